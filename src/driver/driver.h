@@ -1,0 +1,86 @@
+// The run of nestanova: its design, its storage and its dialogue.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "textio/real.h"
+
+namespace nestanova {
+
+/// Capacities of the storage reserved at start. A design beyond them is still
+/// analysed: the storage grows to fit it once the design has been read.
+constexpr int32_t MaxSites = 1000;
+constexpr int32_t MaxSamplesPerSite = 5;
+constexpr int32_t MaxAnalysesPerSample = 5;
+constexpr int32_t MaxPooledValues = 6000;
+constexpr int32_t DataFileNameLength = 30;
+
+/// The element count and the three design sizes, read once per run, used
+/// exactly as typed (0 before they are read).
+struct Design {
+  int32_t elements = 0;
+  int32_t sites = 0;
+  int32_t samples = 0;   ///< replicate samples per site
+  int32_t analyses = 0;  ///< replicate analyses per sample
+};
+
+/// All storage of a run, reserved once and filled with zeros. Indices are
+/// 0-based here: site i, sample j, analysis k. Once the design is known the
+/// arrays are packed to it: the analyses of one sample are contiguous, then
+/// the samples of one site, so every sweep of the analysis (site outermost,
+/// analysis innermost) walks memory forward, and the samples of the whole
+/// element form one list of sites × samples groups.
+class Workspace {
+ public:
+  /// Reserves storage for the capacities (MaxSites × MaxSamplesPerSite ×
+  /// MaxAnalysesPerSample observations, MaxPooledValues pooled values and
+  /// median slots). Throws StorageShort when it cannot be had.
+  Workspace();
+
+  /// Lays the arrays out for `design`, growing them when the design lies
+  /// beyond the capacities. Called once, after the design has been read and
+  /// before the first element. Throws StorageShort when the storage for the
+  /// design cannot be had.
+  void fitDesign(const Design& design);
+
+  char dataFileName[DataFileNameLength] = {};
+
+  Real& observation(int32_t i, int32_t j, int32_t k) { return observations_[index(i, j) * analyses_ + to(k)]; }
+  Real& sampleMean(int32_t i, int32_t j) { return sampleMeans_[index(i, j)]; }
+  Real& siteMean(int32_t i) { return siteMeans_[to(i)]; }
+
+  /// Whole arrays: observations grouped by sample (group g = i × samples + j
+  /// holds its analyses at [g × analyses ..]), sample means grouped by site,
+  /// site means.
+  Real* observations() { return observations_.data(); }
+  Real* sampleMeans() { return sampleMeans_.data(); }
+  Real* siteMeans() { return siteMeans_.data(); }
+
+  /// The lists handed to `median`, and the median's own working list, each
+  /// with at least sites × samples × analyses slots.
+  Real* pooledValues() { return pooledValues_.data(); }
+  Real* medianWorkArea() { return medianWorkArea_.data(); }
+  size_t pooledCapacity() const { return pooledValues_.size(); }
+
+  /// Two snapshots of the locations of one Huber iteration, used to see that
+  /// it has begun to cycle; each holds at least sites × samples values.
+  Real* locationHistory(int which) { return which == 0 ? history0_.data() : history1_.data(); }
+
+ private:
+  static size_t to(int32_t n) { return static_cast<size_t>(n); }
+  size_t index(int32_t i, int32_t j) const { return to(i) * samples_ + to(j); }
+
+  size_t samples_ = MaxSamplesPerSite;   // samples per site in the layout
+  size_t analyses_ = MaxAnalysesPerSample;
+  std::vector<Real> observations_;
+  std::vector<Real> sampleMeans_;
+  std::vector<Real> siteMeans_;
+  std::vector<Real> pooledValues_;
+  std::vector<Real> medianWorkArea_;
+  std::vector<Real> history0_;
+  std::vector<Real> history1_;
+};
+
+}  // namespace nestanova

@@ -1,0 +1,21 @@
+// The classic run: the dialogue, the element loop and the report block of
+// every element.
+#pragma once
+
+#include "driver/driver.h"
+#include "textio/textio.h"
+
+namespace nestanova {
+
+/// Reads one element's values from `dataFile` into `ws`: one read request per
+/// site, the values of site i in the order sample 1 analysis 1, sample 1
+/// analysis 2, … sample 2 analysis 1, … A value that is not read (a null, a
+/// slash, a failure the user went on from) leaves the entry as it was.
+void readObservations(const Design& design, InputSource& dataFile, Workspace& ws);
+
+/// The whole run of nestanova, from the reservation of storage to the end of
+/// the output; returns the exit status: 0 at the normal end, the failure's
+/// class after a stop, 8 when storage is short.
+int runNestanova();
+
+}  // namespace nestanova

@@ -1,0 +1,68 @@
+// The one seam through which every failure of a run passes.
+//
+// The failing operation calls raiseFailure(code). The handler that the program
+// installed decides: it returns true to go on (the operation then continues
+// with its substitute result, usually 0.0) or false to stop, in which case
+// raiseFailure throws RunStopped and the run ends with the failure's class as
+// its exit status. Nothing ever returns a failure to a caller as a status.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "textio/textio.h"
+
+namespace nestanova {
+
+/// The run-wide record of failures.
+struct FailureState {
+  uint16_t raisedClasses = 0;  ///< bit c set: class c raised and not yet dealt with
+  std::optional<RuntimeErrorCode> lastCode;
+  uint16_t osErrorCode = 0;    ///< error number of the most recent refused file request
+  std::string lastFileName;    ///< name of the most recent open, blanks trimmed, ≤ 255
+  bool interactive = false;    ///< standard input and standard output are both terminals
+};
+
+/// The run's one FailureState.
+FailureState& failureState();
+
+/// Starts a run: nothing raised, no code, no OS error, no file name.
+void resetFailureState(bool interactive);
+
+/// Called by every open of a named file before the file is looked for; keeps
+/// the name without its leading and trailing blanks (spaces only), at most 255
+/// characters.
+void rememberFileName(std::string_view name);
+
+/// A file request was refused by the operating system with this error number.
+void recordOsError(int errorNumber);
+
+/// A plain read or write request is about to be made.
+inline void clearOsError() { failureState().osErrorCode = 0; }
+
+/// Decides what happens after a failure: true = go on, false = stop the run.
+using FailureHandler = std::function<bool(RuntimeErrorCode)>;
+
+/// Installs the handler that raiseFailure calls; returns the one it replaces.
+/// With no handler installed every failure stops the run without a report.
+FailureHandler installFailureHandler(FailureHandler handler);
+
+/// Thrown by raiseFailure when the handler chose to stop. `main` catches it
+/// once, finishes the output and exits with `status`.
+struct RunStopped {
+  int status;
+};
+
+/// Records the failure in the FailureState, hands it to the handler and
+/// returns only when the run goes on (the raised classes are then cleared).
+/// Otherwise throws RunStopped{class}.
+void raiseFailure(RuntimeErrorCode code);
+
+/// Thrown when the storage of a run cannot be had; `main` writes
+/// "Insufficient data space" and exits with status 8.
+struct StorageShort {};
+
+}  // namespace nestanova
