@@ -1,1 +1,454 @@
-// placeholder
+#include "textio/failure_report.h"
+
+#include <dlfcn.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "textio/failure.h"
+
+namespace nestanova {
+namespace {
+
+/// Installs a handler that records every code and answers `goOn`; puts back
+/// the previous handler and starts a fresh, non-interactive run state.
+class RecordingHandler {
+ public:
+  explicit RecordingHandler(bool goOn)
+      : previous_(installFailureHandler([this, goOn](RuntimeErrorCode code) {
+          codes.push_back(code);
+          return goOn;
+        })) {
+    resetFailureState(false);
+  }
+  ~RecordingHandler() {
+    installFailureHandler(std::move(previous_));
+    resetFailureState(false);
+  }
+  RecordingHandler(const RecordingHandler&) = delete;
+  RecordingHandler& operator=(const RecordingHandler&) = delete;
+
+  std::vector<RuntimeErrorCode> codes;
+
+ private:
+  FailureHandler previous_;
+};
+
+FailureState stateFor(RuntimeErrorCode code, uint16_t osErrorCode, std::string fileName) {
+  FailureState state;
+  state.raisedClasses = static_cast<uint16_t>(1u << code.failureClass);
+  state.lastCode = code;
+  state.osErrorCode = osErrorCode;
+  state.lastFileName = std::move(fileName);
+  return state;
+}
+
+/// The report's lines, without their CR LF; fails on a line ended otherwise.
+std::vector<std::string> reportLines(const std::string& report) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < report.size()) {
+    const size_t end = report.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "unended last line: " << report.substr(start);
+      break;
+    }
+    const std::string line = report.substr(start, end - start);
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "stray line break in: " << line;
+    lines.push_back(line);
+    start = end + 2;
+  }
+  return lines;
+}
+
+TEST(FailureReport, Layouts) {
+  const struct {
+    const char* name;
+    FailureState state;
+    std::vector<uint32_t> trace;
+    std::string expected;
+  } cases[] = {
+      {"MissingRawDataFile", stateFor({10, 78}, 2, "mydata.dat"), {0x0A1C4, 0x0B2E7},
+       "\r\n\r\nRuntime Error(s) detected --\r\n"
+       "Class 10 -- FILE PROGRAMMING ERROR subclass 78\r\n"
+       "  The most recent file error involved: mydata.dat\r\n"
+       "address 0A1C4\r\n"
+       "address 0B2E7\r\n"},
+      // A file name is remembered, but an arithmetic failure does not show it.
+      {"SquareRootOfNegative", stateFor({4, 34}, 0, "results.lis"), {0x01234},
+       "\r\n\r\nRuntime Error(s) detected --\r\n"
+       "Class 4 -- FLOATING POINT DOMAIN ERROR subclass 34\r\n"
+       "address 01234\r\n"},
+      {"RefusedWrite", stateFor({11, 127}, 28, "results.lis"), {0x00010},
+       "\r\n\r\nRuntime Error(s) detected --\r\n"
+       "Class 11 -- OPERATING SYSTEM FILE ERROR subclass 127\r\n"
+       "  OS error code: 28\r\n"
+       "  The most recent file error involved: results.lis\r\n"
+       "address 00010\r\n"},
+      // A full disk: the write was not refused, so the error number is 0.
+      {"FullDiskNoFileName", stateFor({11, 127}, 0, ""), {0x00010},
+       "\r\n\r\nRuntime Error(s) detected --\r\n"
+       "Class 11 -- OPERATING SYSTEM FILE ERROR subclass 127\r\n"
+       "  OS error code: 0\r\n"
+       "address 00010\r\n"},
+      {"EndOfInputBeforeAnyOpen", stateFor({10, 52}, 0, ""), {0xFFFFF},
+       "\r\n\r\nRuntime Error(s) detected --\r\n"
+       "Class 10 -- FILE PROGRAMMING ERROR subclass 52\r\n"
+       "address FFFFF\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(formatFailureReport(c.state, c.trace), c.expected) << c.name;
+  }
+}
+
+TEST(FailureReport, TracePlacesShowTheirLowTwentyBitsInUpperCaseHex) {
+  const FailureState state = stateFor({4, 2}, 0, "");
+  const std::vector<std::string> lines =
+      reportLines(formatFailureReport(state, {0x0, 0xabcde, 0x123456, 0xFFFFFFFF}));
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[4], "address 00000");
+  EXPECT_EQ(lines[5], "address ABCDE");
+  EXPECT_EQ(lines[6], "address 23456");
+  EXPECT_EQ(lines[7], "address FFFFF");
+}
+
+TEST(FailureReport, ClassNames) {
+  const std::string_view expected[] = {
+      "INTEGER RANGE",      "INTEGER DOMAIN",   "FLOATING POINT RANGE",
+      "FLOATING POINT DOMAIN", "CHARACTER VARIABLE", "CONSISTENCY",
+      "BOUNDS",             "HEAP",             "I/O CONVERSION OR FORMAT",
+      "FILE PROGRAMMING",   "OPERATING SYSTEM FILE", "MISCELLANEOUS",
+      "USER DEFINED"};
+  for (unsigned c = 1; c <= 13; ++c) {
+    EXPECT_EQ(FailureClassNames[c], expected[c - 1]) << "class " << c;
+    EXPECT_LE(FailureClassNames[c].size(), 24u) << "class " << c;
+  }
+  // The name is written between "Class N -- " and " ERROR" for every class.
+  for (uint8_t c = 1; c <= 13; ++c) {
+    const std::vector<std::string> lines =
+        reportLines(formatFailureReport(stateFor({c, 7}, 0, ""), {}));
+    ASSERT_EQ(lines.size(), c == 11 ? 5u : 4u) << "class " << int{c};
+    EXPECT_EQ(lines[3], "Class " + std::to_string(c) + " -- " +
+                            std::string(expected[c - 1]) + " ERROR subclass 7");
+  }
+}
+
+TEST(FailureState, RememberFileNameTrimsSpacesOnly) {
+  const struct {
+    std::string_view given;
+    std::string kept;
+  } cases[] = {
+      {"  mydata.dat      ", "mydata.dat"},
+      {"my data.dat", "my data.dat"},
+      {"\tmydata.dat\t ", "\tmydata.dat\t"},
+      {"      ", ""},
+      {"", ""},
+  };
+  RecordingHandler freshState(false);
+  for (const auto& c : cases) {
+    rememberFileName(c.given);
+    EXPECT_EQ(failureState().lastFileName, c.kept) << '"' << c.given << '"';
+  }
+  rememberFileName(" " + std::string(300, 'a') + " ");
+  EXPECT_EQ(failureState().lastFileName, std::string(255, 'a'));
+}
+
+TEST(RaiseFailure, GoingOnReturnsAndClearsTheRaisedClass) {
+  RecordingHandler handler(true);
+  raiseFailure({4, 2});
+  ASSERT_EQ(handler.codes.size(), 1u);
+  EXPECT_EQ(handler.codes[0], (RuntimeErrorCode{4, 2}));
+  EXPECT_EQ(failureState().raisedClasses, 0);
+  EXPECT_FALSE(failureState().lastCode.has_value());
+}
+
+TEST(RaiseFailure, StoppingThrowsTheClassAsStatus) {
+  const RuntimeErrorCode codes[] = {{10, 78}, {4, 34}, {11, 127}, {9, 37}};
+  for (const RuntimeErrorCode code : codes) {
+    RecordingHandler handler(false);
+    rememberFileName(" mydata.dat ");
+    try {
+      raiseFailure(code);
+      ADD_FAILURE() << "went on after class " << int{code.failureClass};
+    } catch (const RunStopped& stop) {
+      EXPECT_EQ(stop.status, code.failureClass);
+    }
+    // The state at the stop is what the report is made of.
+    EXPECT_EQ(failureState().raisedClasses, 1u << code.failureClass);
+    EXPECT_EQ(failureState().lastCode, code);
+    EXPECT_EQ(handler.codes.size(), 1u);
+  }
+}
+
+// --- The call trace -------------------------------------------------------
+
+std::vector<uint32_t> tracedPlaces;
+
+[[gnu::noipa]] void failInside() {
+  raiseFailure({4, 34});
+  asm volatile("" ::: "memory");  // something after the call: no tail jump
+}
+
+[[gnu::noipa]] void callFailInside() {
+  failInside();
+  asm volatile("" ::: "memory");
+}
+
+[[gnu::noipa]] std::vector<uint32_t> traceFromHere() {
+  std::vector<uint32_t> places = callTrace();
+  asm volatile("" ::: "memory");
+  return places;
+}
+
+/// How far `place` lies past the start of `routine`, both as offsets in our
+/// executable.
+template <typename Routine>
+uint32_t distanceInto(Routine* routine, uint32_t place) {
+  Dl_info info{};
+  EXPECT_NE(dladdr(reinterpret_cast<void*>(routine), &info), 0);
+  const auto start = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(routine) -
+                                           reinterpret_cast<uintptr_t>(info.dli_fbase));
+  return place - start;
+}
+
+// Routines this small keep every call within their first 256 bytes.
+constexpr uint32_t NearTheStart = 0x100;
+
+TEST(CallTrace, RunsFromMainToTheCallOfRaiseFailure) {
+  const FailureHandler previous = installFailureHandler([](RuntimeErrorCode) {
+    tracedPlaces = callTrace();
+    return true;
+  });
+  resetFailureState(false);
+  callFailInside();
+  installFailureHandler(previous);
+
+  // Innermost last: the call of raiseFailure in failInside, then its caller;
+  // nothing of the reporter in between.
+  ASSERT_GE(tracedPlaces.size(), 3u);
+  const size_t n = tracedPlaces.size();
+  const uint32_t inner = distanceInto(&failInside, tracedPlaces[n - 1]);
+  const uint32_t outer = distanceInto(&callFailInside, tracedPlaces[n - 2]);
+  EXPECT_GT(inner, 0u);
+  EXPECT_LT(inner, NearTheStart);
+  EXPECT_GT(outer, 0u);
+  EXPECT_LT(outer, NearTheStart);
+}
+
+TEST(CallTrace, OutsideRaiseFailureStartsAtItsCaller) {
+  const std::vector<uint32_t> places = traceFromHere();
+  ASSERT_GE(places.size(), 2u);
+  const uint32_t inner = distanceInto(&traceFromHere, places.back());
+  EXPECT_GT(inner, 0u);
+  EXPECT_LT(inner, NearTheStart);
+}
+
+/// A trace line: ^address [0-9A-F]{5}$
+bool isTraceLine(std::string_view line) {
+  constexpr std::string_view Prefix = "address ";
+  return line.size() == Prefix.size() + 5 && line.substr(0, Prefix.size()) == Prefix &&
+         line.substr(Prefix.size()).find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+}
+
+/// Sends what is written to standard error into a pipe until `text()`.
+class StandardErrorCapture {
+ public:
+  StandardErrorCapture() {
+    EXPECT_EQ(pipe(pipe_), 0);
+    saved_ = dup(STDERR_FILENO);
+    dup2(pipe_[1], STDERR_FILENO);
+  }
+  ~StandardErrorCapture() { restore(); }
+  StandardErrorCapture(const StandardErrorCapture&) = delete;
+  StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+  std::string text() {
+    restore();
+    std::string all;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipe_[0], buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<size_t>(n));
+    return all;
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    close(pipe_[1]);
+    saved_ = -1;
+  }
+  int pipe_[2] = {-1, -1};
+  int saved_ = -1;
+};
+
+TEST(ClassicFailureHandler, RedirectedRunReportsToStandardErrorAndStops) {
+  const FailureHandler previous = installFailureHandler(classicFailureHandler);
+  resetFailureState(false);
+  rememberFileName("results.lis");
+  std::string written;
+  int status = -1;
+  {
+    StandardErrorCapture capture;
+    try {
+      failInside();
+    } catch (const RunStopped& stop) {
+      status = stop.status;
+    }
+    written = capture.text();
+  }
+  installFailureHandler(previous);
+  resetFailureState(false);
+
+  EXPECT_EQ(status, 4);
+  const std::vector<std::string> lines = reportLines(written);
+  ASSERT_GE(lines.size(), 5u) << written;
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "Runtime Error(s) detected --");
+  EXPECT_EQ(lines[3], "Class 4 -- FLOATING POINT DOMAIN ERROR subclass 34");
+  // Nothing but trace lines after the class line: no question when redirected.
+  for (size_t i = 4; i < lines.size(); ++i) {
+    EXPECT_TRUE(isTraceLine(lines[i])) << '"' << lines[i] << '"';
+  }
+  // The innermost line is the call of raiseFailure in failInside.
+  std::istringstream hex(lines.back().substr(8));
+  uint32_t place = 0;
+  hex >> std::hex >> place;
+  EXPECT_LT(distanceInto(&failInside, place) & 0xFFFFF, NearTheStart);
+}
+
+// --- The question, on a pseudo-terminal -----------------------------------
+
+using Clock = std::chrono::steady_clock;
+constexpr auto Patience = std::chrono::seconds(5);
+
+/// Reads from `fd` into `seen` until `done(seen)`, the other side is gone, or
+/// the deadline passes. Returns false only on the deadline.
+template <typename Done>
+bool readUntil(int fd, std::string& seen, Clock::time_point deadline, Done done) {
+  while (!done(seen)) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return true;  // the child has closed the terminal
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+/// The child's exit status, or -1 when it had to be killed.
+int waitForChild(pid_t child, Clock::time_point deadline) {
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Answered {
+  std::string transcript;  ///< everything the terminal showed
+  int exitStatus;          ///< 1 go on, 0 stop, +2 terminal mode not restored
+};
+
+/// Runs askToContinue in a child whose standard streams are a fresh terminal
+/// in line mode with echo (CR LF passed through as written); once the
+/// question is shown, types `keys`, or hangs up when `hangUp`.
+Answered askOnTerminal(const std::string& keys, bool hangUp) {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "openpty: " << std::strerror(errno);
+    return {"", -1};
+  }
+  termios lineMode{};
+  tcgetattr(slave, &lineMode);
+  lineMode.c_lflag |= ICANON | ECHO;
+  lineMode.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  tcsetattr(slave, TCSANOW, &lineMode);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGHUP, SIG_IGN);
+    setsid();  // away from the terminal the tests run at
+    close(master);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    dup2(slave, STDERR_FILENO);
+    if (slave > STDERR_FILENO) close(slave);
+    termios before{};
+    tcgetattr(STDIN_FILENO, &before);
+    const bool goOn = askToContinue();
+    termios after{};
+    const bool restored = tcgetattr(STDIN_FILENO, &after) != 0 ||  // hung up
+                          (after.c_lflag == before.c_lflag &&
+                           after.c_cc[VMIN] == before.c_cc[VMIN] &&
+                           after.c_cc[VTIME] == before.c_cc[VTIME]);
+    _exit((goOn ? 1 : 0) + (restored ? 0 : 2));
+  }
+  close(slave);
+  const auto deadline = Clock::now() + Patience;
+  Answered answered{"", -1};
+  const bool asked = readUntil(master, answered.transcript, deadline, [](const std::string& s) {
+    return s.find("? ") != std::string::npos;
+  });
+  EXPECT_TRUE(asked) << "no question within the deadline";
+  if (hangUp) {
+    close(master);
+    answered.exitStatus = waitForChild(child, deadline);
+    return answered;
+  }
+  if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+    ADD_FAILURE() << "could not type the keys";
+  }
+  readUntil(master, answered.transcript, deadline, [](const std::string&) { return false; });
+  answered.exitStatus = waitForChild(child, deadline);
+  close(master);
+  return answered;
+}
+
+TEST(AskToContinue, OnATerminal) {
+  const struct {
+    const char* name;
+    std::string keys;
+    bool hangUp;
+    int exitStatus;
+    std::string transcript;
+  } cases[] = {
+      {"OtherKeysIgnoredUnechoed", "xqy", false, 1, "\r\nDo you wish to continue? y\r\n"},
+      {"UpperCaseNo", "N", false, 0, "\r\nDo you wish to continue? N\r\n"},
+      {"UpperCaseYesAfterAnEscapeSequence", "\x1b[AY", false, 1,
+       "\r\nDo you wish to continue? Y\r\n"},
+      {"EndOfInputStops", "", true, 0, "\r\nDo you wish to continue? "},
+  };
+  for (const auto& c : cases) {
+    const Answered answered = askOnTerminal(c.keys, c.hangUp);
+    EXPECT_EQ(answered.exitStatus, c.exitStatus) << c.name;
+    EXPECT_EQ(answered.transcript, c.transcript) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace nestanova

@@ -108,7 +108,7 @@ TEST_F(RunTest, FlooredComponentAndOutlierExamples) {
   EXPECT_EQ(r.status, 0) << r.errors;
   const std::string floored = results();
   EXPECT_NE(floored.find(" Classical results: Mean =   17.000000\r\n"
-                         " Sums of Squares are -   200.00000  0.0000000E+00   20.000000\r\n"
+                         " Sums of Squares are -   200.00000  0.0000000E+00  20.000000\r\n"
                          " Sigma values(geochem, sampling, analysis)     -     7.071    0.000    2.236\r\n"
                          " Percent variance(geochem, sampling, analysis) -     90.91     0.00     9.09\r\n"
                          " sigma (total) -    7.416\r\n"),
@@ -164,8 +164,11 @@ TEST_F(RunTest, SingleSiteStopsAtTheGeochemMeanSquare) {
   const RunResult r = run(crlf({"one.dat", "1", "1 2 2"}));
   // Standard input is redirected: no question, the run stops at the first failure.
   EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(results(), report({" --- element           1", " Classical results: Mean =   13.000000",
-                               " Sums of Squares are -  0.0000000E+00   8.000000   8.000000"}));
+  // 13 and 16 show the digits of the decimal steps: 13 + 0.0000005 rounds up
+  // to 13.00000095, and 16 scaled to 0.16 by two truncating divisions by ten
+  // is 0.15999999642.
+  EXPECT_EQ(results(), report({" --- element           1", " Classical results: Mean =   13.000001",
+                               " Sums of Squares are -   0.0000000E+00  15.999999   4.000000"}));
   EXPECT_NE(r.errors.find("\r\n\r\nRuntime Error(s) detected --\r\n"
                           "Class 4 -- FLOATING POINT DOMAIN ERROR subclass 2\r\naddress "),
             std::string::npos)
