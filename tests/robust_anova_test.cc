@@ -1,1 +1,263 @@
-// placeholder
+// The robust nested ANOVA: the worked examples as the report shows them,
+// an outlier moved from the analysis level to the sampling level, the
+// fallbacks to the classical mean squares, and the failures of
+// degenerate levels in the order the report meets them.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "anova/anova.h"
+#include "textio/failure.h"
+
+namespace nestanova {
+namespace {
+
+/// Logs every failure as "fail c/s" and goes on.
+class RecordFailures {
+ public:
+  explicit RecordFailures(std::vector<std::string>& log)
+      : previous_(installFailureHandler([&log](RuntimeErrorCode c) {
+          log.push_back("fail " + std::to_string(c.failureClass) + "/" + std::to_string(c.subclass));
+          return true;
+        })) {}
+  ~RecordFailures() { installFailureHandler(previous_); }
+
+ private:
+  FailureHandler previous_;
+};
+
+/// Logs the observer calls into the same list as the failures.
+class EventLog : public AnovaObserver {
+ public:
+  explicit EventLog(std::vector<std::string>& log) : log_(log) {}
+  void meanReady(Real) override { log_.push_back("mean"); }
+  void sumsOfSquaresReady(const SumsOfSquares&) override { log_.push_back("sums"); }
+  void sigmasReady(const VarianceComponents&) override { log_.push_back("sigmas"); }
+  void sharesBegin() override { log_.push_back("shares("); }
+  void shareReady(Real) override { log_.push_back("share"); }
+  void sharesEnd() override { log_.push_back(")"); }
+  void totalSigmaReady(Real) override { log_.push_back("total"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+/// The digits the report shows for `v` with `decimals` decimals, as an
+/// integer: 7.68712 with 3 decimals -> 7687.
+long long shown(Real v, int decimals) {
+  return std::llround(static_cast<long double>(v.value) * std::pow(10.0L, decimals));
+}
+
+uint32_t bitsOf(Real r) { return std::bit_cast<uint32_t>(r.value); }
+
+/// One element: its workspace, filled site by site and sample by sample,
+/// and its classical analysis, run first as the driver does.
+struct Element {
+  Design design;
+  Workspace ws;
+  ClassicalResult classical{};
+  Element(int32_t sites, int32_t samples, int32_t analyses, const std::vector<float>& values)
+      : design{1, sites, samples, analyses} {
+    ws.fitDesign(design);
+    size_t at = 0;
+    for (int32_t i = 0; i < sites; ++i)
+      for (int32_t j = 0; j < samples; ++j)
+        for (int32_t k = 0; k < analyses; ++k) ws.observation(i, j, k) = Real{values.at(at++)};
+    AnovaObserver quiet;
+    classical = classicalAnova(design, ws, quiet);
+  }
+  RobustResult robust(AnovaObserver& observer) {
+    return robustAnova(design, ws, classical.meanSquares, observer);
+  }
+};
+
+void expectShown(const VarianceComponents& vc, const long long (&sigmas)[3], const long long (&shares)[3],
+                 long long total) {
+  EXPECT_EQ(shown(vc.sigmaGeochem, 3), sigmas[0]) << std::hexfloat << vc.sigmaGeochem.value;
+  EXPECT_EQ(shown(vc.sigmaSampling, 3), sigmas[1]) << std::hexfloat << vc.sigmaSampling.value;
+  EXPECT_EQ(shown(vc.sigmaAnalysis, 3), sigmas[2]) << std::hexfloat << vc.sigmaAnalysis.value;
+  EXPECT_EQ(shown(vc.shareGeochem, 2), shares[0]) << std::hexfloat << vc.shareGeochem.value;
+  EXPECT_EQ(shown(vc.shareSampling, 2), shares[1]) << std::hexfloat << vc.shareSampling.value;
+  EXPECT_EQ(shown(vc.shareAnalysis, 2), shares[2]) << std::hexfloat << vc.shareAnalysis.value;
+  EXPECT_EQ(shown(vc.totalSigma, 3), total) << std::hexfloat << vc.totalSigma.value;
+}
+
+// Nothing is ever clipped (start scales 1, 1.483 × 2 and 1.483 × 5), so each
+// robust mean square is the classical one divided by 0.7785.
+TEST(RobustAnova, WorkedExample) {
+  std::vector<std::string> log;
+  RecordFailures failures(log);
+  Element e(2, 2, 2, {10, 12, 14, 16, 20, 22, 24, 26});
+  EventLog observer(log);
+  const RobustResult r = e.robust(observer);
+
+  EXPECT_EQ(r.mean.value, 18.0f);
+  expectShown(r.components, {7687, 2999, 1603}, {8364, 1273, 364}, 8405);
+  const MeanSquares& c = e.classical.meanSquares;
+  EXPECT_NEAR(r.meanSquares.geochem.value, c.geochem.value / 0.7785f, 1e-3f);
+  EXPECT_NEAR(r.meanSquares.sampling.value, c.sampling.value / 0.7785f, 1e-4f);
+  EXPECT_NEAR(r.meanSquares.analysis.value, c.analysis.value / 0.7785f, 1e-5f);
+  EXPECT_EQ(r.clipped.analysis, 0);
+  EXPECT_EQ(r.clipped.sampling, 0);
+  EXPECT_EQ(r.clipped.geochem, 0);
+
+  const float sampleMeans[] = {11, 15, 21, 25};
+  for (int32_t g = 0; g < 4; ++g) EXPECT_EQ(e.ws.sampleMean(g / 2, g % 2).value, sampleMeans[g]) << g;
+  EXPECT_EQ(e.ws.siteMean(0).value, 13.0f);
+  EXPECT_EQ(e.ws.siteMean(1).value, 23.0f);
+
+  const std::vector<std::string> order = {"mean", "sigmas", "shares(", "share", "share", "share", ")", "total"};
+  EXPECT_EQ(log, order);
+}
+
+// The 61 is clipped at the analysis level; its sample's robust mean stays
+// 40 because the two clipped residuals of a sample of two cancel, so the
+// spread moves to the sampling level.
+TEST(RobustAnova, OutlierMovesToSamplingLevel) {
+  std::vector<std::string> log;
+  RecordFailures failures(log);
+  Element e(3, 2, 2, {10, 12, 14, 16, 20, 22, 24, 26, 15, 17, 19, 61});
+  AnovaObserver observer;
+  const RobustResult r = e.robust(observer);
+
+  EXPECT_EQ(shown(r.mean, 3), 21333) << std::hexfloat << r.mean.value;
+  expectShown(r.components, {3138, 11318, 2032}, {693, 9016, 291}, 11920);
+  EXPECT_EQ(e.ws.sampleMean(2, 1).value, 40.0f);
+  EXPECT_GE(r.clipped.analysis, 2);
+  EXPECT_TRUE(log.empty());
+}
+
+// Equal analyses within every sample: the analysis level's deviations are
+// all 0, its start scale falls back to √MSA = 0, the first pass keeps 0 and
+// the sample means stay put; the levels above are untouched by it.
+TEST(RobustAnova, EveryAnalysisEqual) {
+  std::vector<std::string> log;
+  RecordFailures failures(log);
+  Element e(2, 2, 2, {10, 10, 14, 14, 20, 20, 24, 24});
+  AnovaObserver observer;
+  const RobustResult r = e.robust(observer);
+
+  EXPECT_EQ(r.meanSquares.analysis.value, 0.0f);
+  EXPECT_EQ(r.components.sigmaAnalysis.value, 0.0f);
+  EXPECT_GT(r.components.sigmaSampling.value, 0.0f);
+  EXPECT_GT(r.components.sigmaGeochem.value, 0.0f);
+  const float sampleMeans[] = {10, 14, 20, 24};
+  for (int32_t g = 0; g < 4; ++g) EXPECT_EQ(e.ws.sampleMean(g / 2, g % 2).value, sampleMeans[g]) << g;
+  EXPECT_EQ(r.mean.value, 17.0f);
+  EXPECT_TRUE(log.empty());
+}
+
+// Every value the same: every level falls back to a classical mean square
+// of 0; the geochem level's relative change then divides by its zero
+// scale, before the mean is ready, and the zero total fails the 3 shares.
+TEST(RobustAnova, AllValuesEqual) {
+  std::vector<std::string> log;
+  RecordFailures failures(log);
+  Element e(2, 2, 2, std::vector<float>(8, 7.0f));
+  log.clear();  // the classical analysis's own failures
+  EventLog observer(log);
+  const RobustResult r = e.robust(observer);
+
+  EXPECT_EQ(r.mean.value, 7.0f);
+  const VarianceComponents& vc = r.components;
+  for (Real v : {r.meanSquares.geochem, r.meanSquares.sampling, r.meanSquares.analysis, vc.sigmaGeochem,
+                 vc.sigmaSampling, vc.sigmaAnalysis, vc.shareGeochem, vc.shareSampling, vc.shareAnalysis,
+                 vc.totalSigma})
+    EXPECT_EQ(v.value, 0.0f);
+  const std::vector<std::string> order = {"fail 4/2", "mean",     "sigmas", "shares(",  "fail 4/2", "share",
+                                          "fail 4/2", "share",    "fail 4/2", "share",  ")",        "total"};
+  EXPECT_EQ(log, order);
+}
+
+// A size of 1 makes one level's groups single values: its factor c is 0,
+// its scale divisor 0 (a division by zero), and its mean square 0. With one
+// site the geochem level's relative change divides by the zero scale too.
+TEST(RobustAnova, LevelOfSingleValues) {
+  struct Case {
+    const char* name;
+    int32_t sites, samples, analyses;
+    Real MeanSquares::*zero;
+    size_t failures;
+  };
+  const Case cases[] = {
+      {"one analysis per sample", 3, 2, 1, &MeanSquares::analysis, 1},
+      {"one sample per site", 3, 1, 2, &MeanSquares::sampling, 1},
+      {"one site", 1, 2, 2, &MeanSquares::geochem, 2},
+  };
+  std::vector<float> values;
+  for (int v = 1; v <= 12; ++v) values.push_back(static_cast<float>(v * v % 17));
+  for (const auto& c : cases) {
+    std::vector<std::string> log;
+    RecordFailures failures(log);
+    Element e(c.sites, c.samples, c.analyses, values);
+    log.clear();
+    AnovaObserver observer;
+    const RobustResult r = e.robust(observer);
+    EXPECT_EQ(log, std::vector<std::string>(c.failures, "fail 4/2")) << c.name;
+    EXPECT_EQ((r.meanSquares.*c.zero).value, 0.0f) << c.name;
+    EXPECT_GT(r.components.totalSigma.value, 0.0f) << c.name;
+  }
+}
+
+// The robust analysis starts from the classical sample means only: what the
+// classical analysis left in the site means is never read.
+TEST(RobustAnova, IgnoresClassicalSiteMeans) {
+  std::vector<std::string> log;
+  RecordFailures failures(log);
+  const std::vector<float> values = {10, 12, 14, 16, 20, 22, 24, 26, 15, 17, 19, 61};
+  Element clean(3, 2, 2, values);
+  Element poisoned(3, 2, 2, values);
+  for (int32_t i = 0; i < 3; ++i) poisoned.ws.siteMean(i) = Real{1e30f};
+  AnovaObserver observer;
+  const RobustResult a = clean.robust(observer);
+  const RobustResult b = poisoned.robust(observer);
+  EXPECT_EQ(bitsOf(a.mean), bitsOf(b.mean));
+  EXPECT_EQ(bitsOf(a.components.totalSigma), bitsOf(b.components.totalSigma));
+  EXPECT_EQ(bitsOf(a.meanSquares.geochem), bitsOf(b.meanSquares.geochem));
+  EXPECT_TRUE(log.empty());
+}
+
+// The largest pooled list, 240 × 5 × 5 = 6000 values, seeded. Doubling every
+// value is exact in every formula (the rounding of a stored value does not
+// depend on its binary exponent), so every location and sigma doubles and
+// every share stays as it was, bit for bit.
+TEST(RobustAnova, FullPooledListScalesExactly) {
+  std::mt19937 rng(6000);
+  std::normal_distribution<float> noise(0.0f, 1.0f);
+  std::vector<float> values, doubled;
+  for (int32_t i = 0; i < 240; ++i) {
+    const float site = 50.0f + 4.0f * noise(rng);
+    for (int32_t j = 0; j < 5; ++j) {
+      const float sample = site + 2.0f * noise(rng);
+      for (int32_t k = 0; k < 5; ++k) {
+        const float x = std::round((sample + noise(rng)) * 64.0f) / 64.0f;
+        values.push_back(x);
+        doubled.push_back(2.0f * x);
+      }
+    }
+  }
+  std::vector<std::string> log;
+  RecordFailures failures(log);
+  Element e(240, 5, 5, values);
+  Element d(240, 5, 5, doubled);
+  AnovaObserver observer;
+  const RobustResult r = e.robust(observer);
+  const RobustResult r2 = d.robust(observer);
+
+  EXPECT_EQ(r2.mean.value, 2.0f * r.mean.value);
+  EXPECT_EQ(r2.components.sigmaGeochem.value, 2.0f * r.components.sigmaGeochem.value);
+  EXPECT_EQ(r2.components.sigmaSampling.value, 2.0f * r.components.sigmaSampling.value);
+  EXPECT_EQ(r2.components.sigmaAnalysis.value, 2.0f * r.components.sigmaAnalysis.value);
+  EXPECT_EQ(bitsOf(r2.components.shareGeochem), bitsOf(r.components.shareGeochem));
+  EXPECT_EQ(bitsOf(r2.components.shareAnalysis), bitsOf(r.components.shareAnalysis));
+  EXPECT_EQ(r.clipped.analysis, r2.clipped.analysis);
+  EXPECT_NEAR(r.components.sigmaAnalysis.value, 1.0f, 0.1f);
+  EXPECT_TRUE(log.empty());
+}
+
+}  // namespace
+}  // namespace nestanova

@@ -1,1 +1,341 @@
-// placeholder
+// The median and Huber's proposal 2: the median against a straight-insertion
+// reference, the iteration's degenerate starts, its fixed point against the
+// closed form, and the guard against a cycle of stored values.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "anova/anova.h"
+#include "textio/failure.h"
+
+namespace nestanova {
+namespace {
+
+/// Records every failure and goes on.
+class RecordFailures {
+ public:
+  RecordFailures()
+      : previous_(installFailureHandler([this](RuntimeErrorCode c) {
+          codes.push_back(c);
+          return true;
+        })) {}
+  ~RecordFailures() { installFailureHandler(previous_); }
+  std::vector<RuntimeErrorCode> codes;
+
+ private:
+  FailureHandler previous_;
+};
+
+uint32_t bitsOf(Real r) { return std::bit_cast<uint32_t>(r.value); }
+
+std::vector<Real> reals(const std::vector<float>& values) {
+  std::vector<Real> out;
+  for (float v : values) out.push_back(Real{v});
+  return out;
+}
+
+/// The median by its definition: a straight insertion sort, each value
+/// put in front of the first slot holding a value at least as great, then
+/// the middle slot or the middle pair summed and halved in one formula.
+Real straightInsertionMedian(const std::vector<Real>& values) {
+  std::vector<Real> slots;
+  for (Real t : values) {
+    size_t j = 0;
+    while (j < slots.size() && slots[j].value < t.value) ++j;
+    slots.insert(slots.begin() + static_cast<std::ptrdiff_t>(j), t);
+  }
+  const size_t h = slots.size() / 2;
+  if (2 * h != slots.size()) return slots[h];
+  return Real{(slots[h] + slots[h - 1]) * Real{0.5f}};
+}
+
+TEST(Median, Cases) {
+  struct Case {
+    const char* name;
+    std::vector<float> values;
+    float expected;
+  };
+  const Case cases[] = {
+      {"single value", {5}, 5},
+      {"odd count", {3, 1, 2}, 2},
+      {"even count", {4, 1, 3, 2}, 2.5f},
+      {"ties", {2, 2, 1, 2}, 2},
+      {"negative pair", {-1, -3}, -2},
+      // (1 + (1 + 2^-23)) × 0.5 = 1 + 2^-24, halfway: away from zero gives
+      // 1 + 2^-23 (the hardware's float sum would round to 2 and give 1).
+      {"middle pair halved ties away", {0x1.000002p0f, 1}, 0x1.000002p0f},
+  };
+  for (const auto& c : cases) {
+    RecordFailures failures;
+    const std::vector<Real> values = reals(c.values);
+    const std::vector<Real> before = values;
+    std::vector<Real> work(values.size());
+    const Real m = median(values.data(), static_cast<int32_t>(values.size()), work.data());
+    EXPECT_EQ(bitsOf(m), std::bit_cast<uint32_t>(c.expected))
+        << c.name << ": got " << std::hexfloat << m.value << " want " << c.expected;
+    for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(bitsOf(values[i]), bitsOf(before[i])) << c.name;
+    EXPECT_TRUE(failures.codes.empty()) << c.name;
+  }
+}
+
+TEST(Median, EmptyListReadsNothing) {
+  EXPECT_EQ(median(nullptr, 0, nullptr).value, 0.0f);
+  EXPECT_EQ(median(nullptr, -3, nullptr).value, 0.0f);
+}
+
+// Seeded lists with many ties (a few whole values) and with distinct
+// values, sizes 1 to 200 and the full 6000; the work area has one slot more
+// than the list, which must stay untouched.
+TEST(Median, MatchesStraightInsertion) {
+  std::mt19937 rng(20240601);
+  std::vector<int32_t> sizes;
+  for (int32_t n = 1; n <= 200; ++n) sizes.push_back(n);
+  sizes.push_back(MaxPooledValues);
+  for (int32_t n : sizes) {
+    for (int kind = 0; kind < 3; ++kind) {
+      std::vector<Real> values(static_cast<size_t>(n));
+      for (Real& v : values) {
+        if (kind == 0) v = Real{static_cast<float>(static_cast<int>(rng() % 5) - 2)};
+        else if (kind == 1) v = Real{static_cast<float>(rng() % 1000) * 0.25f};
+        else v = Real{std::ldexp(static_cast<float>(rng() % (1u << 24)), static_cast<int>(rng() % 40) - 30)};
+      }
+      const std::vector<Real> before = values;
+      std::vector<Real> work(values.size() + 1, Real{-12345.0f});
+      const Real got = median(values.data(), n, work.data());
+      const Real want = straightInsertionMedian(values);
+      ASSERT_EQ(bitsOf(got), bitsOf(want))
+          << "n " << n << " kind " << kind << ": got " << std::hexfloat << got.value << " want " << want.value;
+      ASSERT_EQ(work.back().value, -12345.0f) << "n " << n;
+      for (size_t i = 0; i < values.size(); ++i) ASSERT_EQ(bitsOf(values[i]), bitsOf(before[i]));
+    }
+  }
+}
+
+/// One Huber iteration on a few groups, with its history snapshots.
+struct Iteration {
+  std::vector<Real> values, locations, history0, history1;
+  int32_t members;
+  Iteration(const std::vector<float>& v, const std::vector<float>& starts)
+      : values(reals(v)), locations(reals(starts)), history0(starts.size()), history1(starts.size()),
+        members(static_cast<int32_t>(v.size() / starts.size())) {}
+  int64_t run(Real& scale, StopRule rule) {
+    const HuberGroups groups{values.data(), static_cast<int32_t>(locations.size()), members};
+    return huberIterate(groups, locations.data(), scale, rule, history0.data(), history1.data());
+  }
+};
+
+// Values at their locations: the first pass gives SS = 0 and scale 0. Under
+// exactRepeat the second pass repeats it; under relativeChange the first
+// test divides by the zero scale, and going on stops the iteration.
+TEST(HuberIterate, ValuesAtTheirLocations) {
+  for (StopRule rule : {StopRule::exactRepeat, StopRule::relativeChange}) {
+    RecordFailures failures;
+    Iteration it({4, 4, 4, 9, 9, 9}, {4, 9});
+    Real scale{2.0f};
+    EXPECT_EQ(it.run(scale, rule), 0);
+    EXPECT_EQ(scale.value, 0.0f);
+    EXPECT_EQ(it.locations[0].value, 4.0f);
+    EXPECT_EQ(it.locations[1].value, 9.0f);
+    const size_t expectedFailures = rule == StopRule::exactRepeat ? 0 : 1;
+    ASSERT_EQ(failures.codes.size(), expectedFailures);
+    if (expectedFailures == 1) {
+      EXPECT_EQ(failures.codes[0], (RuntimeErrorCode{4, 2}));
+    }
+  }
+}
+
+// A start scale of 0 is a bound of 0: every residual that is not 0 is
+// clipped to 0, nothing moves, and the repeated scale 0 stops at once.
+TEST(HuberIterate, StartScaleZero) {
+  RecordFailures failures;
+  Iteration it({1, 2, 6, 3, 3, 3}, {3, 3});
+  Real scale{};
+  EXPECT_EQ(it.run(scale, StopRule::exactRepeat), 3);
+  EXPECT_EQ(scale.value, 0.0f);
+  EXPECT_EQ(it.locations[0].value, 3.0f);
+  EXPECT_EQ(it.locations[1].value, 3.0f);
+  EXPECT_TRUE(failures.codes.empty());
+}
+
+// One group of five: nothing is clipped (c = 1.5 × √0.8), so the scale is
+// √(10 / (0.7785 × 4)) = 1.79201107..., the divisor being 0.7785 × (n − 1).
+TEST(HuberIterate, OneGroupScaleDivisor) {
+  for (StopRule rule : {StopRule::exactRepeat, StopRule::relativeChange}) {
+    RecordFailures failures;
+    Iteration it({-2, -1, 0, 1, 2}, {0});
+    Real scale{2.0f};
+    EXPECT_EQ(it.run(scale, rule), 0);
+    EXPECT_EQ(bitsOf(scale), std::bit_cast<uint32_t>(0x1.cac13cp+0f)) << std::hexfloat << scale.value;
+    EXPECT_EQ(it.locations[0].value, 0.0f);
+    EXPECT_TRUE(failures.codes.empty());
+  }
+}
+
+// Groups of one: c = 0 and the scale's divisor is 0, a division by zero in
+// every pass that leaves the scale at 0.
+TEST(HuberIterate, GroupsOfOne) {
+  struct Case {
+    StopRule rule;
+    float start;
+    size_t failures;
+  };
+  const Case cases[] = {
+      {StopRule::exactRepeat, 2.0f, 2},     // 2 -> 0, then 0 repeats
+      {StopRule::exactRepeat, 0.0f, 1},     // 0 repeats at once
+      {StopRule::relativeChange, 2.0f, 2},  // the divisor, then |0 − 2| / 0
+  };
+  for (const auto& c : cases) {
+    RecordFailures failures;
+    Iteration it({1, 5, 9}, {1, 5, 9});
+    Real scale{c.start};
+    it.run(scale, c.rule);
+    EXPECT_EQ(scale.value, 0.0f);
+    EXPECT_EQ(failures.codes, std::vector<RuntimeErrorCode>(c.failures, RuntimeErrorCode{4, 2}))
+        << "start " << c.start;
+    EXPECT_EQ(it.locations[2].value, 9.0f);
+  }
+}
+
+// Groups of two (c = 1.5 × √0.5 = 1.0607): 44 of 128 groups are ±1000 and
+// always clipped, 84 are ±1 and never are, so the locations stay 0 and the
+// fixed point is the closed form
+//   s² (0.7785 × 128 − 2 × 44 × c²) = 2 × 84,   s = 16.1015...
+// The scale's error shrinks by only 0.65% a pass, so from a start of 1 the
+// iteration honestly needs about 1300 passes; it must run to its end: the
+// result is a stopping point (a new run from it stops with the same scale)
+// and it lies within the few hundred ulps where the stored scale can stop
+// moving. A wrong factor c would move the fixed point by 150 times its own
+// relative error, or remove it.
+TEST(HuberIterate, SlowConvergenceRunsToTheEnd) {
+  const int32_t groups = 128, clippedGroups = 44;
+  std::vector<float> values;
+  for (int32_t g = 0; g < groups; ++g) {
+    const float d = g < clippedGroups ? 1000.0f : 1.0f;
+    values.push_back(-d);
+    values.push_back(d);
+  }
+  for (StopRule rule : {StopRule::exactRepeat, StopRule::relativeChange}) {
+    RecordFailures failures;
+    Iteration it(values, std::vector<float>(groups, 0.0f));
+    Real scale{1.0f};
+    EXPECT_EQ(it.run(scale, rule), 2 * clippedGroups);
+    const long double c2 = 2.25L * 0.5L;
+    const long double beta = static_cast<long double>(0.7785f);
+    const long double exact =
+        std::sqrt(2.0L * (groups - clippedGroups) / (beta * groups - 2.0L * clippedGroups * c2));
+    EXPECT_NEAR(static_cast<double>(scale.value / exact), 1.0, 2e-4) << std::hexfloat << scale.value;
+    for (Real l : it.locations) ASSERT_EQ(l.value, 0.0f);
+
+    const Real reached = scale;
+    it.run(scale, StopRule::exactRepeat);
+    EXPECT_EQ(bitsOf(scale), bitsOf(reached)) << std::hexfloat << scale.value << " " << reached.value;
+    EXPECT_TRUE(failures.codes.empty());
+  }
+}
+
+/// A state of the iteration: the scale and the group locations.
+struct State {
+  Real scale;
+  std::vector<Real> locations;
+  bool operator==(const State& o) const {
+    if (o.scale.value != scale.value) return false;
+    for (size_t g = 0; g < locations.size(); ++g)
+      if (o.locations[g].value != locations[g].value) return false;
+    return true;
+  }
+};
+
+/// One pass of the iteration, written out step by step: all residuals from
+/// the state the pass starts with, then the new scale and locations.
+State referencePass(const std::vector<Real>& v, int32_t n, const State& in) {
+  const int32_t groups = static_cast<int32_t>(in.locations.size());
+  const Real c{sqrt((Wide(n) - Wide(int32_t{1})) / n) * HuberK};
+  const Real b{in.scale * c};
+  Real ss{};
+  std::vector<Real> sums(in.locations.size());
+  for (size_t g = 0; g < in.locations.size(); ++g) {
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+      const Real r{v[g * static_cast<size_t>(n) + i] - in.locations[g]};
+      const Real e = r.value > b.value ? b : r.value < -b.value ? Real{-Wide(b)} : r;
+      sums[g] = sums[g] + e;
+      ss = ss + e * e;
+    }
+  }
+  State out{Real{sqrt(ss / (HuberBeta * Wide(groups) * Wide(n - 1)))}, in.locations};
+  for (size_t g = 0; g < out.locations.size(); ++g) out.locations[g] = in.locations[g] + sums[g] / n;
+  return out;
+}
+
+// Three fixtures found by searching small whole-number groups, each run
+// against the reference passes from the group means:
+//  - one group whose location steps between two neighbouring stored values
+//    while the scale jumps between two others, so that neither rule can
+//    ever hold: the iteration must see the cycle and return the state of the
+//    pass that closed it (once under each rule);
+//  - three groups whose scale comes back to the value of two passes before
+//    while the locations are still moving: no cycle, and the iteration must
+//    go on until the rule really holds.
+TEST(HuberIterate, FollowsTheReferencePasses) {
+  struct Case {
+    const char* name;
+    StopRule rule;
+    int32_t members;
+    std::vector<float> values;
+    float start;
+    bool cycles;
+  };
+  const Case cases[] = {
+      {"cycle, exact repeat", StopRule::exactRepeat, 3, {1, 9, 0}, 4.0f, true},
+      {"cycle, relative change", StopRule::relativeChange, 3, {6, 1, 16}, 6.0f, true},
+      {"scale repeats, locations move", StopRule::exactRepeat, 3, {12, 16, 8, 1, 8, 1, 8, 8, 20}, 7.0f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordFailures failures;
+    const std::vector<Real> v = reals(c.values);
+    std::vector<float> means;
+    const size_t n = static_cast<size_t>(c.members);
+    for (size_t g = 0; g < v.size() / n; ++g) {
+      Real sum{};
+      for (size_t i = 0; i < n; ++i) sum = sum + v[g * n + i];
+      means.push_back(Real{sum / c.members}.value);
+    }
+
+    // The reference: passes until the rule holds or the whole state repeats
+    // the one of two passes before.
+    std::vector<State> states = {{Real{c.start}, reals(means)}};
+    bool ruleHeld = false, cycled = false, scaleCameBack = false;
+    while (!ruleHeld && !cycled && states.size() < 1000) {
+      const State next = referencePass(v, c.members, states.back());
+      const long double now = next.scale.value, before = states.back().scale.value;
+      ruleHeld = c.rule == StopRule::exactRepeat ? now == before
+                                                 : std::fabs(now - before) / now < ScaleTolerance.value;
+      states.push_back(next);
+      if (states.size() >= 3) {
+        const State& twoBefore = states[states.size() - 3];
+        cycled = !ruleHeld && next == twoBefore;
+        scaleCameBack |= next.scale.value == twoBefore.scale.value && !(next == twoBefore);
+      }
+    }
+    ASSERT_TRUE(ruleHeld || cycled);
+    EXPECT_EQ(cycled, c.cycles);
+    if (!c.cycles) {
+      EXPECT_TRUE(scaleCameBack);
+    }
+
+    Iteration it(c.values, means);
+    Real scale{c.start};
+    it.run(scale, c.rule);
+    EXPECT_EQ(bitsOf(scale), bitsOf(states.back().scale)) << std::hexfloat << scale.value;
+    for (size_t g = 0; g < means.size(); ++g)
+      EXPECT_EQ(bitsOf(it.locations[g]), bitsOf(states.back().locations[g]))
+          << std::hexfloat << it.locations[g].value;
+    EXPECT_TRUE(failures.codes.empty());
+  }
+}
+
+}  // namespace
+}  // namespace nestanova

@@ -1,1 +1,146 @@
-// placeholder
+// The classical nested analysis of variance of one element, and the
+// derivation of sigma values, percent shares and total sigma from three mean
+// squares that the robust analysis shares.
+//
+// Every quantity below is a Real, so each line that assigns one is a formula
+// rounded once when it is stored; every running sum is stored after each
+// addition, the added term included:
+//   acc = acc + (site − m) * (site − m);   // one rounding, not three
+// The order of the terms in each sum is the one of the sweep (site outermost,
+// analysis innermost) and is part of the result.
+#include <cstddef>
+
+#include "anova/anova.h"
+
+namespace nestanova {
+namespace {
+
+/// A size as an index bound or stride. A size below 1 leaves its loops
+/// empty, so it counts as 0 and no index or pointer is formed from it.
+size_t extent(int32_t n) { return n < 1 ? 0 : static_cast<size_t>(n); }
+
+}  // namespace
+
+ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserver& observer) {
+  const int32_t sites = design.sites;
+  const int32_t samples = design.samples;
+  const int32_t analyses = design.analyses;
+  const Real* x = ws.observations();
+  Real* sampleMeans = ws.sampleMeans();
+  Real* siteMeans = ws.siteMeans();
+  ClassicalResult result{};
+
+  // 1. Sample means: the analyses of sample (i, j) are the group
+  //    g = i × samples + j, at [g × analyses ..].
+  for (int32_t i = 0; i < sites; ++i) {
+    for (int32_t j = 0; j < samples; ++j) {
+      const size_t g = extent(i) * extent(samples) + extent(j);
+      const Real* values = x + g * extent(analyses);
+      Real acc{};
+      for (int32_t k = 0; k < analyses; ++k) acc = acc + values[k];
+      sampleMeans[g] = acc / analyses;
+    }
+  }
+
+  // 2. Site means, from the sample means.
+  for (int32_t i = 0; i < sites; ++i) {
+    const Real* means = sampleMeans + extent(i) * extent(samples);
+    Real acc{};
+    for (int32_t j = 0; j < samples; ++j) acc = acc + means[j];
+    siteMeans[i] = acc / samples;
+  }
+
+  // 3. Grand mean: the mean of the site means, not a sum over every value.
+  {
+    Real acc{};
+    for (int32_t i = 0; i < sites; ++i) acc = acc + siteMeans[i];
+    result.grandMean = acc / sites;
+  }
+  observer.meanReady(result.grandMean);
+
+  const Real m = result.grandMean;
+  SumsOfSquares& ss = result.sumsOfSquares;
+
+  // 4. Geochem: r × (a × Σ (site mean − m)²), the inner product stored first.
+  {
+    Real acc{};
+    for (int32_t i = 0; i < sites; ++i) acc = acc + (siteMeans[i] - m) * (siteMeans[i] - m);
+    const Real perSample{Wide(analyses) * acc};
+    ss.geochem = Wide(samples) * perSample;
+  }
+
+  // 5. Sampling: a × Σ (sample mean − site mean)².
+  {
+    Real acc{};
+    for (int32_t i = 0; i < sites; ++i) {
+      const Real* means = sampleMeans + extent(i) * extent(samples);
+      for (int32_t j = 0; j < samples; ++j) acc = acc + (means[j] - siteMeans[i]) * (means[j] - siteMeans[i]);
+    }
+    ss.sampling = Wide(analyses) * acc;
+  }
+
+  // 6. Analysis: Σ (x − sample mean)², with no factor.
+  {
+    Real acc{};
+    for (int32_t i = 0; i < sites; ++i) {
+      for (int32_t j = 0; j < samples; ++j) {
+        const size_t g = extent(i) * extent(samples) + extent(j);
+        const Real* values = x + g * extent(analyses);
+        for (int32_t k = 0; k < analyses; ++k)
+          acc = acc + (values[k] - sampleMeans[g]) * (values[k] - sampleMeans[g]);
+      }
+    }
+    ss.analysis = acc;
+  }
+  observer.sumsOfSquaresReady(ss);
+
+  // 7. Mean squares. The degrees of freedom are 32-bit products that wrap
+  //    like the sizes they come from; one site, one sample or one analysis
+  //    makes its divisor 0, reported as a division by zero.
+  MeanSquares& ms = result.meanSquares;
+  ms.geochem = ss.geochem / wrapSub(sites, 1);
+  ms.sampling = ss.sampling / wrapMul(sites, wrapSub(samples, 1));
+  ms.analysis = ss.analysis / wrapMul(sites, wrapMul(samples, wrapSub(analyses, 1)));
+
+  result.components = componentsFromMeanSquares(ms, samples, analyses, observer);
+  return result;
+}
+
+VarianceComponents componentsFromMeanSquares(const MeanSquares& ms, int32_t samples, int32_t analyses,
+                                             AnovaObserver& observer) {
+  const Wide zero{int32_t{0}};
+  VarianceComponents vc{};
+
+  // 8. Sigma values. A mean square below the one of the level beneath it
+  //    leaves nothing for its own level: the difference counts as 0.
+  vc.sigmaAnalysis = sqrt(ms.analysis);
+  const Real samplingVariance{max(ms.sampling - ms.analysis, zero) / analyses};
+  vc.sigmaSampling = sqrt(samplingVariance);
+  const Real geochemVariance{max(ms.geochem - ms.sampling, zero) / wrapMul(samples, analyses)};
+  vc.sigmaGeochem = sqrt(geochemVariance);
+  observer.sigmasReady(vc);
+
+  // 9. Total variance from the stored sigma values, in component order.
+  const Real sg = vc.sigmaGeochem, sss = vc.sigmaSampling, sa = vc.sigmaAnalysis;
+  vc.totalVariance = (sg * sg + sss * sss) + sa * sa;
+
+  // 10. Percent shares: the quotient first, then × 100. A total of 0 makes
+  //     each share its own division by zero.
+  const Real t = vc.totalVariance;
+  const Wide hundred{int32_t{100}};
+  observer.sharesBegin();
+  vc.shareGeochem = (sg * sg / t) * hundred;
+  observer.shareReady(vc.shareGeochem);
+  vc.shareSampling = (sss * sss / t) * hundred;
+  observer.shareReady(vc.shareSampling);
+  vc.shareAnalysis = (sa * sa / t) * hundred;
+  observer.shareReady(vc.shareAnalysis);
+  observer.sharesEnd();
+
+  // 11. Total sigma.
+  vc.totalSigma = sqrt(t);
+  observer.totalSigmaReady(vc.totalSigma);
+  return vc;
+}
+
+}  // namespace nestanova

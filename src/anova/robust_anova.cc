@@ -1,1 +1,115 @@
-// placeholder
+// The robust nested analysis of variance of one element: the three levels
+// of the design are estimated bottom-up with Huber's proposal 2, each on the
+// results of the level below, and their scales become robust mean squares.
+//
+//   level      values            groups            start locations
+//   analysis   observations      each sample       classical sample means
+//   sampling   sample means      each site         median per site
+//   geochem    site means        one               median of the sites
+//
+// Each level starts from the median absolute deviation of its values (the
+// analysis level without the 1.483 factor) and falls back on the classical
+// mean square of that level when the median is 0.
+#include <algorithm>
+#include <cstddef>
+
+#include "anova/anova.h"
+
+namespace nestanova {
+namespace {
+
+/// A size as an index bound or stride. A size below 1 leaves its loops
+/// empty, so it counts as 0 and no index or pointer is formed from it.
+size_t extent(int32_t n) { return n < 1 ? 0 : static_cast<size_t>(n); }
+
+/// How many groups of a level span two sizes: their 32-bit product, except
+/// that it is never positive when a loop over either size is empty (two
+/// negative sizes), so that no value outside the element is ever read.
+int32_t groupCount(int32_t outer, int32_t inner) {
+  const int32_t product = wrapMul(outer, inner);
+  return outer < 1 || inner < 1 ? std::min(product, int32_t{0}) : product;
+}
+
+/// The number of values in `groups` groups of `members`: 0 when either is
+/// below 1, since the loops that would fill them are then empty.
+int32_t valueCount(int32_t groups, int32_t members) {
+  return groups < 1 || members < 1 ? 0 : wrapMul(groups, members);
+}
+
+}  // namespace
+
+RobustResult robustAnova(const Design& design, Workspace& ws, const MeanSquares& classical,
+                         AnovaObserver& observer) {
+  const int32_t sites = design.sites;
+  const int32_t samples = design.samples;
+  const int32_t analyses = design.analyses;
+  const Real* x = ws.observations();
+  Real* sampleMeans = ws.sampleMeans();
+  Real* siteMeans = ws.siteMeans();
+  Real* pooled = ws.pooledValues();
+  Real* work = ws.medianWorkArea();
+  Real* history0 = ws.locationHistory(0);
+  Real* history1 = ws.locationHistory(1);
+  RobustResult result{};
+  MeanSquares& ms = result.meanSquares;
+
+  // 1. Analysis level: the analyses of each sample around the classical
+  //    sample mean. Its start scale is the plain median deviation.
+  {
+    const int32_t groups = groupCount(sites, samples);
+    const int32_t count = valueCount(groups, analyses);
+    for (size_t g = 0; g < extent(groups); ++g) {
+      for (int32_t k = 0; k < analyses; ++k) {
+        const size_t at = g * extent(analyses) + extent(k);
+        pooled[at] = abs(x[at] - sampleMeans[g]);
+      }
+    }
+    Real s = median(pooled, count, work);
+    if (!(s.value > 0.0f)) s = sqrt(classical.analysis);
+    result.clipped.analysis =
+        huberIterate({x, groups, analyses}, sampleMeans, s, StopRule::exactRepeat, history0, history1);
+    ms.analysis = s * s;
+  }
+
+  // 2. Sampling level: the robust sample means of each site around their
+  //    median.
+  {
+    for (int32_t i = 0; i < sites; ++i)
+      siteMeans[i] = median(sampleMeans + extent(i) * extent(samples), samples, work);
+    const int32_t count = valueCount(sites, samples);
+    for (int32_t i = 0; i < sites; ++i) {
+      for (int32_t j = 0; j < samples; ++j) {
+        const size_t at = extent(i) * extent(samples) + extent(j);
+        pooled[at] = abs(sampleMeans[at] - siteMeans[i]);
+      }
+    }
+    const Real deviation = median(pooled, count, work);
+    Real s{deviation * MadFactor};
+    if (!(s.value > 0.0f)) s = sqrt(classical.sampling / analyses);
+    result.clipped.sampling =
+        huberIterate({sampleMeans, sites, samples}, siteMeans, s, StopRule::exactRepeat, history0, history1);
+    ms.sampling = Wide(analyses) * s * s;
+  }
+
+  // 3. Geochem level: the robust site means as one group around their
+  //    median, stopped by the relative change of the scale.
+  Real m = median(siteMeans, sites, work);
+  {
+    for (int32_t i = 0; i < sites; ++i) pooled[i] = abs(siteMeans[i] - m);
+    const Real deviation = median(pooled, sites, work);
+    Real s{deviation * MadFactor};
+    if (!(s.value > 0.0f)) s = sqrt(classical.geochem / wrapMul(samples, analyses));
+    result.clipped.geochem =
+        huberIterate({siteMeans, 1, sites}, &m, s, StopRule::relativeChange, history0, history1);
+    ms.geochem = s * s * analyses * samples;
+  }
+
+  // 4. The geochem level's final location is the robust mean; the robust
+  //    mean squares go through the same derivation as the classical ones.
+  result.mean = m;
+  observer.meanReady(m);
+  result.components = componentsFromMeanSquares(ms, samples, analyses, observer);
+  return result;
+}
+
+}  // namespace nestanova
