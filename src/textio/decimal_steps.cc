@@ -1,1 +1,173 @@
-// placeholder
+#include "textio/decimal_steps.h"
+
+#include <bit>
+#include <cstddef>
+#include <limits>
+#include <utility>
+
+#include "textio/single.h"
+
+namespace nestanova {
+namespace {
+
+/// The bias between a working number's exponent and its 32-bit significand:
+/// value = S × 2^(E − WorkingBias).
+constexpr int WorkingBias = 158;
+/// The eight zero bits that follow a binary32 significand in S.
+constexpr int GuardBits = 32 - (Single::kFractionBits + 1);
+constexpr uint32_t TopBit = 0x8000'0000u;
+
+/// A working number: S × 2^(E − 158).
+struct Working {
+  uint32_t s;
+  int e;
+};
+
+/// A positive finite binary32 as a working number. A subnormal (exponent
+/// field 0) is shifted up until its top bit is set; its E then lies at or
+/// below 0:
+///   0x1p-149 (fraction 1)  ->  S = 0x8000'0000, E = 9 − 31 = −22
+Working toWorking(float x) {
+  const Single v(x);
+  if (v.biasedExponent() == 0) {
+    const uint32_t fraction = v.significand();
+    const int shift = std::countl_zero(fraction);
+    // fraction × 2^-149 = (fraction << shift) × 2^(E − 158)
+    return {fraction << shift, WorkingBias - 149 - shift};
+  }
+  return {v.significand() << GuardBits, v.biasedExponent()};
+}
+
+/// One step up: S × 10 = (S + S/4) × 2^3.
+///   S = 0x8000'0000 (1.0): 0x8000'0000 + 0x2000'0000 = 0xA000'0000, E + 3
+///   (10.0 is 0xA000'0000 at E = 130).
+void stepUp(uint64_t& s, int& e) {
+  const uint64_t quarter = (s >> 2) + ((s >> 1) & 1u);  // first dropped bit rounds it
+  s += quarter;
+  e += 3;
+  if ((s >> 32) != 0) {  // 33 bits: halve, dropping the last bit
+    s >>= 1;
+    ++e;
+  }
+}
+
+/// One step down: S ÷ 10 = ⌊S × 256 / 10⌋ × 2^-8. With 2^31 ≤ S < 2^32 the
+/// quotient Q lies in [2^35.6, 2^36.7): a 37-bit Q loses five bits, a 36-bit
+/// one four, and S keeps its top bit set either way.
+void stepDown(uint64_t& s, int& e) {
+  const uint64_t q = (s << 8) / 10;
+  const int k = q >= (uint64_t{1} << 36) ? 5 : 4;
+  s = q >> k;
+  e += k - 8;
+}
+
+}  // namespace
+
+float roundToSingle(uint32_t significand, int biasedExponent, bool& outOfRange) {
+  outOfRange = false;
+  if (significand == 0) return 0.0f;
+  if ((significand & TopBit) == 0) {
+    const int shift = std::countl_zero(significand);
+    significand <<= shift;
+    biasedExponent -= shift;
+  }
+  // The top 24 bits plus the first dropped bit; the bits below it are not
+  // looked at. Halfway goes up, away from zero:
+  //   0x8000'0080  ->  0x80'0000 + 1 = 0x80'0001  (1 + 2^-23)
+  uint32_t kept = (significand >> GuardBits) + ((significand >> (GuardBits - 1)) & 1u);
+  if (kept == (Single::kHiddenBit << 1)) {  // 2^24: the carry needs a new bit
+    kept = Single::kHiddenBit;
+    ++biasedExponent;
+  }
+  if (biasedExponent >= Single::kMaxBiasedExponent) {
+    outOfRange = true;
+    return 0.0f;
+  }
+  if (biasedExponent <= 0) return 0.0f;  // below 2^-126: 0.0, no report
+  return Single::fromParts(false, kept, biasedExponent).value();
+}
+
+float addSingle(float a, float b) {
+  if (a == 0.0f) return b;
+  if (b == 0.0f) return a;
+  Working x = toWorking(a);
+  Working y = toWorking(b);
+  if (x.e < y.e) std::swap(x, y);
+  const int difference = x.e - y.e;
+  uint64_t sum = x.s;
+  // At a difference of 28 or more the smaller operand would contribute at
+  // most bits 0 to 3 of the sum, which the rounding never looks at.
+  if (difference < 28) sum += y.s >> difference;
+  int e = x.e;
+  if ((sum >> 32) != 0) {  // 33 bits: halve, dropping the last bit
+    sum >>= 1;
+    ++e;
+  }
+  bool outOfRange;
+  const float result = roundToSingle(static_cast<uint32_t>(sum), e, outOfRange);
+  return outOfRange ? std::numeric_limits<float>::infinity() : result;
+}
+
+float scaleByTen(float x, int n, bool& outOfRange) {
+  outOfRange = false;
+  if (x == 0.0f) return 0.0f;
+  if (n == 0) return x;
+  const Working w = toWorking(x);
+  uint64_t s = w.s;
+  int e = w.e;
+  for (int i = 0; i < n; ++i) stepUp(s, e);
+  for (int i = 0; i > n; --i) stepDown(s, e);
+  return roundToSingle(static_cast<uint32_t>(s), e, outOfRange);
+}
+
+DecimalNormal normalizeDecimal(float a) {
+  if (!(a > 0.0f)) return {0.0f, 0};
+  // First estimate of the decimal exponent: 77/256 ≈ log10(2) (0.30078 for
+  // 0.30103), from the binary exponent q of a as 2^q × [0.5, 1).
+  //   a = 1.0: q = 1, r = ⌊0 × 77 / 256⌋ + 1 = 1
+  //   a = 0.001: q = −9, r = −693 / 256 truncated = −2
+  const int q = Single(a).biasedExponent() - 126;
+  int r = q > 0 ? (q - 1) * 77 / 256 + 1 : q * 77 / 256;
+  bool outOfRange;  // a power of ten near 1/a cannot leave the range
+  float m = scaleByTen(a, -r, outOfRange);
+  constexpr float Tenth = 0.1f;  // 0.100000001490116
+  while (m < Tenth && m > 0.0f) {
+    m = scaleByTen(m, 1, outOfRange);
+    --r;
+  }
+  while (m >= 1.0f) {
+    m = scaleByTen(m, -1, outOfRange);
+    ++r;
+  }
+  return {m, r};
+}
+
+std::array<uint8_t, 8> decimalDigits(float m) {
+  std::array<uint8_t, 8> digits{};
+  const Single v(m);
+  // m = F / 2^32 with F the significand and its guard bits, shifted right by
+  // 0 (for [0.5, 1)) to 3 (for [0.1, 0.125)) places: no bit is lost.
+  const int shift = 126 - v.biasedExponent();
+  if (shift < 0 || shift > 3) return digits;
+  const uint32_t f = (v.significand() << GuardBits) >> shift;
+
+  // Cells D1..D9 hold N = D1..D9 as a decimal fraction N / 10^9. Taking one
+  // bit b of F, least significant first, sets N := ⌊(N + b × 10^9) / 2⌋, a
+  // long division of the digit string by two from D1 down. Since
+  // ⌊⌊y⌋ / 2⌋ = ⌊y / 2⌋, after all 32 bits N = ⌊F × 10^9 / 2^32⌋ exactly,
+  // and D1..D8 are the first eight decimals of F / 2^32, truncated:
+  //   F = 2^31 (0.5): only the last bit is set, and it gives D1 = 10 / 2 = 5.
+  unsigned cells[9] = {};
+  for (int bit = 0; bit < 32; ++bit) {
+    unsigned carry = (f >> bit) & 1u;
+    for (unsigned& cell : cells) {
+      const unsigned t = cell + 10 * carry;
+      carry = t & 1u;
+      cell = t >> 1;
+    }
+  }
+  for (size_t j = 0; j < digits.size(); ++j) digits[j] = static_cast<uint8_t>(cells[j]);
+  return digits;
+}
+
+}  // namespace nestanova

@@ -4,7 +4,14 @@
 //
 // A working number is a 32-bit significand S whose top bit is set (or S = 0)
 // and a binary32 biased exponent E; its value is S × 2^(E − 158). A binary32
-// value enters as its 24-bit significand followed by eight zero bits.
+// value enters as its 24-bit significand followed by eight zero bits:
+//   1.0f   ->  S = 0x8000'0000, E = 127
+//   12.5f  ->  S = 0xC800'0000, E = 130
+// A value below 2^-126 (which the program never stores) enters normalized,
+// with E ≤ 0, so that the steps see its exact magnitude.
+//
+// Every step looks at its own bits only: there is no table of powers of ten
+// and no arithmetic wider than 32 bits (37 bits inside `scaleByTen`).
 #pragma once
 
 #include <array>
@@ -16,19 +23,53 @@ namespace nestanova {
 /// bit 7 (the first dropped bit), so halfway and above round up in magnitude.
 /// Returns +0.0 for S = 0 or a result below the exponent range; sets
 /// `outOfRange` for a result of 2^128 or more.
+///   S             E     result
+///   0x8000'0080   127   0x1.000002p+0   (halfway: away from zero)
+///   0x8000'007F   127   0x1p+0          (below halfway: the rest is dropped)
+///   0xFFFF'FF80   127   0x1p+1          (the carry makes 2^24: E grows)
+///   0xFFFF'FF80   254   out of range, 0.0
+///   0x8000'0000   0     0.0             (below 2^-126, no report)
+/// `outOfRange` is assigned on every call. An S without its top bit set is
+/// first shifted up (E lowered to match).
 float roundToSingle(uint32_t significand, int biasedExponent, bool& outOfRange);
 
 /// a + b for non-negative binary32 values, by the aligned 32-bit significands.
-///   addSingle(0.0000005f, 12.5f) -> 12.500000954
+/// The smaller operand loses the bits shifted out; at an exponent difference
+/// of 28 or more it is ignored. The sum is rounded by `roundToSingle`, which
+/// makes the result the exact sum rounded to nearest, halfway away from zero.
+///   addSingle(0.0000005f, 12.5f)    -> 12.500000954  (0x1.900002p+3)
+///   addSingle(0.0005f, 12345.678f)  -> 12345.6787109375
+///   addSingle(0.0005f, 9999.999f)   -> 10000.0
+///   addSingle(1.0f, 0x1p-24f)       -> 0x1.000002p+0 (halfway: up)
+/// A sum of 2^128 or more gives +infinity (the program's operands never reach
+/// it: one of them is always a rounding half below 1).
 float addSingle(float a, float b);
 
-/// x × 10^n for non-negative x and |n| ≤ 77, by n steps on a 32-bit
-/// significand, rounded once at the end. Sets `outOfRange` (result 0.0) when
-/// the magnitude reaches 2^128; a result below the range is 0.0.
+/// x × 10^n for non-negative x, by |n| steps on a 32-bit significand, rounded
+/// once at the end. Sets `outOfRange` (result 0.0) when the magnitude reaches
+/// 2^128; a result below the range is 0.0. `outOfRange` is assigned on every
+/// call. The program's range is |n| ≤ 77; a larger |n| takes one step per
+/// power just the same.
+///   scaleByTen(x, 0)             -> x unchanged
+///   scaleByTen(0.0f, n)          -> 0.0 for every n
+///   scaleByTen(1.0f, -1)         -> 0.1f (0x1.99999ap-4)
+///   scaleByTen(0x1p+127f, 1)     -> out of range
+///
+/// Step up (n > 0): S := S + S/4 with S/4 rounded by its first dropped bit,
+/// E := E + 3; a 33-bit S is halved (its last bit dropped) and E grows by 1.
+/// Step down (n < 0): Q := ⌊S × 256 / 10⌋, of 36 or 37 bits; k := 5 for a
+/// 37-bit Q, else 4; S := ⌊Q / 2^k⌋, E := E + k − 8. Both steps keep S at 32
+/// bits with its top bit set, so each step truncates a little:
+///   1.0 ÷ 10: Q = ⌊2^39 / 10⌋ = 0xC'CCCC'CCCC, k = 4, S = 0xCCCC'CCCC,
+///   rounded: 0xCC'CCCC + bit 7 (1) = 0xCC'CCCD, which is 0.1f.
 float scaleByTen(float x, int n, bool& outOfRange);
 
-/// For positive a: m with 0.1 ≤ m < 1 and e with a ≈ m × 10^e.
-///   1.0 -> (0.1f, 1)     0.001 -> (.., −2)
+/// For positive a: m with 0.1f ≤ m < 1 and e with a ≈ m × 10^e. A first
+/// estimate of e from the binary exponent, then one step of ten at a time.
+///   1.0    -> (0.1f, 1)
+///   0.001  -> (0.1f, −2)
+///   12.5   -> (0.125, 2)
+/// A zero (outside the domain) gives (0.0, 0).
 struct DecimalNormal {
   float m;
   int e;
@@ -36,6 +77,13 @@ struct DecimalNormal {
 DecimalNormal normalizeDecimal(float a);
 
 /// For 0.1 ≤ m < 1: the first eight decimals of m, truncated (D1 first).
+/// F = m × 2^32 is taken apart bit by bit, least significant first, into nine
+/// decimal cells, each halving step an exact long division by two; the ninth
+/// digit is dropped at the end.
+///   0.5f          -> 5 0 0 0 0 0 0 0
+///   0.1f          -> 1 0 0 0 0 0 0 0   (0.100000001490116)
+///   0x1.fffffep-1 -> 9 9 9 9 9 9 9 4   (0.99999994039)
+/// Outside the domain the result is all zeros.
 std::array<uint8_t, 8> decimalDigits(float m);
 
 }  // namespace nestanova
