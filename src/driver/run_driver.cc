@@ -166,9 +166,12 @@ void readObservations(const Design& design, InputSource& dataFile, Workspace& ws
 }
 
 int runNestanova() {
+  // All storage of the run is had here, before the title: the Workspace with
+  // the median's working list, and the keyboard's read buffer.
   std::unique_ptr<Workspace> ws;
   try {
     ws = std::make_unique<Workspace>();
+    initKeyboardSource();
   } catch (const StorageShort&) {
     writeStorageShort();
     return kStorageShortStatus;
@@ -179,7 +182,6 @@ int runNestanova() {
   resetFailureState(decideInteractive());
   installFailureHandler(classicFailureHandler);
   initConsoleUnit();
-  initKeyboardSource();
 
   InputSource dataFile;
   int status = 0;
@@ -189,7 +191,10 @@ int runNestanova() {
     closeUnit(reportUnit());
   } catch (const RunStopped& stop) {
     status = stop.status;
-  } catch (const StorageShort&) {
+  } catch (const StorageShort&) {  // a design whose storage cannot be had
+    writeStorageShort();
+    status = kStorageShortStatus;
+  } catch (const std::bad_alloc&) {  // the data file's read buffer
     writeStorageShort();
     status = kStorageShortStatus;
   }
