@@ -137,6 +137,55 @@ TEST(Store, AgreesWithExactRoundingOnRandomValues) {
   }
 }
 
+/// Random binary32 values of every binade, with many near neighbours of one
+/// another so that sums land on ties and midpoints.
+class RandomStored {
+ public:
+  float next() {
+    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
+    const auto bits = static_cast<uint32_t>(state_ >> 32);
+    // Keep exponents well inside the range, so that sums of two values
+    // exercise the rounding, and now and then a value near the ends.
+    const uint32_t exponent = (state_ & 0x100u) ? 1u + (bits >> 24) % 253u : 100u + (bits >> 24) % 40u;
+    return std::bit_cast<float>((bits & 0x807F'FFFFu) | (exponent << 23));
+  }
+
+ private:
+  uint64_t state_ = 0x2545F4914F6CDD1Du;
+};
+
+float exactly(long double v) {
+  bool overflow;
+  const float r = roundToStored(v, overflow);
+  return overflow ? 0.0f : r;
+}
+
+TEST(FastStore, AgreesWithTheExactRounding) {
+  RecordFailures failures;
+  RandomStored random;
+  for (int n = 0; n < 300000; ++n) {
+    const Real a{random.next()};
+    // b near a in magnitude half of the time, so that a + b and a − b
+    // cancel or tie.
+    const Real b{n % 2 ? random.next() : std::nextafter(a.value, 0.0f) * (n % 4 ? 0.5f : -1.0f)};
+    const long double sum = static_cast<long double>(a.value) + b.value;
+    const long double difference = static_cast<long double>(a.value) - b.value;
+    const long double withSquare = static_cast<long double>(a.value) + static_cast<long double>(b.value) * b.value;
+    ASSERT_EQ(bitsOf(sumOf(a, b)), std::bit_cast<uint32_t>(exactly(sum))) << std::hexfloat << a.value << " " << b.value;
+    ASSERT_EQ(bitsOf(differenceOf(a, b)), std::bit_cast<uint32_t>(exactly(difference)))
+        << std::hexfloat << a.value << " " << b.value;
+    ASSERT_EQ(bitsOf(sumOfSquare(a, b)), std::bit_cast<uint32_t>(exactly(withSquare)))
+        << std::hexfloat << a.value << " " << b.value;
+    // The general store: a long double that is a tie, a quarter unit off
+    // one, or anything else.
+    const long double tie = static_cast<long double>(a.value) + std::ldexp(1.0L, std::ilogb(a.value) - 24);
+    for (const long double v : {sum, withSquare, tie, tie + std::ldexp(1.0L, std::ilogb(a.value) - 60)}) {
+      ASSERT_EQ(bitsOf(Real{Wide(v, LastOperation::addOrSubtract)}), std::bit_cast<uint32_t>(exactly(v)))
+          << std::hexfloat << v;
+    }
+  }
+}
+
 TEST(SizeArithmetic, WrapsLikeThirtyTwoBitIntegers) {
   EXPECT_EQ(wrapMul(65536, 65536), 0);
   EXPECT_EQ(wrapMul(2, 0x4000'0000), INT32_MIN);

@@ -82,6 +82,8 @@ int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, St
   for (int32_t pass = 1;; ++pass) {
     const Real previous = scale;
     const Real bound{scale * c};
+    // The lower clip −bound as it is stored: a bound of 0 gives +0.0.
+    const Real lowest{bound.value == 0.0f ? 0.0f : -bound.value};
     Real ss{};
     clipped = 0;
     for (int32_t group = 0; group < g; ++group) {
@@ -89,11 +91,13 @@ int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, St
       Real& location = locations[group];
       Real sum{};
       for (int32_t i = 0; i < n; ++i) {
-        const Real r{v[i] - location};
-        if (r.value > bound.value || r.value < -bound.value) ++clipped;
-        const Real e{max(min(r, bound), -Wide(bound))};
-        sum = sum + e;
-        ss = ss + e * e;
+        const Real r = differenceOf(v[i], location);
+        clipped += (r.value > bound.value) | (r.value < -bound.value);
+        // e = max(min(r, bound), −bound), on the stored values themselves.
+        Real e = bound.value < r.value ? bound : r;
+        if (lowest.value > e.value) e = lowest;
+        sum = sumOf(sum, e);
+        ss = sumOfSquare(ss, e);
       }
       location = location + sum / n;
     }

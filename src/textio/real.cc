@@ -46,33 +46,25 @@ float roundToStored(long double v, bool& overflow) {
   return Single::fromParts(negative, static_cast<uint32_t>(kept), biased).value();
 }
 
-Real::Real(const Wide& w) { *this = w; }
-
-Real& Real::operator=(const Wide& w) {
+float storeExactly(const Wide& w) {
   bool overflow;
-  value = roundToStored(w.value(), overflow);
+  const float value = roundToStored(w.value(), overflow);
   if (overflow) {
     const uint8_t subclass = w.lastOperation() == LastOperation::addOrSubtract ? 0 : 1;
     raiseFailure({3, subclass});
-    value = 0.0f;
+    return 0.0f;
   }
-  return *this;
+  return value;
 }
 
-Wide operator/(Wide a, Wide b) {
-  if (b.value() == 0) {
-    raiseFailure({4, 2});
-    return {0.0L, LastOperation::multiplyOrDivide};
-  }
-  return {a.value() / b.value(), LastOperation::multiplyOrDivide};
+Wide divisionByZero() {
+  raiseFailure({4, 2});
+  return {0.0L, LastOperation::multiplyOrDivide};
 }
 
-Wide sqrt(Wide a) {
-  if (a.value() < 0) {
-    raiseFailure({4, 34});
-    return {0.0L, a.lastOperation()};
-  }
-  return {std::sqrt(a.value()), a.lastOperation()};
+Wide rootOfNegative(Wide a) {
+  raiseFailure({4, 34});
+  return {0.0L, a.lastOperation()};
 }
 
 }  // namespace nestanova

@@ -20,6 +20,8 @@
 // square root its argument (4/34, root 0.0).
 #pragma once
 
+#include <bit>
+#include <cfloat>
 #include <compare>
 #include <cstdint>
 
@@ -60,10 +62,21 @@ inline Wide operator+(Wide a, Wide b) { return {a.value() + b.value(), LastOpera
 inline Wide operator-(Wide a, Wide b) { return {a.value() - b.value(), LastOperation::addOrSubtract}; }
 inline Wide operator-(Wide a) { return {-a.value(), a.lastOperation()}; }
 inline Wide operator*(Wide a, Wide b) { return {a.value() * b.value(), LastOperation::multiplyOrDivide}; }
+/// Raise 4/2 and 4/34 and give the substitute 0.0; kept out of line so that
+/// the checked operators stay small enough to be inlined.
+Wide divisionByZero();
+Wide rootOfNegative(Wide a);
+
 /// Division; a zero divisor (also 0 ÷ 0) is failure 4/2 and the quotient 0.0.
-Wide operator/(Wide a, Wide b);
+inline Wide operator/(Wide a, Wide b) {
+  if (b.value() == 0) return divisionByZero();
+  return {a.value() / b.value(), LastOperation::multiplyOrDivide};
+}
 /// Square root; a negative argument is failure 4/34 and the root 0.0.
-Wide sqrt(Wide a);
+inline Wide sqrt(Wide a) {
+  if (a.value() < 0) return rootOfNegative(a);
+  return {__builtin_sqrtl(a.value()), a.lastOperation()};
+}
 inline Wide abs(Wide a) { return {a.value() < 0 ? -a.value() : a.value(), a.lastOperation()}; }
 inline Wide min(Wide a, Wide b) { return b.value() < a.value() ? b : a; }
 inline Wide max(Wide a, Wide b) { return b.value() > a.value() ? b : a; }
@@ -75,6 +88,114 @@ inline std::partial_ordering operator<=>(Wide a, Wide b) { return a.value() <=> 
 /// magnitudes below 2^-126 to +0.0. Sets `overflow` (and returns 0.0) when the
 /// rounded magnitude is 2^128 or more.
 float roundToStored(long double v, bool& overflow);
+
+/// The store of every value that the fast path of Real::operator= leaves
+/// to the exact rounding: ties, results outside the binades 2^-102 to 2^127,
+/// zeros, infinities and not-a-numbers.
+float storeExactly(const Wide& w);
+
+// The hardware converts a long double to binary32 by rounding to nearest with
+// ties to even. Away from a tie that is the nearest value, the same as ours,
+// so only a tie needs the exact rounding. The difference d = v − y is exact
+// (at most 40 significant bits), and v lies halfway between two binary32
+// values exactly when |d| is half a unit in the last place of v's binade:
+// half of y's unit, or a quarter of it when v rounded up to a power of two:
+//   v = 1 + 2^-24            y = 1 (the even neighbour)   d = 2^-24, a tie
+//   v = 2 − 2^-25            y = 2                        d = 2^-25, a tie
+//   v = 1 + 2^-24 + 2^-40    y = 1 + 2^-23                no tie: y stands
+// A quarter-unit difference that is no tie only costs the exact path.
+// Binades below 2^-102 (half a unit would not be a normal binary32) and the
+// overflow, flush and zero cases all take the exact path too.
+inline Real& Real::operator=(const Wide& w) {
+  const long double v = w.value();
+  const float y = static_cast<float>(v);
+  const uint32_t exponentBits = std::bit_cast<uint32_t>(y) & 0x7F80'0000u;
+  if (exponentBits >= (25u << 23) && exponentBits < 0x7F80'0000u) {
+    const long double d = v - y;
+    const long double half = std::bit_cast<float>(exponentBits - (24u << 23));
+    const long double m = d < 0 ? -d : d;
+    if (m != half && m + m != half) [[likely]] {
+      value = y;
+      return *this;
+    }
+  }
+  value = storeExactly(w);
+  return *this;
+}
+
+inline Real::Real(const Wide& w) { *this = w; }
+
+// One operation on stored values, carried in double instead of long double.
+// The double s nearest to the exact result rounds to the same binary32 as the
+// long double would, and the hardware's ties-to-even conversion of s gives it,
+// unless s lies exactly halfway between two binary32 values: since every such
+// midpoint is itself a double, neither s nor the long double result can pass
+// from one side of a midpoint to the other, and only s = midpoint is in doubt.
+// A midpoint that is the exact result (the rounding error of s is 0) is a
+// true tie and goes away from zero; any other midpoint, the flush below
+// 2^-126 and the overflow take the formula's own long double path, raising
+// what it raises. The operands must make the double operation exact up to
+// its one rounding: a sum or difference of two stored values, or a stored
+// value plus the (exact) square of one.
+//   1 + 2^-24             exact midpoint: away from zero, 1 + 2^-23
+//   1 + 2^-24 + 2^-40     no midpoint: the conversion gives 1 + 2^-23
+//   (2^-24 + 2^-60) + 1   s = 1 + 2^-24, not exact: the long double path
+namespace fastStore {
+/// True, with the stored value in `out`, when s can be converted directly.
+/// `exact()` tells, for a midpoint only, whether s is the exact result: a
+/// true tie, which goes away from zero.
+template <class Exact>
+inline bool convert(double s, Exact exact, float& out) {
+  const uint64_t bits = std::bit_cast<uint64_t>(s);
+  constexpr uint64_t belowBinary32 = (uint64_t{1} << 29) - 1;  // the 29 fraction bits binary32 lacks
+  float y = static_cast<float>(s);
+  const double magnitude = s < 0 ? -s : s;
+  if (!(magnitude > FLT_MIN) || !(y - y == 0.0f)) [[unlikely]]
+    return false;
+  if ((bits & belowBinary32) == (uint64_t{1} << 28)) {
+    if (!exact()) return false;
+    // The even neighbour may lie toward zero; the tie goes to the other one.
+    const float away = y < 0 ? -y : y;
+    if (static_cast<double>(away) < magnitude) y = std::bit_cast<float>(std::bit_cast<uint32_t>(y) + 1);
+    if (!(y - y == 0.0f)) return false;
+  }
+  out = y;
+  return true;
+}
+
+/// Whether s = a + b exactly (Knuth's two-sum: the rounding error is 0).
+inline bool sumIsExact(double a, double b, double s) {
+  const double bPart = s - a;
+  return (a - (s - bPart)) + (b - bPart) == 0.0;
+}
+}  // namespace fastStore
+
+/// Real{a + b}, bit for bit and failure for failure.
+inline Real sumOf(Real a, Real b) {
+  Real r;
+  const double s = static_cast<double>(a.value) + b.value;
+  if (!fastStore::convert(s, [&] { return fastStore::sumIsExact(a.value, b.value, s); }, r.value)) [[unlikely]]
+    r = Wide(a) + b;
+  return r;
+}
+/// Real{a − b}, bit for bit and failure for failure.
+inline Real differenceOf(Real a, Real b) {
+  Real r;
+  const double s = static_cast<double>(a.value) - b.value;
+  if (!fastStore::convert(s, [&] { return fastStore::sumIsExact(a.value, -static_cast<double>(b.value), s); },
+                          r.value)) [[unlikely]]
+    r = Wide(a) - b;
+  return r;
+}
+/// Real{a + b × b}, bit for bit and failure for failure.
+inline Real sumOfSquare(Real a, Real b) {
+  Real r;
+  const double square = static_cast<double>(b.value) * b.value;  // exact: 48 bits at most
+  const double s = a.value + square;
+  if (!fastStore::convert(s, [&] { return fastStore::sumIsExact(a.value, square, s); }, r.value)) [[unlikely]]
+    r = Wide(a) + Wide(b) * b;
+  return r;
+}
 
 /// 32-bit signed products and differences of sizes, formed without an
 /// overflow check: they wrap around as two's complement.
