@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test clean
+.PHONY: all build run test unit-test check-sanitize fuzz fuzz-smoke bench clean
 
 all: build
 
@@ -13,8 +13,26 @@ build:
 run: build
 	cd examples && ../$(BUILD)/nestanova
 
-test: build
+# Every test: the normal build, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a few seconds of each fuzz target.
+test: unit-test check-sanitize fuzz-smoke
+
+unit-test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+check-sanitize:
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNESTANOVA_SANITIZE=ON >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+fuzz-smoke:
+	tests/fuzz/run --smoke
+
+fuzz:
+	tests/fuzz/run
+
+bench:
+	bench/run
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz build-bench

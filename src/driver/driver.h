@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "textio/real.h"
 
@@ -38,6 +37,17 @@ class Workspace {
   /// MaxAnalysesPerSample observations, MaxPooledValues pooled values and
   /// median slots). Throws StorageShort when it cannot be had.
   Workspace();
+  ~Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  /// A Workspace that holds no storage yet: `reserve` obtains it without
+  /// any exception, for the start of a run, when memory may be too short
+  /// even for an exception.
+  struct Deferred {};
+  explicit Workspace(Deferred) noexcept {}
+  /// Reserves storage for the capacities; false when it cannot be had.
+  bool reserve() noexcept;
 
   /// Lays the arrays out for `design`, growing them when the design lies
   /// beyond the capacities. Called once, after the design has been read and
@@ -54,33 +64,39 @@ class Workspace {
   /// Whole arrays: observations grouped by sample (group g = i × samples + j
   /// holds its analyses at [g × analyses ..]), sample means grouped by site,
   /// site means.
-  Real* observations() { return observations_.data(); }
-  Real* sampleMeans() { return sampleMeans_.data(); }
-  Real* siteMeans() { return siteMeans_.data(); }
+  Real* observations() { return observations_; }
+  Real* sampleMeans() { return sampleMeans_; }
+  Real* siteMeans() { return siteMeans_; }
 
   /// The lists handed to `median`, and the median's own working list, each
   /// with at least sites × samples × analyses slots.
-  Real* pooledValues() { return pooledValues_.data(); }
-  Real* medianWorkArea() { return medianWorkArea_.data(); }
-  size_t pooledCapacity() const { return pooledValues_.size(); }
+  Real* pooledValues() { return pooledValues_; }
+  Real* medianWorkArea() { return medianWorkArea_; }
+  size_t pooledCapacity() const { return lists_; }
 
   /// Two snapshots of the locations of one Huber iteration, used to see that
   /// it has begun to cycle; each holds at least sites × samples values.
-  Real* locationHistory(int which) { return which == 0 ? history0_.data() : history1_.data(); }
+  Real* locationHistory(int which) { return which == 0 ? history0_ : history1_; }
 
  private:
   static size_t to(int32_t n) { return static_cast<size_t>(n); }
   size_t index(int32_t i, int32_t j) const { return to(i) * samples_ + to(j); }
+  /// Obtains one zero-filled block for arrays of these lengths, in place of
+  /// the block held so far; false (the old block kept) when it cannot be had.
+  bool allocate(size_t values, size_t groups, size_t sites, size_t lists, size_t slots) noexcept;
 
-  size_t samples_ = MaxSamplesPerSite;   // samples per site in the layout
+  size_t samples_ = MaxSamplesPerSite;  // samples per site in the layout
   size_t analyses_ = MaxAnalysesPerSample;
-  std::vector<Real> observations_;
-  std::vector<Real> sampleMeans_;
-  std::vector<Real> siteMeans_;
-  std::vector<Real> pooledValues_;
-  std::vector<Real> medianWorkArea_;
-  std::vector<Real> history0_;
-  std::vector<Real> history1_;
+  // One block holds every array; the lengths are those it was made for.
+  Real* block_ = nullptr;
+  size_t values_ = 0, groups_ = 0, sites_ = 0, lists_ = 0, slots_ = 0;
+  Real* observations_ = nullptr;    // values_
+  Real* sampleMeans_ = nullptr;     // groups_
+  Real* siteMeans_ = nullptr;       // sites_
+  Real* pooledValues_ = nullptr;    // lists_
+  Real* medianWorkArea_ = nullptr;  // lists_
+  Real* history0_ = nullptr;        // slots_
+  Real* history1_ = nullptr;        // slots_
 };
 
 }  // namespace nestanova

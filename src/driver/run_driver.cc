@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <memory>
 #include <string_view>
 
 #include "anova/anova.h"
@@ -168,14 +167,10 @@ void readObservations(const Design& design, InputSource& dataFile, Workspace& ws
 int runNestanova() {
   // All storage of the run is had here, before the title: the Workspace with
   // the median's working list, and the keyboard's read buffer.
-  std::unique_ptr<Workspace> ws;
-  try {
-    ws = std::make_unique<Workspace>();
-    initKeyboardSource();
-  } catch (const StorageShort&) {
-    writeStorageShort();
-    return kStorageShortStatus;
-  } catch (const std::bad_alloc&) {
+  // Nothing here throws: when memory is that short, even an exception
+  // might not be had.
+  Workspace ws{Workspace::Deferred{}};
+  if (!ws.reserve() || !initKeyboardSource()) {
     writeStorageShort();
     return kStorageShortStatus;
   }
@@ -186,7 +181,7 @@ int runNestanova() {
   InputSource dataFile;
   int status = 0;
   try {
-    runDialogue(*ws, dataFile);
+    runDialogue(ws, dataFile);
     closeSource(dataFile);
     closeUnit(reportUnit());
   } catch (const RunStopped& stop) {

@@ -1,6 +1,9 @@
-#include <algorithm>
-#include <new>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <utility>
 
 #include "driver/driver.h"
 #include "textio/failure.h"
@@ -18,25 +21,39 @@ size_t storageLimit() {
   return static_cast<size_t>(pages) / 2 * static_cast<size_t>(pageSize);
 }
 
-void growTo(std::vector<Real>& array, size_t size) {
-  if (array.size() < size) array.resize(size);
-}
+constexpr size_t kCapacityValues = size_t{MaxSites} * MaxSamplesPerSite * MaxAnalysesPerSample;
+constexpr size_t kCapacityGroups = size_t{MaxSites} * MaxSamplesPerSite;
 
 }  // namespace
 
+bool Workspace::allocate(size_t values, size_t groups, size_t sites, size_t lists, size_t slots) noexcept {
+  const size_t total = values + groups + sites + 2 * lists + 2 * slots;
+  // calloc: the zero bytes are the 0.0 that every array starts with.
+  auto* block = static_cast<Real*>(std::calloc(total, sizeof(Real)));
+  if (block == nullptr) return false;
+  std::free(block_);
+  block_ = block;
+  values_ = values, groups_ = groups, sites_ = sites, lists_ = lists, slots_ = slots;
+  Real* next = block;
+  const auto take = [&next](size_t n) { return std::exchange(next, next + n); };
+  observations_ = take(values);
+  sampleMeans_ = take(groups);
+  siteMeans_ = take(sites);
+  pooledValues_ = take(lists);
+  medianWorkArea_ = take(lists);
+  history0_ = take(slots);
+  history1_ = take(slots);
+  return true;
+}
+
 Workspace::Workspace() {
-  const size_t observations = size_t{MaxSites} * MaxSamplesPerSite * MaxAnalysesPerSample;
-  try {
-    observations_.resize(observations);
-    sampleMeans_.resize(size_t{MaxSites} * MaxSamplesPerSite);
-    siteMeans_.resize(MaxSites);
-    pooledValues_.resize(MaxPooledValues);
-    medianWorkArea_.resize(MaxPooledValues);
-    history0_.resize(size_t{MaxSites} * MaxSamplesPerSite);
-    history1_.resize(size_t{MaxSites} * MaxSamplesPerSite);
-  } catch (const std::bad_alloc&) {
-    throw StorageShort{};
-  }
+  if (!reserve()) throw StorageShort{};
+}
+
+Workspace::~Workspace() { std::free(block_); }
+
+bool Workspace::reserve() noexcept {
+  return allocate(kCapacityValues, kCapacityGroups, MaxSites, MaxPooledValues, kCapacityGroups);
 }
 
 void Workspace::fitDesign(const Design& design) {
@@ -46,25 +63,20 @@ void Workspace::fitDesign(const Design& design) {
   const size_t sites = clamp(design.sites);
   const size_t samples = clamp(design.samples);
   const size_t analyses = clamp(design.analyses);
-  const size_t groups = sites * samples;  // at most 2^62: no wrap-around
+  const size_t groups = sites * samples;  // below 2^62: no wrap-around
   // The analysis forms sites × samples × analyses as a 32-bit product; a
   // design whose product does not fit could not be analysed consistently.
   if (groups > size_t{INT32_MAX} || groups * analyses > size_t{INT32_MAX}) throw StorageShort{};
   const size_t values = groups * analyses;
   const size_t lists = std::max({values, groups, sites});
   const size_t slots = std::max({groups, sites, size_t{1}});
-  const size_t bytes = (values + groups + sites + 2 * lists + 2 * slots) * sizeof(Real);
-  if (bytes > storageLimit()) throw StorageShort{};
-  try {
-    growTo(observations_, values);
-    growTo(sampleMeans_, groups);
-    growTo(siteMeans_, sites);
-    growTo(pooledValues_, lists);
-    growTo(medianWorkArea_, lists);
-    growTo(history0_, slots);
-    growTo(history1_, slots);
-  } catch (const std::bad_alloc&) {
-    throw StorageShort{};
+  if (values > values_ || groups > groups_ || sites > sites_ || lists > lists_ || slots > slots_) {
+    // Grown once, before the first element: nothing held so far is lost.
+    const size_t bytes = (values + groups + sites + 2 * lists + 2 * slots) * sizeof(Real);
+    if (bytes > storageLimit()) throw StorageShort{};
+    if (!allocate(std::max(values, values_), std::max(groups, groups_), std::max(sites, sites_),
+                  std::max(lists, lists_), std::max(slots, slots_)))
+      throw StorageShort{};
   }
   samples_ = samples;
   analyses_ = analyses;

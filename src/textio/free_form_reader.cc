@@ -3,6 +3,8 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include <fcntl.h>
@@ -60,14 +62,22 @@ void resetSource(InputSource& s) {
   s.valueFirstColumn = s.valueLastColumn = 0;
 }
 
-void adoptDescriptor(InputSource& s, int fd, bool isDevice, bool owns) {
+/// Attaches the descriptor with a read buffer of its own. Returns false,
+/// leaving the source closed, when the buffer cannot be had; no exception is
+/// thrown, so that the shortage can be reported while memory is short.
+bool adoptDescriptor(InputSource& s, int fd, bool isDevice, bool owns) {
   closeSource(s);
+  s.storage.reset(static_cast<char*>(std::malloc(InputSource::ReadBufferSize)));
+  if (!s.storage) {
+    if (owns) ::close(fd);
+    return false;
+  }
   s.fd = fd;
   s.ownsDescriptor = owns;
   s.isDevice = isDevice;
   s.usable = true;
-  s.storage = std::make_unique_for_overwrite<char[]>(InputSource::ReadBufferSize);
   s.bufferNext = s.bufferEnd = s.storage.get();
+  return true;
 }
 
 /// Reads the next bytes into the buffer. Returns false when the operating
@@ -456,8 +466,8 @@ InputSource& keyboardSource() {
   return keyboard;
 }
 
-void initKeyboardSource() {
-  adoptDescriptor(keyboardSource(), STDIN_FILENO, ::isatty(STDIN_FILENO) == 1, false);
+bool initKeyboardSource() {
+  return adoptDescriptor(keyboardSource(), STDIN_FILENO, ::isatty(STDIN_FILENO) == 1, false);
 }
 
 void openOldFile(InputSource& source, std::string_view name) {
@@ -483,7 +493,7 @@ void openOldFile(InputSource& source, std::string_view name) {
     raiseFailure(FileNotFound);
     return;  // the source stays unusable
   }
-  adoptDescriptor(source, fd, ::isatty(fd) == 1, true);
+  if (!adoptDescriptor(source, fd, ::isatty(fd) == 1, true)) throw std::bad_alloc();
 }
 
 void openMemorySource(InputSource& source, std::string_view bytes, bool isDevice) {
@@ -497,7 +507,7 @@ void openMemorySource(InputSource& source, std::string_view bytes, bool isDevice
 }
 
 void openDescriptorSource(InputSource& source, int fd, bool isDevice) {
-  adoptDescriptor(source, fd, isDevice, true);
+  if (!adoptDescriptor(source, fd, isDevice, true)) throw std::bad_alloc();
 }
 
 void closeSource(InputSource& source) {

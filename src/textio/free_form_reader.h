@@ -47,8 +47,9 @@ namespace nestanova {
 InputSource& keyboardSource();
 
 /// Opens the keyboard source on the standard input; it is a device when the
-/// standard input is a terminal. Called once at the start of the run.
-void initKeyboardSource();
+/// standard input is a terminal. Called once at the start of the run;
+/// false when its read buffer cannot be had.
+bool initKeyboardSource();
 
 /// Opens the existing file `name` (already trimmed by the caller) for
 /// reading, after handing the name to rememberFileName. A missing file, an

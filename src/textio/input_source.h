@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -35,7 +36,12 @@ struct InputSource {
   /// The read buffer: [bufferNext, bufferEnd) is read but not yet split into
   /// lines. A descriptor source reads into `storage`; a memory source points
   /// into `memoryBytes`.
-  std::unique_ptr<char[]> storage;
+  /// Obtained with malloc, not new: when memory is short at start, even the
+  /// exception a failed new would throw might not be had.
+  struct FreeBuffer {
+    void operator()(char* p) const { std::free(p); }
+  };
+  std::unique_ptr<char[], FreeBuffer> storage;
   std::string memoryBytes;
   const char* bufferNext = nullptr;
   const char* bufferEnd = nullptr;

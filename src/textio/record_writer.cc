@@ -489,10 +489,17 @@ void renderFixedField(float x, int width, int decimals, char* out) {
     //   12.5 + 0.0000005 = 12.500000954, whose digits read 12.500001.
     bool outOfRange;
     const float half = scaleByTen(0.5f, -decimals, outOfRange);
-    if (a < half) negative = false;  // rounds to zero: no minus sign
     const DecimalNormal normal = normalizeDecimal(addSingle(half, a));
     e = normal.e;
     digits = decimalDigits(normal.m);
+    // A value that rounds to zero shows no minus sign. Whether it does is
+    // read from the rounded digits, not from a < half: the sum is rounded to
+    // single precision and may carry into the last decimal although a lies
+    // just below half, and the field then shows a digit and keeps its sign:
+    //   -0.00049999997, 3 decimals: 0.0005 + a rounds to 0.001 -> '   -0.001'
+    // With m >= 0.1 the first digit is never 0, so the field shows only
+    // zeros exactly when every digit lies beyond the last decimal.
+    if (e <= -decimals) negative = false;
   }
   const int needed = (negative ? 1 : 0) + std::max(e, 0) + 1 + decimals;
   if (needed > width) {
