@@ -163,6 +163,10 @@ TEST(FField, SignsAsterisksAndQuestionMarks) {
       {"the sign and a carry overflow", -999.9996f, 8, 3, "********"},
       {"rounds to zero: no minus", -0.0004f, 9, 3, "    0.000"},
       {"rounds away from zero", -0.0005f, 9, 3, "   -0.001"},
+      // Just below the rounding half, yet the single-precision sum with it
+      // carries into the last decimal: the field shows 0.001 and so keeps
+      // the minus sign of the value.
+      {"carries to the last decimal: minus kept", -0x1.0624dcp-11f, 9, 3, "   -0.001"},
       {"negative zero", -0.0f, 9, 3, "    0.000"},
       {"no room for the 0 before the point", 0.5f, 4, 3, ".500"},
       {"negative, no room for the 0", -0.5f, 5, 3, "-.500"},
