@@ -20,6 +20,7 @@
 
 #include "textio/decimal_steps.h"
 #include "textio/failure.h"
+#include "test_support.h"
 
 namespace nestanova {
 
@@ -28,21 +29,6 @@ std::ostream& operator<<(std::ostream& out, RuntimeErrorCode c) {
 }
 
 namespace {
-
-/// Records every failure and goes on (or stops, when asked to).
-class RecordFailures {
- public:
-  explicit RecordFailures(bool goOn = true)
-      : previous_(installFailureHandler([this, goOn](RuntimeErrorCode c) {
-          codes.push_back(c);
-          return goOn;
-        })) {}
-  ~RecordFailures() { installFailureHandler(previous_); }
-  std::vector<RuntimeErrorCode> codes;
-
- private:
-  FailureHandler previous_;
-};
 
 using Codes = std::vector<RuntimeErrorCode>;
 

@@ -22,22 +22,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-/// Joins lines, each followed by CR LF.
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& line : lines) s += line + "\r\n";
-  return s;
-}
+using nestanova_test::crlf;
+using nestanova_test::readFile;
+using nestanova_test::writeFile;
 
 /// The bytes of a string literal that holds NUL bytes, without its terminator.
 template <size_t N>
@@ -46,7 +33,7 @@ std::string bytes(const char (&literal)[N]) {
 }
 
 /// The report file of a run that wrote these records.
-std::string report(const std::vector<std::string>& records) { return crlf(records) + '\x1a'; }
+std::string report(const std::vector<std::string>& records) { return nestanova_test::reportFile(records); }
 
 /// The class line of a failure report, with the line ends around it.
 std::string classLine(const std::string& line) { return "Runtime Error(s) detected --\r\n" + line + "\r\n"; }
@@ -78,40 +65,15 @@ struct StopCase {
   const char* classLine;
 };
 
-struct RunResult {
-  int status;
-  std::string console;
-  std::string errors;
-};
+using RunResult = nestanova_test::RedirectedResult;
 
-class HostileTest : public ::testing::Test {
+class HostileTest : public nestanova_test::RedirectedRunTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("nestanova-hostile-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  /// Runs the program in the test directory with `answers` as its standard
-  /// input, a file, so CR LF ends each answer. A run that has not ended
-  /// after 60 seconds is killed (status 124 or 137), so a hang fails the test
-  /// instead of stalling the suite.
-  RunResult run(const std::string& answers) {
-    writeFile(dir_ / "answers", answers);
-    const std::string command = "cd '" + dir_.string() + "' && timeout -k 5 60 '" NESTANOVA_BINARY
-                                "' <answers >console 2>errors";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir_ / "console"), readFile(dir_ / "errors")};
-  }
   /// Runs the program on the data file `bytes` with one element of `design`.
   RunResult runOn(const std::string& bytes, const std::string& design) {
-    writeFile(dir_ / "raw.dat", bytes);
+    data("raw.dat", bytes);
     return run(crlf({"raw.dat", "1", design}));
   }
-  std::string results() { return readFile(dir_ / "results.lis"); }
 
   /// Runs every case with one element, expecting it to stop while the
   /// element is read: the report then holds the element line only.
@@ -123,8 +85,6 @@ class HostileTest : public ::testing::Test {
       EXPECT_EQ(results(), report({kElementLine})) << c.name;
     }
   }
-
-  fs::path dir_;
 };
 
 const char* const kInvalidReal = "Class 9 -- I/O CONVERSION OR FORMAT ERROR subclass 49";

@@ -26,6 +26,7 @@
 #include <utmp.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
@@ -95,6 +96,41 @@ inline std::string screenRecords(const std::vector<std::string>& records) {
 }
 
 /// The first example's raw data: two sites of two samples of two analyses.
+/// The outcome of a run with redirected standard streams.
+struct RedirectedResult {
+  int status;
+  std::string console;
+  std::string errors;
+};
+
+/// A fresh directory per test, in which the program runs with its answers on
+/// a redirected standard input (a file, so CR LF ends each answer) and its
+/// standard output and standard error in files. A run that has not ended
+/// after a minute is killed (status 124 or 137), so a hang fails the test
+/// instead of stalling the suite.
+class RedirectedRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("nestanova-run-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  RedirectedResult run(const std::string& answers) {
+    writeFile(dir_ / "answers", answers);
+    const std::string command = "cd '" + dir_.string() + "' && timeout -k 5 60 '" NESTANOVA_BINARY
+                                "' <answers >console 2>errors";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir_ / "console"), readFile(dir_ / "errors")};
+  }
+  std::string results() const { return readFile(dir_ / "results.lis"); }
+  void data(const std::string& name, const std::string& bytes) const { writeFile(dir_ / name, bytes); }
+
+  fs::path dir_;
+};
+
 inline const std::string TwoSites = crlf({"10 12 14 16", "20 22 24 26"});
 
 /// What stands for the call trace of a report once it has been folded.

@@ -12,39 +12,10 @@
 
 #include "anova/anova.h"
 #include "textio/failure.h"
+#include "test_support.h"
 
 namespace nestanova {
 namespace {
-
-/// Logs every failure as "fail c/s" and goes on.
-class RecordFailures {
- public:
-  explicit RecordFailures(std::vector<std::string>& log)
-      : previous_(installFailureHandler([&log](RuntimeErrorCode c) {
-          log.push_back("fail " + std::to_string(c.failureClass) + "/" + std::to_string(c.subclass));
-          return true;
-        })) {}
-  ~RecordFailures() { installFailureHandler(previous_); }
-
- private:
-  FailureHandler previous_;
-};
-
-/// Logs the observer calls into the same list as the failures.
-class EventLog : public AnovaObserver {
- public:
-  explicit EventLog(std::vector<std::string>& log) : log_(log) {}
-  void meanReady(Real) override { log_.push_back("mean"); }
-  void sumsOfSquaresReady(const SumsOfSquares&) override { log_.push_back("sums"); }
-  void sigmasReady(const VarianceComponents&) override { log_.push_back("sigmas"); }
-  void sharesBegin() override { log_.push_back("shares("); }
-  void shareReady(Real) override { log_.push_back("share"); }
-  void sharesEnd() override { log_.push_back(")"); }
-  void totalSigmaReady(Real) override { log_.push_back("total"); }
-
- private:
-  std::vector<std::string>& log_;
-};
 
 /// The digits the report shows for `v` with `decimals` decimals, as an
 /// integer: 7.68712 with 3 decimals -> 7687.

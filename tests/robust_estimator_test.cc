@@ -10,24 +10,10 @@
 
 #include "anova/anova.h"
 #include "textio/failure.h"
+#include "test_support.h"
 
 namespace nestanova {
 namespace {
-
-/// Records every failure and goes on.
-class RecordFailures {
- public:
-  RecordFailures()
-      : previous_(installFailureHandler([this](RuntimeErrorCode c) {
-          codes.push_back(c);
-          return true;
-        })) {}
-  ~RecordFailures() { installFailureHandler(previous_); }
-  std::vector<RuntimeErrorCode> codes;
-
- private:
-  FailureHandler previous_;
-};
 
 uint32_t bitsOf(Real r) { return std::bit_cast<uint32_t>(r.value); }
 

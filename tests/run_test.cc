@@ -2,71 +2,25 @@
 // standard input, in a fresh directory; the report file and the console are
 // compared byte for byte, line ends included.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "program_harness.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-/// Joins lines, each followed by CR LF.
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& line : lines) s += line + "\r\n";
-  return s;
-}
+using nestanova_test::crlf;
+using nestanova_test::RedirectedResult;
+using RunResult = RedirectedResult;
 
 /// The report file of a run that wrote these records.
-std::string report(const std::vector<std::string>& records) { return crlf(records) + '\x1a'; }
+std::string report(const std::vector<std::string>& records) { return nestanova_test::reportFile(records); }
 
-struct RunResult {
-  int status;
-  std::string console;
-  std::string errors;
-};
-
-class RunTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("nestanova-run-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  /// Runs the program in the test directory with `answers` as its standard
-  /// input (a file, so CR LF ends each answer).
-  RunResult run(const std::string& answers) {
-    writeFile(dir_ / "answers", answers);
-    const std::string command = "cd '" + dir_.string() + "' && '" NESTANOVA_BINARY "' <answers >console 2>errors";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir_ / "console"), readFile(dir_ / "errors")};
-  }
-  std::string results() { return readFile(dir_ / "results.lis"); }
-  void data(const std::string& name, const std::string& bytes) { writeFile(dir_ / name, bytes); }
-
-  fs::path dir_;
-};
+class RunTest : public nestanova_test::RedirectedRunTest {};
 
 const std::vector<std::string> kFirstExampleBlock = {
     " --- element           1",
@@ -131,11 +85,11 @@ TEST_F(RunTest, ElementCountZeroWritesNoRecord) {
   // No results.lis before: an empty one is made.
   RunResult r = run(crlf({"two.dat", "0", "2 2 2"}));
   EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_TRUE(fs::exists(dir_ / "results.lis"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "results.lis"));
   EXPECT_EQ(results(), "");
   EXPECT_EQ(r.console, kConsolePrologue);
   // An existing results.lis keeps its old contents.
-  writeFile(dir_ / "results.lis", "old report\r\n");
+  data("results.lis", "old report\r\n");
   r = run(crlf({"two.dat", "-3", "2 2 2"}));
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(results(), "old report\r\n");
@@ -178,7 +132,7 @@ TEST_F(RunTest, SingleSiteStopsAtTheGeochemMeanSquare) {
 TEST_F(RunTest, MissingDataFileStopsBeforeTheReportFile) {
   const RunResult r = run(crlf({"  nothere.dat  ", "1", "2 2 2"}));
   EXPECT_EQ(r.status, 10);
-  EXPECT_FALSE(fs::exists(dir_ / "results.lis"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "results.lis"));
   EXPECT_NE(r.errors.find("Class 10 -- FILE PROGRAMMING ERROR subclass 78\r\n"
                           "  The most recent file error involved: nothere.dat\r\n"),
             std::string::npos)
