@@ -117,6 +117,22 @@ TEST(Fault, EndOfInputTypedAtTheFileNameQuestion) {
   EXPECT_FALSE(fs::exists(dir / "results.lis"));
 }
 
+TEST(Fault, GoingOnAfterTheEndOfInputOpensNoNamedFile) {
+  // The name was never read, so it is blank: the open reports no file line
+  // (no zero bytes either), and every later question meets the end again.
+  RunDirectory dir;
+  TerminalRun run(dir, Launch());
+  ASSERT_TRUE(run.awaitScreen(screenRecords({Title, FileNamePrompt})));
+  run.type("\x04");
+  ASSERT_TRUE(run.awaitErrors(GoOnQuestion));
+  run.type("y");
+  ASSERT_TRUE(run.awaitErrors(Missing + "\r\n"));
+  run.arrivalsInAQuietSpell();  // the rest of the report and the question
+  run.type("n");
+  EXPECT_EQ(run.finish(), 10);
+  EXPECT_EQ(foldTrace(run.errors()), answeredReport(EndOfFile, {}, 'y') + answeredReport(Missing, {}, 'n'));
+}
+
 TEST(Fault, RawDataFileEndingTooEarlyGoesOnAfterEachReport) {
   RunDirectory dir;
   writeFile(dir / "two.dat", TwoSites);

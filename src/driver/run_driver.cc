@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "anova/anova.h"
@@ -100,6 +102,9 @@ std::string_view trimmedName(const char (&name)[DataFileNameLength]) {
 void runDialogue(Workspace& ws, InputSource& dataFile) {
   writeLine(consoleUnit(), kTitle);
   writeLine(consoleUnit(), kFileNamePrompt);
+  // A name that is never read (end of input, a line too long) stays blank, so
+  // that the open reports no file rather than thirty zero bytes.
+  std::fill(std::begin(ws.dataFileName), std::end(ws.dataFileName), ' ');
   {
     ReadRequest request = beginRead(keyboardSource());
     readText(request, ws.dataFileName, DataFileNameLength);
