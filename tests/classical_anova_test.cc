@@ -14,12 +14,6 @@
 namespace nestanova {
 namespace {
 
-/// The digits the report shows for `v` with `decimals` decimals, as an
-/// integer: 6.78233 with 3 decimals -> 6782 (halfway rounds away from zero).
-long long shown(Real v, int decimals) {
-  return std::llround(static_cast<long double>(v.value) * std::pow(10.0L, decimals));
-}
-
 /// A workspace laid out for a sites × samples × analyses design and filled
 /// site by site, sample by sample.
 struct Element {
@@ -27,24 +21,9 @@ struct Element {
   Workspace ws;
   Element(int32_t sites, int32_t samples, int32_t analyses, const std::vector<float>& values)
       : design{1, sites, samples, analyses} {
-    ws.fitDesign(design);
-    size_t at = 0;
-    for (int32_t i = 0; i < sites; ++i)
-      for (int32_t j = 0; j < samples; ++j)
-        for (int32_t k = 0; k < analyses; ++k) ws.observation(i, j, k) = Real{values.at(at++)};
+    fillElement(ws, design, values);
   }
 };
-
-void expectShown(const VarianceComponents& vc, const long long (&sigmas)[3], const long long (&shares)[3],
-                 long long total) {
-  EXPECT_EQ(shown(vc.sigmaGeochem, 3), sigmas[0]) << std::hexfloat << vc.sigmaGeochem.value;
-  EXPECT_EQ(shown(vc.sigmaSampling, 3), sigmas[1]) << std::hexfloat << vc.sigmaSampling.value;
-  EXPECT_EQ(shown(vc.sigmaAnalysis, 3), sigmas[2]) << std::hexfloat << vc.sigmaAnalysis.value;
-  EXPECT_EQ(shown(vc.shareGeochem, 2), shares[0]) << std::hexfloat << vc.shareGeochem.value;
-  EXPECT_EQ(shown(vc.shareSampling, 2), shares[1]) << std::hexfloat << vc.shareSampling.value;
-  EXPECT_EQ(shown(vc.shareAnalysis, 2), shares[2]) << std::hexfloat << vc.shareAnalysis.value;
-  EXPECT_EQ(shown(vc.totalSigma, 3), total) << std::hexfloat << vc.totalSigma.value;
-}
 
 TEST(ClassicalAnova, WorkedExample) {
   std::vector<std::string> log;

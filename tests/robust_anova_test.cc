@@ -17,12 +17,6 @@
 namespace nestanova {
 namespace {
 
-/// The digits the report shows for `v` with `decimals` decimals, as an
-/// integer: 7.68712 with 3 decimals -> 7687.
-long long shown(Real v, int decimals) {
-  return std::llround(static_cast<long double>(v.value) * std::pow(10.0L, decimals));
-}
-
 uint32_t bitsOf(Real r) { return std::bit_cast<uint32_t>(r.value); }
 
 /// One element: its workspace, filled site by site and sample by sample,
@@ -33,11 +27,7 @@ struct Element {
   ClassicalResult classical{};
   Element(int32_t sites, int32_t samples, int32_t analyses, const std::vector<float>& values)
       : design{1, sites, samples, analyses} {
-    ws.fitDesign(design);
-    size_t at = 0;
-    for (int32_t i = 0; i < sites; ++i)
-      for (int32_t j = 0; j < samples; ++j)
-        for (int32_t k = 0; k < analyses; ++k) ws.observation(i, j, k) = Real{values.at(at++)};
+    fillElement(ws, design, values);
     AnovaObserver quiet;
     classical = classicalAnova(design, ws, quiet);
   }
@@ -45,17 +35,6 @@ struct Element {
     return robustAnova(design, ws, classical.meanSquares, observer);
   }
 };
-
-void expectShown(const VarianceComponents& vc, const long long (&sigmas)[3], const long long (&shares)[3],
-                 long long total) {
-  EXPECT_EQ(shown(vc.sigmaGeochem, 3), sigmas[0]) << std::hexfloat << vc.sigmaGeochem.value;
-  EXPECT_EQ(shown(vc.sigmaSampling, 3), sigmas[1]) << std::hexfloat << vc.sigmaSampling.value;
-  EXPECT_EQ(shown(vc.sigmaAnalysis, 3), sigmas[2]) << std::hexfloat << vc.sigmaAnalysis.value;
-  EXPECT_EQ(shown(vc.shareGeochem, 2), shares[0]) << std::hexfloat << vc.shareGeochem.value;
-  EXPECT_EQ(shown(vc.shareSampling, 2), shares[1]) << std::hexfloat << vc.shareSampling.value;
-  EXPECT_EQ(shown(vc.shareAnalysis, 2), shares[2]) << std::hexfloat << vc.shareAnalysis.value;
-  EXPECT_EQ(shown(vc.totalSigma, 3), total) << std::hexfloat << vc.totalSigma.value;
-}
 
 // Nothing is ever clipped (start scales 1, 1.483 × 2 and 1.483 × 5), so each
 // robust mean square is the classical one divided by 0.7785.

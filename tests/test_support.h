@@ -1,6 +1,9 @@
 // Fixtures shared by the unit tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -50,5 +53,34 @@ class EventLog : public AnovaObserver {
  private:
   std::vector<std::string>& log_;
 };
+
+/// The digits the report shows for `v` with `decimals` decimals, as an
+/// integer: 6.78233 with 3 decimals -> 6782 (halfway rounds away from zero).
+inline long long shown(Real v, int decimals) {
+  return std::llround(static_cast<long double>(v.value) * std::pow(10.0L, decimals));
+}
+
+/// Expects the sigma values (three decimals), shares (two) and total sigma
+/// (three) that the report rows show, given as integers of their digits.
+inline void expectShown(const VarianceComponents& vc, const long long (&sigmas)[3], const long long (&shares)[3],
+                        long long total) {
+  EXPECT_EQ(shown(vc.sigmaGeochem, 3), sigmas[0]) << std::hexfloat << vc.sigmaGeochem.value;
+  EXPECT_EQ(shown(vc.sigmaSampling, 3), sigmas[1]) << std::hexfloat << vc.sigmaSampling.value;
+  EXPECT_EQ(shown(vc.sigmaAnalysis, 3), sigmas[2]) << std::hexfloat << vc.sigmaAnalysis.value;
+  EXPECT_EQ(shown(vc.shareGeochem, 2), shares[0]) << std::hexfloat << vc.shareGeochem.value;
+  EXPECT_EQ(shown(vc.shareSampling, 2), shares[1]) << std::hexfloat << vc.shareSampling.value;
+  EXPECT_EQ(shown(vc.shareAnalysis, 2), shares[2]) << std::hexfloat << vc.shareAnalysis.value;
+  EXPECT_EQ(shown(vc.totalSigma, 3), total) << std::hexfloat << vc.totalSigma.value;
+}
+
+/// Lays `ws` out for the design and fills it site by site, sample by sample,
+/// analysis innermost.
+inline void fillElement(Workspace& ws, const Design& design, const std::vector<float>& values) {
+  ws.fitDesign(design);
+  size_t at = 0;
+  for (int32_t i = 0; i < design.sites; ++i)
+    for (int32_t j = 0; j < design.samples; ++j)
+      for (int32_t k = 0; k < design.analyses; ++k) ws.observation(i, j, k) = Real{values.at(at++)};
+}
 
 }  // namespace nestanova
