@@ -93,6 +93,10 @@ TEST_F(RunTest, ElementCountZeroWritesNoRecord) {
   r = run(crlf({"two.dat", "-3", "2 2 2"}));
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(results(), "old report\r\n");
+  // No element: a design too large to be stored is never laid out.
+  r = run(crlf({"two.dat", "0", "2147483647 2147483647 2"}));
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(results(), "old report\r\n");
   // A run that writes a record replaces it entirely.
   r = run(crlf({"two.dat", "1", "2 2 2"}));
   EXPECT_EQ(results(), report(kFirstExampleBlock));

@@ -128,7 +128,9 @@ void runDialogue(Workspace& ws, InputSource& dataFile) {
     readInteger(request, design.analyses);
     endRead(request);
   }
-  ws.fitDesign(design);
+  // Storage for a design beyond the capacities is needed only when an
+  // element is to be analysed.
+  if (design.elements > 0) ws.fitDesign(design);
 
   // A 64-bit counter: an element count of 2,147,483,647 must end its loop.
   for (int64_t element = 1; element <= design.elements; ++element) {
