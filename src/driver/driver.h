@@ -72,7 +72,6 @@ class Workspace {
   /// with at least sites × samples × analyses slots.
   Real* pooledValues() { return pooledValues_; }
   Real* medianWorkArea() { return medianWorkArea_; }
-  size_t pooledCapacity() const { return lists_; }
 
   /// Two snapshots of the locations of one Huber iteration, used to see that
   /// it has begun to cycle; each holds at least sites × samples values.
