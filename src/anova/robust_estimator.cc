@@ -1,6 +1,8 @@
 // The two tools of the robust analysis: the median of a list, and Huber's
 // proposal 2 for one location per group and one scale shared by all groups.
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -61,59 +63,197 @@ Real median(const Real* values, int32_t n, Real* workArea) {
 // its own location, so its new location is set as soon as its sweep ends;
 // the scale, being shared, is set after the last group.
 //
+// The sweep is the iteration's whole cost, so it has a fast form that gives
+// the same stored values. Each operation of the sweep (x − location, sum + e,
+// SS + e × e) is carried in double, s being the double nearest to its exact
+// value X, and stored by fastStore::roundedAway, which rounds s to binary32
+// ties away from zero without any long double. That is the store of X when
+// s = X or s is no binary32 midpoint. For the difference and the group sum,
+// two stored values, s is X whenever s is a midpoint: s can differ from X
+// only when the operands lie 29 or more binades apart, and X then lies
+// within 1/32 of a binary32 unit of the larger operand, far from any
+// midpoint. SS + e × e can lose bits in double, so a midpoint s there is in
+// doubt. The store's other cases (the flush below 2^-126, the range failure,
+// a −0.0 made +0.0) cannot arise in a pass that is clear of the ends of the
+// range (clearOfTheEnds): no value or location is −0.0, infinite or not a
+// number, and every nonzero operand (values, locations, the bound) is at
+// least 2^-39, so that every operand and every result is a multiple of
+// 2^-62 (nonzero ones at least 2^-62, no flush) and every nonzero square at
+// least 2^-124; a residual is at most |x| + |location| and a group sum at
+// most n of them, which stays below 2^123 with all its roundings when
+// n × (|x| + |location|) < 2^120 and n < 2^24; an exact zero is +0.0 in
+// double too; and SS, whose partial sums never decrease, is in range
+// throughout when it is below 2^127 at the end of each group. A group with
+// a doubtful SS (a midpoint, or 2^127 reached) is swept again, from its
+// start, by the checked formulas, and so is every group of a pass that is
+// not clear of the ends; those give the exact results and raise whatever
+// they raise. The new location is Real{location + sum / n}, by
+// sumOfQuotient. So every stored value and every failure is that of the
+// checked formulas, in their order. The count of winsorised values, which
+// only the final pass reports, is taken once the iteration ends.
+//
 // Two stopping rules can fail to hold forever when the scale and the
 // locations settle into a cycle of stored values. A cycle of two passes is
 // recognised exactly: the state after a pass equals the one two passes
 // before (the start counting as pass 0), and since a pass depends on nothing
 // else the same two states would alternate for ever. Longer cycles end at
 // MaxHuberPasses. Either way the values of the last pass are kept.
+namespace {
+
+/// The winsorising of one pass: residuals are clamped to [lowest, bound],
+/// lowest being −bound as stored (a bound of 0 gives +0.0).
+struct Clamp {
+  Real bound, lowest;
+};
+
+/// The magnitudes met in a list of stored values: the smallest nonzero one
+/// (+∞ when all are zero) and the largest; `ordinary` is false when a −0.0,
+/// an infinity or a not-a-number is among them.
+struct Magnitudes {
+  double smallest = INFINITY, largest = 0.0;
+  bool ordinary = true;
+};
+
+/// The magnitudes of values[0 .. count − 1].
+Magnitudes magnitudesOf(const Real* values, size_t count) {
+  Magnitudes m;
+  for (size_t i = 0; i < count; ++i) {
+    const double a = std::fabs(static_cast<double>(values[i].value));
+    if (a != 0.0) m.smallest = std::min(m.smallest, a);
+    m.largest = std::max(m.largest, a);
+    m.ordinary &= a < INFINITY && std::bit_cast<uint32_t>(values[i].value) != 0x8000'0000u;
+  }
+  return m;
+}
+
+/// Whether a pass over groups of n members with these values, locations and
+/// bound is clear of the ends of the range (see above).
+bool clearOfTheEnds(const Magnitudes& values, const Magnitudes& locations, Real bound, int32_t n) {
+  constexpr double smallest = 0x1p-39;
+  return values.ordinary && locations.ordinary && values.smallest >= smallest && locations.smallest >= smallest &&
+         (bound.value == 0.0f || bound.value >= smallest) && n < (1 << 24) &&
+         static_cast<double>(n) * (values.largest + locations.largest) < 0x1p120;
+}
+
+/// One group's sweep by the checked formulas: returns the sum of its
+/// winsorised residuals and adds their squares to `ss`.
+Real sweepChecked(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss) {
+  Real sum{};
+  for (int32_t i = 0; i < n; ++i) {
+    const Real r = differenceOf(v[i], location);
+    // e = max(min(r, bound), −bound), on the stored values themselves.
+    Real e = clamp.bound.value < r.value ? clamp.bound : r;
+    if (clamp.lowest.value > e.value) e = clamp.lowest;
+    sum = sumOf(sum, e);
+    ss = sumOfSquare(ss, e);
+  }
+  return sum;
+}
+
+/// The same sweep in double, for a pass clear of the ends. True, with the
+/// results stored in `sum` and `ss`, when SS was never in doubt; false, with
+/// nothing changed, otherwise.
+bool sweepFast(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss, Real& sum) {
+  const double at = location.value;
+  const double bound = clamp.bound.value;
+  const double lowest = clamp.lowest.value;
+  double groupSum = 0.0;
+  double squares = ss.value;
+  bool doubt = false;
+  for (int32_t i = 0; i < n; ++i) {
+    const double r = fastStore::roundedAway(static_cast<double>(v[i].value) - at);
+    const double e = std::max(lowest, std::min(bound, r));  // the order of the checked clamp
+    groupSum = fastStore::roundedAway(groupSum + e);
+    const double s = squares + e * e;
+    doubt |= fastStore::isMidpoint(s);
+    squares = fastStore::roundedAway(s);
+  }
+  if (doubt || !(squares < 0x1p127)) return false;
+  sum.value = static_cast<float>(groupSum);
+  ss.value = static_cast<float>(squares);
+  return true;
+}
+
+/// One pass over every group: moves each location and returns the new SS.
+/// `moved` enters with the magnitudes of the locations and leaves with those
+/// of the new ones (each a store: finite, and never −0.0).
+Real sweepAll(const HuberGroups& groups, const Magnitudes& values, Real* locations, Clamp clamp,
+              Magnitudes& moved) {
+  const int32_t n = groups.members;
+  const bool fast = clearOfTheEnds(values, moved, clamp.bound, n);
+  moved = Magnitudes{};
+  const double reciprocal = 1.0 / n;
+  Real ss{};
+  for (int32_t group = 0; group < groups.groups; ++group) {
+    const Real* v = groups.values + extent(group) * extent(n);
+    Real& location = locations[group];
+    Real sum;
+    if (!fast || !sweepFast(v, n, location, clamp, ss, sum)) [[unlikely]]
+      sum = sweepChecked(v, n, location, clamp, ss);
+    location = sumOfQuotient(location, sum, n, reciprocal);
+    const double a = std::fabs(static_cast<double>(location.value));
+    moved.smallest = std::min(moved.smallest, a == 0.0 ? INFINITY : a);
+    moved.largest = std::max(moved.largest, a);
+  }
+  return ss;
+}
+
+/// How many values the pass from these locations with this bound
+/// winsorised: those whose stored residual lies beyond ±bound. The residual
+/// is the one the pass stored, its range failure (already raised by the
+/// pass) giving 0.0 again, silently.
+int64_t clippedCount(const HuberGroups& groups, const Real* locations, Real bound) {
+  int64_t clipped = 0;
+  for (int32_t group = 0; group < groups.groups; ++group) {
+    const Real* v = groups.values + extent(group) * extent(groups.members);
+    for (int32_t i = 0; i < groups.members; ++i) {
+      bool overflow;
+      const float stored = roundToStored(static_cast<long double>(v[i].value) - locations[group].value, overflow);
+      const float r = overflow ? 0.0f : stored;
+      clipped += (r > bound.value) | (r < -bound.value);
+    }
+  }
+  return clipped;
+}
+
+}  // namespace
+
 int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, StopRule rule, Real* history0,
                      Real* history1) {
   const int32_t g = groups.groups;
   const int32_t n = groups.members;
   const Real c{sqrt((Wide(n) - Wide(int32_t{1})) / n) * HuberK};
   const int32_t degrees = wrapSub(n, 1);
+  const Magnitudes values = magnitudesOf(groups.values, extent(g) * extent(n));
 
   Real* history[2] = {history0, history1};
   Real historyScale[2] = {scale, Real{}};
   remember(locations, history0, g);
 
-  int64_t clipped = 0;
+  // The count of winsorised values is the final pass's, taken once the
+  // iteration ends, from the locations that pass started with: at pass p
+  // they are the snapshot in history[(p − 1) % 2].
+  Magnitudes moved = magnitudesOf(locations, extent(g));
   for (int32_t pass = 1;; ++pass) {
     const Real previous = scale;
     const Real bound{scale * c};
     // The lower clip −bound as it is stored: a bound of 0 gives +0.0.
-    const Real lowest{bound.value == 0.0f ? 0.0f : -bound.value};
-    Real ss{};
-    clipped = 0;
-    for (int32_t group = 0; group < g; ++group) {
-      const Real* v = groups.values + extent(group) * extent(n);
-      Real& location = locations[group];
-      Real sum{};
-      for (int32_t i = 0; i < n; ++i) {
-        const Real r = differenceOf(v[i], location);
-        clipped += (r.value > bound.value) | (r.value < -bound.value);
-        // e = max(min(r, bound), −bound), on the stored values themselves.
-        Real e = bound.value < r.value ? bound : r;
-        if (lowest.value > e.value) e = lowest;
-        sum = sumOf(sum, e);
-        ss = sumOfSquare(ss, e);
-      }
-      location = location + sum / n;
-    }
+    const Clamp clamp{bound, Real{bound.value == 0.0f ? 0.0f : -bound.value}};
+    const Real ss = sweepAll(groups, values, locations, clamp, moved);
     scale = sqrt(ss / (HuberBeta * Wide(g) * Wide(degrees)));
+    const auto finish = [&] { return clippedCount(groups, history[(pass - 1) % 2], bound); };
 
     if (rule == StopRule::exactRepeat) {
-      if (scale.value == previous.value) return clipped;
+      if (scale.value == previous.value) return finish();
     } else {
       // The relative change is compared unrounded; a new scale of 0 is a
       // division by zero whose substitute quotient 0 ends the iteration.
-      if (abs(scale - previous) / scale < Wide(ScaleTolerance)) return clipped;
+      if (abs(scale - previous) / scale < Wide(ScaleTolerance)) return finish();
     }
-    if (pass == MaxHuberPasses) return clipped;
+    if (pass == MaxHuberPasses) return finish();
 
     const int slot = pass % 2;  // holds the state of pass − 2
-    if (pass >= 2 && sameState(scale, locations, historyScale[slot], history[slot], g)) return clipped;
+    if (pass >= 2 && sameState(scale, locations, historyScale[slot], history[slot], g)) return finish();
     historyScale[slot] = scale;
     remember(locations, history[slot], g);
   }

@@ -20,10 +20,15 @@
 // square root its argument (4/34, root 0.0).
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <compare>
 #include <cstdint>
+
+#if defined(__SSE2__) && !defined(__clang__)
+#include <emmintrin.h>
+#endif
 
 namespace nestanova {
 
@@ -101,7 +106,7 @@ float storeExactly(const Wide& w);
 // values exactly when |d| is half a unit in the last place of v's binade:
 // half of y's unit, or a quarter of it when v rounded up to a power of two:
 //   v = 1 + 2^-24            y = 1 (the even neighbour)   d = 2^-24, a tie
-//   v = 2 − 2^-25            y = 2                        d = 2^-25, a tie
+//   v = 2 − 2^-24            y = 2                        d = 2^-24, a tie
 //   v = 1 + 2^-24 + 2^-40    y = 1 + 2^-23                no tie: y stands
 // A quarter-unit difference that is no tie only costs the exact path.
 // Binades below 2^-102 (half a unit would not be a normal binary32) and the
@@ -169,6 +174,96 @@ inline bool sumIsExact(double a, double b, double s) {
   return (a - (s - bPart)) + (b - bPart) == 0.0;
 }
 }  // namespace fastStore
+
+// Binary32 rounding done on doubles. A double s whose magnitude lies in the
+// normal binary32 range is rounded to 24 significant bits, ties away from
+// zero, by adding half a binary32 unit (2^28 units of the double) to its
+// magnitude bits and clearing the 29 bits that binary32 lacks; a carry runs
+// into the exponent by itself. This is the store of s (roundToStored) for
+// every such s, and the store of an operation's exact value X whenever s is
+// the double nearest to X and either s = X or s is no binary32 midpoint
+// (every midpoint being a double, s and X then lie between the same two).
+//   1 + 2^-24            midpoint: 1 + 2^-23 (the hardware: 1)
+//   1 + 2^-24 − 2^-52    below it: 1
+//   2 − 2^-24            midpoint: 2, carried into the exponent
+//   −(1 + 2^-24)         −(1 + 2^-23): the magnitude rounds up
+namespace fastStore {
+constexpr uint64_t belowBinary32 = (uint64_t{1} << 29) - 1;  ///< the 29 fraction bits binary32 lacks
+constexpr uint64_t halfBinary32Unit = uint64_t{1} << 28;
+
+/// s rounded to binary32 precision, ties away from zero, as a double; for
+/// 2^-126 ≤ |s| < 2^128 − 2^103 (and +0.0, which stays).
+inline double roundedAway(double s) {
+#if defined(__SSE2__) && !defined(__clang__)
+  // The same integer steps in a vector register, where s already is: a
+  // round trip through a general register would lengthen the running sums'
+  // dependency chains by several cycles per term.
+  // s taken as the low lane as it stands; the upper lane is never read.
+  // (g++ only: clang 14 cannot compile this operand tie, and it keeps the
+  // plain form below in vector registers by itself.)
+  __m128d lane;
+  asm("" : "=x"(lane) : "0"(s));
+  const __m128i bits = _mm_castpd_si128(lane);
+  const __m128i rounded = _mm_and_si128(_mm_add_epi64(bits, _mm_set1_epi64x(halfBinary32Unit)),
+                                        _mm_set1_epi64x(static_cast<int64_t>(~belowBinary32)));
+  return _mm_cvtsd_f64(_mm_castsi128_pd(rounded));
+#else
+  return std::bit_cast<double>((std::bit_cast<uint64_t>(s) + halfBinary32Unit) & ~belowBinary32);
+#endif
+}
+
+/// Whether s (in the normal binary32 range) lies exactly halfway between two
+/// binary32 values.
+inline bool isMidpoint(double s) { return (std::bit_cast<uint64_t>(s) & belowBinary32) == halfBinary32Unit; }
+
+/// Whether the nearest binary32 to t = a + q, with q = b × (1/n) carried in
+/// double (a, b stored, n ≥ 1, 1/n the double nearest to it), certainly is
+/// Real{a + b / n}. The formula's long double value v and t both lie within
+/// E = |q| × 2^-50 + 2 ulp(t) of the exact value: q errs by less than
+/// |q| × 2^-51 (two roundings), the sum by half an ulp of t, and v by two
+/// long double roundings, less than |q| × 2^-63 + 2^-10 ulp(t). When t is
+/// farther than E from every binary32 midpoint, v lies between the same two
+/// midpoints and rounds as t does; a magnitude of t from 2^-125 up to below
+/// the top midpoint 2^128 − 2^103 keeps v clear of the flush and of the
+/// overflow. The distance to the nearest midpoint of t's binade is read from
+/// t's 29 low bits, in units of ulp(t), and capped at 2^25 units, so that E
+/// also stays below the distance to the finer midpoints of the binade below.
+///   t = 1 + 2^-23           a binary32, 2^28 units from a midpoint: safe
+///   t = 1 + 2^-24           a midpoint: not safe
+///   t = 1 + 2^-24 + 2^-50   4 units off one: not safe (E is at least 2 units)
+inline bool quotientSumIsSafe(double t, double q) {
+  const uint64_t bits = std::bit_cast<uint64_t>(t);
+  constexpr auto midpoint = static_cast<int64_t>(halfBinary32Unit);
+  constexpr uint64_t low = std::bit_cast<uint64_t>(0x1p-125) << 1;
+  constexpr uint64_t high = std::bit_cast<uint64_t>(0x1.ffffffp127) << 1;
+  const uint64_t twice = bits << 1;
+  if (!(twice - low < high - low)) return false;  // low ≤ twice < high
+  const int64_t offset = static_cast<int64_t>(bits & belowBinary32) - midpoint;
+  const int64_t distance = std::min(offset < 0 ? -offset : offset, int64_t{1} << 25);
+  const double ulp = std::bit_cast<double>(bits & 0x7FF0'0000'0000'0000u) * 0x1p-52;
+  const double reach = (q < 0 ? -q : q) * 0x1p-50 + 2 * ulp;
+  return static_cast<double>(distance) * ulp > reach;
+}
+}  // namespace fastStore
+
+/// Real{a + b / n}, bit for bit and failure for failure, given `reciprocal`,
+/// the double 1.0 / n (computed once by the caller for many sums). The
+/// quotient is carried in double unless the result lies too near a binary32
+/// midpoint or the ends of the range; there, and for any n below 1, the
+/// formula's own long double path runs and raises what it raises.
+inline Real sumOfQuotient(Real a, Real b, int32_t n, double reciprocal) {
+  Real r;
+  if (n > 0) [[likely]] {
+    const double q = static_cast<double>(b.value) * reciprocal;
+    const double t = a.value + q;
+    if (fastStore::quotientSumIsSafe(t, q)) [[likely]] {
+      r.value = static_cast<float>(t);
+      return r;
+    }
+  }
+  r = Wide(a) + Wide(b) / n;
+  return r;
+}
 
 /// Real{a + b}, bit for bit and failure for failure.
 inline Real sumOf(Real a, Real b) {
