@@ -13,14 +13,6 @@
 #include "anova/anova.h"
 
 namespace nestanova {
-namespace {
-
-/// A size as an index bound or stride. A size below 1 leaves its loops
-/// empty, so it counts as 0 and no index or pointer is formed from it.
-size_t extent(int32_t n) { return n < 1 ? 0 : static_cast<size_t>(n); }
-
-}  // namespace
-
 ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserver& observer) {
   const int32_t sites = design.sites;
   const int32_t samples = design.samples;

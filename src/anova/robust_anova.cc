@@ -18,10 +18,6 @@
 namespace nestanova {
 namespace {
 
-/// A size as an index bound or stride. A size below 1 leaves its loops
-/// empty, so it counts as 0 and no index or pointer is formed from it.
-size_t extent(int32_t n) { return n < 1 ? 0 : static_cast<size_t>(n); }
-
 /// How many groups of a level span two sizes: their 32-bit product, except
 /// that it is never positive when a loop over either size is empty (two
 /// negative sizes), so that no value outside the element is ever read.

@@ -17,10 +17,6 @@ namespace {
 /// distance to the fixed point per pass); the cap leaves room for that.
 constexpr int32_t MaxHuberPasses = 10000;
 
-/// A size as an index bound or stride. A size below 1 leaves its loops
-/// empty, so it counts as 0 and no index or pointer is formed from it.
-size_t extent(int32_t n) { return n < 1 ? 0 : static_cast<size_t>(n); }
-
 /// True when the scale and every location are exactly the ones remembered.
 bool sameState(Real scale, const Real* locations, Real rememberedScale, const Real* remembered,
                int32_t groups) {

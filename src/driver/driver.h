@@ -25,6 +25,10 @@ struct Design {
   int32_t analyses = 0;  ///< replicate analyses per sample
 };
 
+/// A size as an index bound or stride. A size below 1 leaves its loops
+/// empty, so it counts as 0 and no index or pointer is formed from it.
+constexpr size_t extent(int32_t n) { return n < 1 ? 0 : static_cast<size_t>(n); }
+
 /// All storage of a run, reserved once and filled with zeros. Indices are
 /// 0-based here: site i, sample j, analysis k. Once the design is known the
 /// arrays are packed to it: the analyses of one sample are contiguous, then

@@ -89,14 +89,6 @@ void writeElementLine(OutputUnit& unit, int32_t element) {
   endWrite();
 }
 
-/// The data-file name answer without its leading and trailing blanks.
-std::string_view trimmedName(const char (&name)[DataFileNameLength]) {
-  std::string_view s(name, DataFileNameLength);
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 /// The dialogue and the element loop; every failure on the way goes through
 /// raiseFailure, which returns when the user goes on.
 void runDialogue(Workspace& ws, InputSource& dataFile) {
@@ -110,7 +102,7 @@ void runDialogue(Workspace& ws, InputSource& dataFile) {
     readText(request, ws.dataFileName, DataFileNameLength);
     endRead(request);
   }
-  openOldFile(dataFile, trimmedName(ws.dataFileName));
+  openOldFile(dataFile, trimBlanks(std::string_view(ws.dataFileName, DataFileNameLength)));
   openReportUnit(kReportFileName);
 
   Design design;

@@ -59,10 +59,9 @@ bool Workspace::reserve() noexcept {
 void Workspace::fitDesign(const Design& design) {
   // A size below 1 makes the loops over it empty; the site means and the
   // sample means are still written for every site and sample that exists.
-  const auto clamp = [](int32_t n) { return n > 0 ? static_cast<size_t>(n) : size_t{0}; };
-  const size_t sites = clamp(design.sites);
-  const size_t samples = clamp(design.samples);
-  const size_t analyses = clamp(design.analyses);
+  const size_t sites = extent(design.sites);
+  const size_t samples = extent(design.samples);
+  const size_t analyses = extent(design.analyses);
   const size_t groups = sites * samples;  // below 2^62: no wrap-around
   // The analysis forms sites × samples × analyses as a 32-bit product; a
   // design whose product does not fit could not be analysed consistently.

@@ -24,16 +24,13 @@ void resetFailureState(bool interactive) {
   state().interactive = interactive;
 }
 
-void rememberFileName(std::string_view name) {
-  const auto first = name.find_first_not_of(' ');
-  if (first == std::string_view::npos) {
-    state().lastFileName.clear();
-    return;
-  }
-  const auto last = name.find_last_not_of(' ');
-  name = name.substr(first, last - first + 1);
-  state().lastFileName.assign(name.substr(0, 255));
+std::string_view trimBlanks(std::string_view name) {
+  const size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return name.substr(first, name.find_last_not_of(' ') - first + 1);
 }
+
+void rememberFileName(std::string_view name) { state().lastFileName.assign(trimBlanks(name).substr(0, 255)); }
 
 void recordOsError(int errorNumber) {
   state().osErrorCode = static_cast<uint16_t>(errorNumber);

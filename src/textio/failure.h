@@ -32,6 +32,10 @@ FailureState& failureState();
 /// Starts a run: nothing raised, no code, no OS error, no file name.
 void resetFailureState(bool interactive);
 
+/// A file name without its leading and trailing blanks (spaces only: a tab
+/// is part of the name).
+std::string_view trimBlanks(std::string_view name);
+
 /// Called by every open of a named file before the file is looked for; keeps
 /// the name without its leading and trailing blanks (spaces only), at most 255
 /// characters.

@@ -279,12 +279,6 @@ void begin(OutputUnit& unit, Style style) {
   r.style = style;
 }
 
-std::string_view trimBlanks(std::string_view name) {
-  const size_t first = name.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return name.substr(first, name.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 // ---- units -------------------------------------------------------------------
