@@ -3,6 +3,7 @@
 // notes of arithmetic failures, the bootstrap and the three formats. Most
 // tests drive the built binaries in a fresh directory.
 #include "summary/bootstrap.h"
+#include "summary/significant_digits.h"
 #include "summary_support.h"
 
 namespace {
@@ -379,6 +380,34 @@ TEST_F(SummaryTest, TableColumnsAreAligned) {
     EXPECT_EQ(row.size(), rows[0].size()) << row;
     if (row.rfind("mean", 0) == 0 || row.rfind("sigma", 0) == 0) {
       EXPECT_NE(row[classicalEnd - 1], ' ') << row;
+    }
+  }
+}
+
+TEST_F(SummaryTest, TableShowsTheCsvFiguresToFiveDigits) {
+  fixture("outlier.dat");
+  const RunResult csv = summary("--design 3x2x2 outlier.dat");
+  const RunResult table = summary("--design 3x2x2 --format table outlier.dat");
+  ASSERT_EQ(table.status, 0) << table.err;
+  const auto rows = csvRows(csv.out);
+  ASSERT_EQ(rows.size(), 2u);
+  const struct {
+    const char* label;
+    const char* column;
+    bool derived;
+  } figures[] = {{"mean", "mean", false},           {"sigma sampling", "sigma_sampling", false},
+                 {"% analysis", "share_analysis", false}, {"sigma measurement", "sigma_measurement", true},
+                 {"U (K = 2)", "U", true},            {"U %", "U_percent", true}};
+  for (const auto& f : figures) {
+    SCOPED_TRACE(f.label);
+    const size_t at = table.out.find(std::string("\n") + f.label + "  ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = table.out.substr(at + 1, table.out.find('\n', at + 1) - at - 1);
+    for (const int method : {0, 1}) {
+      const std::string& text = rows[static_cast<size_t>(method)].at(f.column);
+      const std::string expected = f.derived ? nestanova::summary::forPeople(std::stod(text))
+                                             : nestanova::summary::forPeople(std::stof(text));
+      EXPECT_EQ(lastFields(line, 2)[static_cast<size_t>(method)], expected) << line;
     }
   }
 }

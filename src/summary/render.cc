@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "summary/significant_digits.h"
+
 namespace nestanova::summary {
 namespace {
 
@@ -124,28 +126,19 @@ void jsonMethod(std::string& out, const ElementReport& element, bool robust, boo
 
 // --- table -----------------------------------------------------------------
 
+// The table is read by people: five significant digits (forPeople), of the
+// float for the analyses' figures and of the double for the derived ones,
+// so that each is the CSV figure rounded.
 template <typename T>
 std::string cell(const std::optional<T>& value) {
-  return value ? shortest(*value) : "-";
-}
-
-/// A derived figure in the table: at single precision, which is all the
-/// figures it comes from carry; CSV and JSON give the double in full.
-std::string derivedCell(const std::optional<double>& value) {
-  return value ? shortest(static_cast<float>(*value)) : "-";
+  return value ? forPeople(*value) : "-";
 }
 
 std::string cell(const std::optional<bool>& value) { return value ? (*value ? "yes" : "no") : "-"; }
 
 template <typename T>
 std::string intervalCell(const Interval<T>& interval) {
-  return interval ? shortest(interval->first) + " .. " + shortest(interval->second) : "-";
-}
-
-std::string derivedIntervalCell(const Interval<double>& interval) {
-  return interval ? shortest(static_cast<float>(interval->first)) + " .. " +
-                        shortest(static_cast<float>(interval->second))
-                  : "-";
+  return interval ? forPeople(interval->first) + " .. " + forPeople(interval->second) : "-";
 }
 
 std::string padRight(const std::string& text, size_t width) {
@@ -260,10 +253,10 @@ std::string renderTable(const SummaryReport& report) {
         {"% geochem", cell(c.shareGeochem), cell(r.shareGeochem)},
         {"% sampling", cell(c.shareSampling), cell(r.shareSampling)},
         {"% analysis", cell(c.shareAnalysis), cell(r.shareAnalysis)},
-        {"sigma measurement", derivedCell(c.measurementSigma), derivedCell(r.measurementSigma)},
-        {"% measurement", derivedCell(c.measurementShare), derivedCell(r.measurementShare)},
-        {"U (K = " + shortest(report.coverage) + ")", derivedCell(c.expandedUncertainty), derivedCell(r.expandedUncertainty)},
-        {"U %", derivedCell(c.relativeUncertainty), derivedCell(r.relativeUncertainty)},
+        {"sigma measurement", cell(c.measurementSigma), cell(r.measurementSigma)},
+        {"% measurement", cell(c.measurementShare), cell(r.measurementShare)},
+        {"U (K = " + shortest(report.coverage) + ")", cell(c.expandedUncertainty), cell(r.expandedUncertainty)},
+        {"U %", cell(c.relativeUncertainty), cell(r.relativeUncertainty)},
         {"fit for purpose", cell(c.fitForPurpose), cell(r.fitForPurpose)},
     };
     if (r.clipped) {
@@ -277,7 +270,7 @@ std::string renderTable(const SummaryReport& report) {
       rows.push_back({"95 % sigma sampling", "", intervalCell(b.sigmaSampling)});
       rows.push_back({"95 % sigma analysis", "", intervalCell(b.sigmaAnalysis)});
       rows.push_back({"95 % sigma total", "", intervalCell(b.totalSigma)});
-      rows.push_back({"95 % sigma measurement", "", derivedIntervalCell(b.measurementSigma)});
+      rows.push_back({"95 % sigma measurement", "", intervalCell(b.measurementSigma)});
     }
     size_t labelWidth = 0, classicalWidth = std::string_view("classical").size(),
            robustWidth = std::string_view("robust").size();

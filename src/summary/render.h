@@ -1,12 +1,13 @@
-// The three output formats of nestanova-summary. Every number is written
-// with the shortest decimal text that reads back to the same value
+// The three text formats of nestanova-summary. CSV and JSON write every
+// number with the shortest decimal text that reads back to the same value
 // (std::to_chars): single precision for the analyses' figures, double for
-// the derived measurement figures. An empty figure is an empty CSV field, a
-// JSON null and a "-" in the table.
+// the derived measurement figures. The table, meant for people, rounds that
+// text to five significant digits (significant_digits.h). An empty figure
+// is an empty CSV field, a JSON null and a "-" in the table.
 //   7.4161983f  -> "7.4161983"     18.0f -> "18"     1e30f -> "1e+30"
 //   csv:   1,Cu,classical,18,6.78233,...,true,,,,      (no clipped counts for classical)
 //   json:  "sigma": {"geochem": 6.78233, ...}
-//   table: sigma geochem        6.78233     7.687...
+//   table: sigma geochem       6.7823      7.6869
 #pragma once
 
 #include <cstdint>
