@@ -99,7 +99,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       inlineValue = arg.substr(eq + 1);
     }
     const bool known = name == "--design" || name == "--elements" || name == "--names" || name == "--format" ||
-                       name == "--coverage" || name == "--bootstrap" || name == "--seed";
+                       name == "--coverage" || name == "--bootstrap" || name == "--seed" || name == "--unit" ||
+                       name == "--element";
     if (!known) return failed("unknown option " + quoted(name));
     std::string_view value;
     if (inlineValue) {
@@ -129,7 +130,9 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       if (value == "csv") options.format = OutputFormat::csv;
       else if (value == "json") options.format = OutputFormat::json;
       else if (value == "table") options.format = OutputFormat::table;
-      else return failed("--format needs csv, json or table, not " + quoted(value));
+      else if (value == "html") options.format = OutputFormat::html;
+      else if (value == "svg") options.format = OutputFormat::svg;
+      else return failed("--format needs csv, json, table, html or svg, not " + quoted(value));
     } else if (name == "--coverage") {
       const auto k = parseCoverage(value);
       if (!k) return failed("--coverage needs a number above 0 and at most 100, not " + quoted(value));
@@ -139,11 +142,20 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       if (!n || *n < 1 || *n > MaxResamples)
         return failed("--bootstrap needs a whole number from 1 to 1000000, not " + quoted(value));
       options.resamples = *n;
-    } else {  // --seed
+    } else if (name == "--seed") {
       const auto seed = wholeNumber<uint64_t>(value);
       if (!seed) return failed("--seed needs a whole number from 0 to 18446744073709551615, not " + quoted(value));
       options.seed = *seed;
       seedGiven = true;
+    } else if (name == "--unit") {
+      // The HTML report and its charts: the unit of the values, and the
+      // element whose duplicate chart --format svg writes.
+      if (value.empty()) return failed("--unit needs a unit such as ppm, not ''");
+      options.unit = std::string(value);
+    } else {  // --element
+      const auto n = wholeNumber<int32_t>(value);
+      if (!n || *n < 1) return failed("--element needs a whole number of at least 1, not " + quoted(value));
+      options.chartElement = *n;
     }
   }
 
@@ -154,6 +166,12 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
   if (files.front().empty()) return failed("the data file name is empty");
   if (options.design.elements > 0 && options.names.size() > static_cast<size_t>(options.design.elements))
     return failed("--names gives " + std::to_string(options.names.size()) + " names for " +
+                  std::to_string(options.design.elements) + " elements");
+  // The HTML report and its charts: one chart needs its element.
+  if (options.format == OutputFormat::svg && options.chartElement == 0) return failed("--format svg needs --element N");
+  if (options.format != OutputFormat::svg && options.chartElement > 0) return failed("--element needs --format svg");
+  if (options.design.elements > 0 && options.chartElement > options.design.elements)
+    return failed("--element " + std::to_string(options.chartElement) + " is beyond the " +
                   std::to_string(options.design.elements) + " elements");
   options.dataFile = std::string(files.front());
   return {ParsedCommandLine::Action::run, std::move(options), {}};
@@ -170,11 +188,14 @@ std::string usageText() {
          "  --design SxRxA     sites, samples per site, analyses per sample (required)\n"
          "  --elements N       read N elements (default: read until the file ends)\n"
          "  --names A,B,...    element names, in file order\n"
-         "  --format FORMAT    csv (default), json or table\n"
+         "  --format FORMAT    csv (default), json, table, html (a report with charts)\n"
+         "                     or svg (the duplicate chart of one element)\n"
          "  --coverage K       coverage factor of U = K x measurement sigma (default 2)\n"
          "  --bootstrap N      95 % percentile intervals of the robust sigmas from N\n"
          "                     resamplings of the sites\n"
          "  --seed S           seed of the resampling (default 1)\n"
+         "  --unit UNIT        unit of the values, for the charts' axes (html, svg)\n"
+         "  --element N        the element whose chart --format svg writes\n"
          "  --help             show this text\n"
          "  --version          show the version\n"
          "\n"

@@ -1,8 +1,9 @@
 // The command line of nestanova-summary.
 //
 //   nestanova-summary --design SITESxSAMPLESxANALYSES [--elements N]
-//                     [--names Cu,Zn,Pb] [--format csv|json|table]
-//                     [--coverage K] [--bootstrap N [--seed S]] DATAFILE
+//                     [--names Cu,Zn,Pb] [--format csv|json|table|html]
+//                     [--coverage K] [--bootstrap N [--seed S]] [--unit ppm]
+//                     [--format svg --element N] DATAFILE
 //
 // Every option is written as "--name value" or "--name=value"; "--" ends
 // the options, so that a data file whose name begins with "-" can be named.
@@ -12,6 +13,7 @@
 //   --design 2x2 f.dat                -> error "--design needs SITESxSAMPLESxANALYSES, not '2x2'"
 //   --design 0x2x2 f.dat              -> error (every size is at least 1)
 //   --seed 5 --design 2x2x2 f.dat     -> error "--seed needs --bootstrap"
+//   --design 2x2x2 --format svg f.dat -> error "--format svg needs --element N"
 #pragma once
 
 #include <cstdint>
@@ -25,7 +27,7 @@
 namespace nestanova::summary {
 
 /// How the results are written to the standard output.
-enum class OutputFormat { csv, json, table };
+enum class OutputFormat { csv, json, table, html, svg };
 
 /// The program's name, as it introduces every message it writes.
 inline constexpr std::string_view ProgramName = "nestanova-summary";
@@ -40,6 +42,9 @@ struct SummaryOptions {
   int32_t resamples = 0;           ///< bootstrap resamplings of the sites; 0 = no bootstrap
   uint64_t seed = 1;
   std::string dataFile;
+  // The HTML report and its charts.
+  std::string unit;          ///< of the values, for axes and headings; may be empty
+  int32_t chartElement = 0;  ///< the element whose chart --format svg writes (1-based)
 };
 
 /// What the command line asks for.

@@ -17,6 +17,7 @@
 
 #include "driver/driver.h"
 #include "summary/bootstrap.h"
+#include "summary/duplicate_chart.h"
 #include "summary/summary.h"
 
 namespace nestanova::summary {
@@ -27,6 +28,10 @@ struct ElementReport {
   std::string name;     ///< empty when --names gave none
   MethodSummary classical, robust;
   std::optional<BootstrapIntervals> intervals;  ///< with --bootstrap only
+  /// The values of each site, for the charts (html and svg formats only).
+  std::vector<ChartSite> sites;
+  /// The values the robust analysis clipped, in the order they are listed.
+  std::vector<ClippedMark> clipped;
 };
 
 /// The whole output of a run.
@@ -36,6 +41,11 @@ struct SummaryReport {
   int32_t resamples = 0;  ///< 0: no bootstrap
   uint64_t seed = 1;
   std::vector<ElementReport> elements;
+  // What the HTML report's header says of the run.
+  std::string dataFile;
+  std::string unit;                    ///< of the values, from --unit; may be empty
+  std::vector<std::string> arguments;  ///< the command line after the program name
+  std::string date;                    ///< "2026-12-22 06:40 UTC"
 };
 
 /// The shortest text that reads back to `value`.

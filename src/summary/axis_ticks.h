@@ -1,0 +1,30 @@
+// The ticks of a chart's value axis: steps of 1, 2 or 5 times a power of
+// ten, the axis widened to whole steps around the data, and each label the
+// exact decimal of its tick (no 0.30000000000000004):
+//   low 11.5, high 53.6, at most 6 steps  -> 10 20 30 40 50 60
+//   low 0, high 100, at most 5 steps       -> 0 20 40 60 80 100
+//   low 0.0012, high 0.0041, at most 6     -> 0.0010 0.0015 ... 0.0045 (step 0.0005)
+//   low 7, high 7 (no spread)              -> the axis is widened around 7: 6.5 7 7.5
+//   low 0, high 0                           -> 0 0.2 0.4 ... 1
+//   low −3.2, high 4.1, at most 5          -> −4 −2 0 2 4 6
+//   low 2e7, high 9e7, at most 4           -> 2e+07 4e+07 6e+07 8e+07 1e+08
+// Labels are fixed-point when the largest tick lies from 0.0001 up to 10^7,
+// and shortest scientific beyond, where fixed digits would be too many.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace nestanova::summary {
+
+struct AxisTicks {
+  double low = 0.0, high = 1.0;  ///< the axis range: the first and the last tick
+  std::vector<double> values;    ///< from low to high, one step apart
+  std::vector<std::string> labels;
+};
+
+/// Ticks for data from `low` to `high` (low ≤ high, both finite) with at
+/// most `maxSteps` (≥ 1) steps between the first and the last tick.
+AxisTicks niceTicks(double low, double high, int maxSteps);
+
+}  // namespace nestanova::summary

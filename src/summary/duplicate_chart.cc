@@ -1,0 +1,161 @@
+#include "summary/duplicate_chart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "summary/chart_parts.h"
+#include "summary/markup_writer.h"
+
+namespace nestanova::summary {
+namespace {
+
+constexpr double Width = 760, PlotTop = 58, PlotHeight = 230, LabelChar = 6.5;
+
+/// The lowest and highest value the chart must show; nothing when it has none.
+std::optional<std::pair<double, double>> valueRange(const DuplicateChartInput& input) {
+  std::optional<std::pair<double, double>> range;
+  const auto take = [&](double v) {
+    range = range ? std::pair{std::min(range->first, v), std::max(range->second, v)} : std::pair{v, v};
+  };
+  for (const ChartSite& site : input.sites)
+    for (const auto& cell : site.cells)
+      if (cell) take(*cell);
+  if (input.robustMean) take(*input.robustMean);
+  for (const ClippedMark& mark : input.clipped) take(mark.value);
+  return range;
+}
+
+}  // namespace
+
+std::string duplicateChartSvg(const DuplicateChartInput& input) {
+  const size_t sites = std::max<size_t>(input.sites.size(), 1);
+  const int32_t samples = std::max(input.samples, 1);
+  const int32_t analyses = std::max(input.analyses, 1);
+  size_t longest = 1;
+  for (const ChartSite& site : input.sites) longest = std::max(longest, site.label.size());
+
+  // Site bands and their labels: one label per 14 units at most, slanting
+  // when the longest label is wider than the room a label has.
+  PlotArea area{70, PlotTop, Width - 70 - 20, PlotHeight};
+  const double band = area.width / static_cast<double>(sites);
+  const size_t labelEvery = static_cast<size_t>(std::ceil(14.0 / band));
+  const bool slanted = LabelChar * static_cast<double>(longest) > band * static_cast<double>(labelEvery) - 4;
+  const double labelDepth = slanted ? 0.72 * LabelChar * static_cast<double>(std::min<size_t>(longest, 18)) + 8 : 14;
+  const double height = PlotTop + PlotHeight + 16 + labelDepth + 24;
+
+  const auto range = valueRange(input);
+  const AxisTicks ticks = range ? niceTicks(range->first, range->second, 6) : niceTicks(0, 0, 5);
+  const double size = std::clamp(band / (samples + 1) * 0.7, 3.0, 9.0);
+  const auto sampleX = [&](size_t site, int32_t sample) {
+    return area.left + (static_cast<double>(site) + (sample + 1.0) / (samples + 1.0)) * band;
+  };
+
+  MarkupWriter svg;
+  openChart(svg, Width, height, input.title);
+
+  // Legend: the samples, the robust mean, and the clipped kinds that occur.
+  double x = area.left;
+  const double legendY = 38;
+  for (int32_t j = 0; j < samples; ++j)
+    x = legendEntry(svg, x, legendY, "sample " + std::to_string(j + 1),
+                    [&](double cx, double cy) { marker(svg, sampleStyle(j), cx, cy, 8); });
+  x = legendEntry(svg, x + 8, legendY, "robust mean", [&](double cx, double cy) {
+    svg.empty("line", {{"x1", coordinate(cx - 10)}, {"x2", coordinate(cx + 6)}, {"y1", coordinate(cy)},
+                       {"y2", coordinate(cy)}, {"stroke", std::string(Ink)}, {"stroke-width", "1.5"},
+                       {"stroke-dasharray", "5 3"}});
+  });
+  const auto clippedSymbol = [&](ClipLevel level, double cx, double cy, double r) {
+    if (level == ClipLevel::analysis)
+      svg.empty("circle", {{"cx", coordinate(cx)}, {"cy", coordinate(cy)}, {"r", coordinate(r)}, {"fill", "none"},
+                           {"stroke", std::string(Ink)}, {"stroke-width", "2"}});
+    else if (level == ClipLevel::sampling)
+      marker(svg, {Shape::diamond, Ink, false}, cx, cy, 2 * r);
+    else
+      marker(svg, {Shape::square, Ink, false}, cx, cy, 2 * r);
+  };
+  const struct {
+    ClipLevel level;
+    const char* text;
+  } kinds[] = {{ClipLevel::analysis, "clipped analysis"},
+               {ClipLevel::sampling, "clipped sample mean"},
+               {ClipLevel::geochem, "clipped site mean"}};
+  for (const auto& kind : kinds) {
+    const bool occurs = std::any_of(input.clipped.begin(), input.clipped.end(),
+                                    [&](const ClippedMark& m) { return m.level == kind.level; });
+    if (occurs)
+      x = legendEntry(svg, x + 8, legendY, kind.text,
+                      [&](double cx, double cy) { clippedSymbol(kind.level, cx, cy, 6); });
+  }
+
+  // Site bands, shaded in turn, behind everything else.
+  for (size_t i = 1; i < input.sites.size(); i += 2)
+    svg.empty("rect", {{"x", coordinate(area.left + static_cast<double>(i) * band)}, {"y", coordinate(area.top)},
+                       {"width", coordinate(band)}, {"height", coordinate(area.height)}, {"fill", "#f2f2f2"}});
+  valueAxis(svg, area, ticks, input.valueLabel);
+
+  // Site labels and the x axis title.
+  for (size_t i = 0; i < input.sites.size(); i += labelEvery) {
+    const std::string lx = coordinate(area.left + (static_cast<double>(i) + 0.5) * band);
+    const std::string ly = coordinate(area.bottom() + 16);
+    if (slanted)
+      svg.leaf("text", {{"x", lx}, {"y", ly}, {"font-size", "11"}, {"text-anchor", "end"}, {"fill", std::string(Ink)},
+                        {"transform", "rotate(-45 " + lx + " " + ly + ")"}},
+               input.sites[i].label);
+    else
+      svg.leaf("text", {{"x", lx}, {"y", ly}, {"font-size", "11"}, {"text-anchor", "middle"}, {"fill", std::string(Ink)}},
+               input.sites[i].label);
+  }
+  svg.leaf("text", {{"x", coordinate(area.left + area.width / 2)}, {"y", coordinate(height - 8)}, {"font-size", "12"},
+                    {"text-anchor", "middle"}, {"fill", std::string(Ink)}},
+           "site");
+
+  // The robust mean, under the points.
+  if (input.robustMean) {
+    const std::string y = coordinate(yOf(area, ticks, *input.robustMean));
+    svg.empty("line", {{"x1", coordinate(area.left)}, {"x2", coordinate(area.right())}, {"y1", y}, {"y2", y},
+                       {"stroke", std::string(Ink)}, {"stroke-width", "1.5"}, {"stroke-dasharray", "5 3"}});
+  }
+
+  // Each sample: a line from its lowest to its highest analysis, then the points.
+  for (size_t i = 0; i < input.sites.size(); ++i) {
+    const ChartSite& site = input.sites[i];
+    for (int32_t j = 0; j < samples; ++j) {
+      const SeriesStyle style = sampleStyle(j);
+      const double sx = sampleX(i, j);
+      std::optional<std::pair<double, double>> span;
+      for (int32_t k = 0; k < analyses; ++k) {
+        const size_t at = static_cast<size_t>(j) * static_cast<size_t>(analyses) + static_cast<size_t>(k);
+        if (at >= site.cells.size() || !site.cells[at]) continue;
+        const double v = *site.cells[at];
+        span = span ? std::pair{std::min(span->first, v), std::max(span->second, v)} : std::pair{v, v};
+      }
+      if (!span) continue;
+      if (span->first < span->second)
+        svg.empty("line", {{"x1", coordinate(sx)}, {"x2", coordinate(sx)}, {"y1", coordinate(yOf(area, ticks, span->first))},
+                           {"y2", coordinate(yOf(area, ticks, span->second))}, {"stroke", std::string(style.colour)},
+                           {"stroke-width", "1.5"}});
+      for (int32_t k = 0; k < analyses; ++k) {
+        const size_t at = static_cast<size_t>(j) * static_cast<size_t>(analyses) + static_cast<size_t>(k);
+        if (at < site.cells.size() && site.cells[at]) marker(svg, style, sx, yOf(area, ticks, *site.cells[at]), size);
+      }
+    }
+  }
+
+  // The clipped values, numbered as in the list under the chart.
+  for (size_t n = 0; n < input.clipped.size(); ++n) {
+    const ClippedMark& mark = input.clipped[n];
+    if (mark.site < 0 || static_cast<size_t>(mark.site) >= input.sites.size()) continue;
+    const size_t site = static_cast<size_t>(mark.site);
+    const double cx = mark.level == ClipLevel::geochem ? area.left + (static_cast<double>(site) + 0.5) * band
+                                                       : sampleX(site, std::max(mark.sample, 0));
+    const double cy = yOf(area, ticks, mark.value);
+    const double r = size / 2 + 4;
+    clippedSymbol(mark.level, cx, cy, r);
+    svg.leaf("text", {{"x", coordinate(cx + r + 2)}, {"y", coordinate(cy - r)}, {"font-size", "11"},
+                      {"font-weight", "bold"}, {"fill", std::string(Ink)}},
+             std::to_string(n + 1));
+  }
+  return svg.finish();
+}
+
+}  // namespace nestanova::summary

@@ -1,0 +1,51 @@
+// The duplicate chart of one element: the sites along the x axis (by their
+// labels), at each site its samples side by side, each sample's analyses as
+// points of the sample's shape joined by a line, the robust mean as a
+// dashed line across, and every value the robust analysis clipped marked
+// and numbered:
+//   clipped analysis     a ring around the point
+//   clipped sample mean  an open diamond at the sample, at the mean's value
+//   clipped site mean    an open square at the middle of the site
+// 12 sites × 2 samples × 2 analyses: 12 shaded and unshaded site bands,
+// 24 vertical sample lines, 48 points; site labels are thinned to one per
+// 14 units and written slanting when they do not fit their band.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nestanova::summary {
+
+/// The level of the design at which a value was clipped.
+enum class ClipLevel { analysis, sampling, geochem };
+
+/// A value that the final Huber pass of its level clipped.
+struct ClippedMark {
+  ClipLevel level = ClipLevel::analysis;
+  int32_t site = 0;       ///< 0-based
+  int32_t sample = -1;    ///< 0-based; −1 for a site mean
+  int32_t analysis = -1;  ///< 0-based; −1 for a sample or a site mean
+  double value = 0;       ///< the value, sample mean or site mean
+};
+
+/// The values of one site.
+struct ChartSite {
+  std::string label;
+  std::vector<std::optional<float>> cells;  ///< samples × analyses, sample-major; empty: missing
+};
+
+struct DuplicateChartInput {
+  std::string title;       ///< "Element 2 (Zn)"
+  std::string valueLabel;  ///< the value axis: "Zn (ppm)"
+  int32_t samples = 0, analyses = 0;
+  std::vector<ChartSite> sites;
+  std::optional<float> robustMean;
+  std::vector<ClippedMark> clipped;  ///< numbered 1, 2, ... in this order
+};
+
+/// The chart as one <svg> element, 760 units wide.
+std::string duplicateChartSvg(const DuplicateChartInput& input);
+
+}  // namespace nestanova::summary

@@ -1,0 +1,334 @@
+#include "summary/render_html.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+#include "summary/markup_writer.h"
+#include "summary/options.h"
+#include "summary/report_charts.h"
+#include "summary/significant_digits.h"
+
+namespace nestanova::summary {
+namespace {
+
+constexpr std::string_view Style = R"(
+body { font-family: sans-serif; color: #222; max-width: 60em; margin: 1.5em auto; padding: 0 1em; }
+h1 { font-size: 1.5em; } h2 { font-size: 1.25em; margin-top: 2em; } h3 { font-size: 1.05em; }
+table { border-collapse: collapse; margin: 0.5em 0 1em; }
+th, td { border: 1px solid #bbb; padding: 0.2em 0.5em; }
+th { background: #eee; text-align: left; font-weight: 600; }
+td.num { text-align: right; font-variant-numeric: tabular-nums; }
+td.disagree { font-weight: bold; background: #fde3c8; }
+tr.robust td { border-top: 2px solid #888; }
+.flag { font-weight: bold; }
+figure { margin: 1em 0; break-inside: avoid; }
+figcaption { font-size: 0.9em; color: #444; }
+svg { max-width: 100%; height: auto; }
+section { break-before: page; }
+@media print { body { max-width: none; } section { break-before: page; } }
+)";
+
+std::string designText(const Design& d) {
+  return std::to_string(d.sites) + " sites × " + std::to_string(d.samples) + " samples × " +
+         std::to_string(d.analyses) + " analyses";
+}
+
+/// The command line as it could be typed again: arguments with blanks or
+/// quotes are quoted.
+std::string commandText(const std::vector<std::string>& arguments) {
+  std::string text(ProgramName);
+  for (const std::string& a : arguments) {
+    const bool plain = !a.empty() && a.find_first_of(" \t'\"\\$`") == std::string::npos;
+    text += " ";
+    if (plain) {
+      text += a;
+    } else {
+      text += "'";
+      for (const char c : a) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+      text += "'";
+    }
+  }
+  return text;
+}
+
+/// A figure cell: five digits shown, the JSON figure in the title.
+template <typename T>
+void figureCell(MarkupWriter& html, const std::optional<T>& value, std::string figure, bool disagree = false) {
+  const std::string cls = disagree ? "num disagree" : "num";
+  if (value)
+    html.leaf("td", {{"class", cls}, {"data-figure", std::move(figure)}, {"title", shortest(*value)}}, forPeople(*value));
+  else
+    html.leaf("td", {{"class", cls}, {"data-figure", std::move(figure)}}, "-");
+}
+
+void boolCell(MarkupWriter& html, const std::optional<bool>& value, std::string figure) {
+  html.leaf("td", {{"data-figure", std::move(figure)}}, value ? (*value ? "yes" : "no") : "-");
+}
+
+void headerTable(MarkupWriter& html, const SummaryReport& report) {
+  html.open("table", {{"class", "run"}});
+  const auto row = [&](std::string_view label, const std::string& value) {
+    html.open("tr");
+    html.leaf("th", {}, label);
+    html.leaf("td", {}, value);
+    html.close();
+  };
+  row("data file", report.dataFile);
+  row("design", designText(report.design));
+  row("elements", std::to_string(report.elements.size()));
+  row("unit", report.unit.empty() ? "not given" : report.unit);
+  row("coverage factor", "K = " + shortest(report.coverage));
+  row("bootstrap", report.resamples > 0 ? std::to_string(report.resamples) + " resamples of the sites, seed " +
+                                              std::to_string(report.seed)
+                                        : "none");
+  row("options", commandText(report.arguments));
+  row("date", report.date);
+  row("program", std::string(ProgramName) + " " + std::string(ProgramVersion));
+  html.close();
+}
+
+/// "robust = 0.41 × classical"; two decimals say enough of a ratio.
+std::string ratioText(double ratio) {
+  if (std::isinf(ratio)) return "classical 0, robust above 0";
+  char text[48];
+  std::snprintf(text, sizeof text, "robust = %.2f × classical", ratio);
+  return text;
+}
+
+void figuresTable(MarkupWriter& html, const SummaryReport& report) {
+  html.open("table", {{"class", "figures"}, {"id", "figures"}});
+  html.open("thead");
+  html.open("tr");
+  for (const std::string& head :
+       {std::string("element"), std::string("method"), std::string("mean"), std::string("σ geochem"),
+        std::string("σ sampling"), std::string("σ analysis"), std::string("σ measurement"),
+        "U (K = " + shortest(report.coverage) + ")", std::string("U %"), std::string("fit for purpose"),
+        std::string("robust and classical")})
+    html.leaf("th", {}, head);
+  html.close();
+  html.close();
+  html.open("tbody");
+  for (const ElementReport& element : report.elements) {
+    const std::vector<Disagreement> flags = disagreements(element);
+    const auto disagrees = [&](std::string_view level) {
+      for (const Disagreement& d : flags)
+        if (d.level == level) return true;
+      return false;
+    };
+    for (const bool robust : {true, false}) {
+      const MethodSummary& m = robust ? element.robust : element.classical;
+      const std::string method = robust ? "robust" : "classical";
+      html.open("tr", {{"class", method}, {"data-element", std::to_string(element.element)}});
+      if (robust)
+        html.leaf("th", {{"rowspan", "2"}},
+                  std::to_string(element.element) + (element.name.empty() ? "" : " " + element.name));
+      html.leaf("td", {}, method);
+      figureCell(html, m.mean, method + ".mean");
+      figureCell(html, m.sigmaGeochem, method + ".sigma.geochem", disagrees("geochem"));
+      figureCell(html, m.sigmaSampling, method + ".sigma.sampling", disagrees("sampling"));
+      figureCell(html, m.sigmaAnalysis, method + ".sigma.analysis", disagrees("analysis"));
+      figureCell(html, m.measurementSigma, method + ".measurement.sigma");
+      figureCell(html, m.expandedUncertainty, method + ".measurement.U");
+      figureCell(html, m.relativeUncertainty, method + ".measurement.U_percent");
+      boolCell(html, m.fitForPurpose, method + ".measurement.fit_for_purpose");
+      if (robust) {
+        html.open("td", {{"rowspan", "2"}});
+        if (flags.empty()) {
+          html.text("agree");
+        } else {
+          std::string levels, ratios;
+          for (const Disagreement& d : flags) {
+            levels += (levels.empty() ? "" : ", ") + d.level;
+            ratios += (ratios.empty() ? "" : "; ") + d.level + ": " + ratioText(d.ratio);
+          }
+          html.open("span", {{"class", "flag"}, {"title", ratios}});
+          html.text("outliers? " + levels);
+          html.close();
+        }
+        html.close();
+      }
+      html.close();
+    }
+  }
+  html.close();
+  html.close();
+  html.leaf("p", {},
+            "Robust figures first. A flagged level is one whose robust and classical sigma differ by more than a "
+            "factor of " + shortest(DisagreementFactor) + ": values there are out of line with the rest. "
+            "Fit for purpose: the measurement (sampling and analysis) makes up at most " +
+                shortest(FitForPurposeShare) + " % of the total variance.");
+}
+
+const char* levelName(ClipLevel level) {
+  switch (level) {
+    case ClipLevel::analysis: return "analysis";
+    case ClipLevel::sampling: return "sample mean";
+    case ClipLevel::geochem: return "site mean";
+  }
+  return "";
+}
+
+void clippedList(MarkupWriter& html, const ElementReport& element) {
+  if (element.robust.clipped) {
+    const ClippedCounts& c = *element.robust.clipped;
+    html.open("p");
+    html.text("Values the final Huber pass clipped: ");
+    const struct {
+      const char* level;
+      int64_t count;
+    } counts[] = {{"geochem", c.geochem}, {"sampling", c.sampling}, {"analysis", c.analysis}};
+    for (size_t i = 0; i < 3; ++i) {
+      html.text(std::string(i ? ", " : "") + counts[i].level + " ");
+      html.leaf("span", {{"data-figure", std::string("robust.clipped.") + counts[i].level}},
+                std::to_string(counts[i].count));
+    }
+    html.text(".");
+    html.close();
+  }
+  if (element.clipped.empty()) return;
+  html.open("table", {{"class", "clipped"}});
+  html.open("tr");
+  for (const char* head : {"mark", "level", "site", "sample", "analysis", "value"}) html.leaf("th", {}, head);
+  html.close();
+  for (size_t n = 0; n < element.clipped.size(); ++n) {
+    const ClippedMark& mark = element.clipped[n];
+    html.open("tr");
+    html.leaf("td", {{"class", "num"}}, std::to_string(n + 1));
+    html.leaf("td", {}, levelName(mark.level));
+    const auto site = static_cast<size_t>(mark.site);
+    html.leaf("td", {}, site < element.sites.size() ? element.sites[site].label : std::to_string(mark.site + 1));
+    html.leaf("td", {{"class", "num"}}, mark.sample >= 0 ? std::to_string(mark.sample + 1) : "-");
+    html.leaf("td", {{"class", "num"}}, mark.analysis >= 0 ? std::to_string(mark.analysis + 1) : "-");
+    html.leaf("td", {{"class", "num"}, {"title", shortest(mark.value)}}, forPeople(mark.value));
+    html.close();
+  }
+  html.close();
+}
+
+void sharesTable(MarkupWriter& html, const ElementReport& element) {
+  html.open("table", {{"class", "shares"}});
+  html.open("tr");
+  for (const char* head : {"method", "% geochem", "% sampling", "% analysis", "% measurement", "σ total"})
+    html.leaf("th", {}, head);
+  html.close();
+  for (const bool robust : {true, false}) {
+    const MethodSummary& m = robust ? element.robust : element.classical;
+    const std::string method = robust ? "robust" : "classical";
+    html.open("tr", {{"data-element", std::to_string(element.element)}});
+    html.leaf("td", {}, method);
+    figureCell(html, m.shareGeochem, method + ".share.geochem");
+    figureCell(html, m.shareSampling, method + ".share.sampling");
+    figureCell(html, m.shareAnalysis, method + ".share.analysis");
+    figureCell(html, m.measurementShare, method + ".measurement.share");
+    figureCell(html, m.totalSigma, method + ".sigma.total");
+    html.close();
+  }
+  html.close();
+}
+
+void intervalTable(MarkupWriter& html, const ElementReport& element) {
+  const BootstrapIntervals& b = *element.intervals;
+  html.open("table", {{"class", "intervals"}});
+  html.open("tr");
+  for (const char* head : {"robust sigma", "95 % low", "95 % high"}) html.leaf("th", {}, head);
+  html.close();
+  const auto row = [&](const char* level, const auto& interval) {
+    html.open("tr", {{"data-element", std::to_string(element.element)}});
+    html.leaf("td", {}, level);
+    const std::string figure = std::string("robust.interval.") + level;
+    using Value = std::optional<std::decay_t<decltype(interval->first)>>;
+    figureCell(html, interval ? Value(interval->first) : Value(), figure + ".0");
+    figureCell(html, interval ? Value(interval->second) : Value(), figure + ".1");
+    html.close();
+  };
+  row("geochem", b.sigmaGeochem);
+  row("sampling", b.sigmaSampling);
+  row("analysis", b.sigmaAnalysis);
+  row("measurement", b.measurementSigma);
+  row("total", b.totalSigma);
+  html.close();
+}
+
+void notes(MarkupWriter& html, const ElementReport& element) {
+  std::vector<std::string> lines;
+  for (const std::string& note : element.robust.notes) lines.push_back("robust: " + note);
+  if (element.intervals)
+    for (const std::string& note : element.intervals->notes) lines.push_back("robust: " + note);
+  for (const std::string& note : element.classical.notes) lines.push_back("classical: " + note);
+  if (lines.empty()) return;
+  html.leaf("h3", {}, "Notes");
+  html.open("ul", {{"class", "notes"}});
+  for (const std::string& line : lines) html.leaf("li", {}, line);
+  html.close();
+}
+
+void elementSection(MarkupWriter& html, const SummaryReport& report, const ElementReport& element) {
+  html.open("section", {{"id", "element-" + std::to_string(element.element)}, {"class", "element"}});
+  html.leaf("h2", {}, elementTitle(element));
+  html.open("figure", {{"class", "duplicates"}});
+  html.markup(duplicateChartSvg(duplicateChartInput(report, element)));
+  html.leaf("figcaption", {},
+            "Each site's samples side by side, each sample's analyses joined by a line; the dashed line is the "
+            "robust mean.");
+  html.close();
+  clippedList(html, element);
+  html.open("figure", {{"class", "shares"}});
+  html.markup(varianceShareSvg(varianceShareInput(element)));
+  html.close();
+  sharesTable(html, element);
+  if (const auto sigmas = sigmaIntervalInput(report, element)) {
+    html.open("figure", {{"class", "intervals"}});
+    html.markup(sigmaIntervalSvg(*sigmas));
+    html.close();
+    intervalTable(html, element);
+  }
+  notes(html, element);
+  html.close();
+}
+
+}  // namespace
+
+std::vector<Disagreement> disagreements(const ElementReport& element) {
+  std::vector<Disagreement> found;
+  const struct {
+    const char* level;
+    const std::optional<float>& classical;
+    const std::optional<float>& robust;
+  } levels[] = {{"geochem", element.classical.sigmaGeochem, element.robust.sigmaGeochem},
+                {"sampling", element.classical.sigmaSampling, element.robust.sigmaSampling},
+                {"analysis", element.classical.sigmaAnalysis, element.robust.sigmaAnalysis}};
+  for (const auto& l : levels) {
+    if (!l.classical || !l.robust) continue;
+    const double c = *l.classical, r = *l.robust;
+    if (c == 0.0 && r == 0.0) continue;
+    if (r > DisagreementFactor * c || c > DisagreementFactor * r)
+      found.push_back({l.level, c == 0.0 ? std::numeric_limits<double>::infinity() : r / c});
+  }
+  return found;
+}
+
+std::string renderHtml(const SummaryReport& report) {
+  MarkupWriter html;
+  html.markup("<!DOCTYPE html>\n");
+  html.open("html", {{"xmlns", "http://www.w3.org/1999/xhtml"}, {"lang", "en"}});
+  html.open("head");
+  html.empty("meta", {{"charset", "utf-8"}});
+  html.leaf("title", {}, std::string(ProgramName) + ": " + report.dataFile);
+  html.leaf("style", {}, Style);
+  html.close();
+  html.open("body");
+  html.leaf("h1", {}, "Duplicate analysis of " + report.dataFile);
+  headerTable(html, report);
+  html.leaf("h2", {}, "Figures of every element");
+  figuresTable(html, report);
+  for (const ElementReport& element : report.elements) elementSection(html, report, element);
+  return html.finish();
+}
+
+std::string renderSvg(const SummaryReport& report, const ElementReport& element) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + duplicateChartSvg(duplicateChartInput(report, element));
+}
+
+}  // namespace nestanova::summary
