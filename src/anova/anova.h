@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "driver/driver.h"
-#include "textio/real.h"
+#include "anova/workspace.h"
+#include "base/real.h"
 
 namespace nestanova {
 
