@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "anova/design.h"
 #include "summary/bootstrap.h"
 #include "summary/duplicate_chart.h"
 #include "summary/summary.h"
