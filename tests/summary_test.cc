@@ -440,7 +440,12 @@ TEST_F(SummaryTest, CommandLineErrors) {
       {"--design 2x2x2", "no data file given"},
       {"--design 2x2x2 a.dat b.dat", "only one data file may be given, not 'b.dat' as well"},
       {"--design 2x2x2 --elements 0 f.dat", "--elements needs a whole number of at least 1, not '0'"},
-      {"--design 2x2x2 --format xml f.dat", "--format needs csv, json or table, not 'xml'"},
+      {"--design 2x2x2 --format xml f.dat", "--format needs csv, json, table, html or svg, not 'xml'"},
+      {"--design 2x2x2 --format html --unit= f.dat", "--unit needs a unit such as ppm, not ''"},
+      {"--design 2x2x2 --format svg f.dat", "--format svg needs --element N"},
+      {"--design 2x2x2 --format svg --element 0 f.dat", "--element needs a whole number of at least 1, not '0'"},
+      {"--design 2x2x2 --format html --element 1 f.dat", "--element needs --format svg"},
+      {"--design 2x2x2 --elements 2 --format svg --element 3 f.dat", "--element 3 is beyond the 2 elements"},
       {"--design 2x2x2 --coverage 0 f.dat", "--coverage needs a number above 0 and at most 100, not '0'"},
       {"--design 2x2x2 --names Cu,,Pb f.dat",
        "--names needs names separated by commas, none of them empty, not 'Cu,,Pb'"},
@@ -457,12 +462,21 @@ TEST_F(SummaryTest, CommandLineErrors) {
   }
 }
 
-TEST_F(SummaryTest, MoreNamesThanElementsInTheFile) {
+TEST_F(SummaryTest, MoreNamesOrAChartedElementBeyondTheFile) {
   fixture("twosites.dat");
-  const RunResult run = summary("--design 2x2x2 --names Cu,Zn twosites.dat");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "nestanova-summary: twosites.dat: --names gives 2 names, but the file holds 1 elements\n");
-  EXPECT_EQ(run.out, "");
+  const struct {
+    const char* arguments;
+    const char* complaint;
+  } cases[] = {
+      {"--names Cu,Zn", "--names gives 2 names, but the file holds 1 elements"},
+      {"--format svg --element 2", "--element 2, but the file holds 1 elements"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = summary(std::string("--design 2x2x2 ") + c.arguments + " twosites.dat");
+    EXPECT_EQ(run.status, 1) << c.arguments;
+    EXPECT_EQ(run.err, std::string("nestanova-summary: twosites.dat: ") + c.complaint + "\n");
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ AxisTicks niceTicks(double low, double high, int maxSteps) {
   }
   // The step is m × 10^e with m in {1, 2, 5}: start one decade below the
   // raw step and take the first that needs no more than maxSteps steps.
+  // Data around 0 needs two steps even when one is wider than all the data,
+  // so at least two are allowed; once a step is that wide the search ends.
+  maxSteps = std::max(maxSteps, 2);
   const double raw = (high - low) / maxSteps;
   int e = static_cast<int>(std::floor(std::log10(raw))) - 1;
   int64_t m = 1, first = 0, last = 0;

@@ -3,8 +3,8 @@
 // exact decimal of its tick (no 0.30000000000000004):
 //   low 11.5, high 53.6, at most 6 steps  -> 10 20 30 40 50 60
 //   low 0, high 100, at most 5 steps       -> 0 20 40 60 80 100
-//   low 0.0012, high 0.0041, at most 6     -> 0.0010 0.0015 ... 0.0045 (step 0.0005)
-//   low 7, high 7 (no spread)              -> the axis is widened around 7: 6.5 7 7.5
+//   low 0.0012, high 0.0041, at most 6     -> 0.001 0.002 0.003 0.004 0.005
+//   low 7, high 7 (no spread)              -> 5 % either side: 6.6 6.8 7.0 7.2 7.4
 //   low 0, high 0                           -> 0 0.2 0.4 ... 1
 //   low −3.2, high 4.1, at most 5          -> −4 −2 0 2 4 6
 //   low 2e7, high 9e7, at most 4           -> 2e+07 4e+07 6e+07 8e+07 1e+08
@@ -23,8 +23,9 @@ struct AxisTicks {
   std::vector<std::string> labels;
 };
 
-/// Ticks for data from `low` to `high` (low ≤ high, both finite) with at
-/// most `maxSteps` (≥ 1) steps between the first and the last tick.
+/// Ticks for data from `low` to `high` (low ≤ high, both of magnitude
+/// below 10^300) with at most `maxSteps` steps between the first and the
+/// last tick; fewer than 2 counts as 2.
 AxisTicks niceTicks(double low, double high, int maxSteps);
 
 }  // namespace nestanova::summary

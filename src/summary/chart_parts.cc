@@ -69,13 +69,13 @@ void marker(MarkupWriter& svg, const SeriesStyle& style, double x, double y, dou
       polygon({{-h * 0.9, -h * 0.9}, {h * 0.9, -h * 0.9}, {h * 0.9, h * 0.9}, {-h * 0.9, h * 0.9}});
       break;
     case Shape::triangle:
-      polygon({{0, -h * 1.15}, {h * 1.1, h * 0.85}, {-h * 1.1, h * 0.85}});
+      polygon({{0, -h * 1.1}, {h * 1.1, h * 1.1}, {-h * 1.1, h * 1.1}});
       break;
     case Shape::diamond:
       polygon({{0, -h * 1.25}, {h * 1.1, 0}, {0, h * 1.25}, {-h * 1.1, 0}});
       break;
     case Shape::invertedTriangle:
-      polygon({{0, h * 1.15}, {h * 1.1, -h * 0.85}, {-h * 1.1, -h * 0.85}});
+      polygon({{0, h * 1.1}, {h * 1.1, -h * 1.1}, {-h * 1.1, -h * 1.1}});
       break;
   }
 }

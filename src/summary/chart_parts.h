@@ -50,7 +50,8 @@ void openChart(MarkupWriter& svg, double width, double height, std::string_view 
 /// `area`, and `title` written upwards beside them.
 void valueAxis(MarkupWriter& svg, const PlotArea& area, const AxisTicks& ticks, std::string_view title);
 
-/// A marker of `size` (its width) centred on x, y.
+/// A marker of `size` (about its width) whose bounding box is centred on
+/// x, y, whatever its shape.
 void marker(MarkupWriter& svg, const SeriesStyle& style, double x, double y, double size);
 
 /// One legend entry at x, y (the centre of its symbol): `draw` draws the

@@ -25,7 +25,7 @@ int commandLineError(std::ostream& err, const std::string& message) {
 
 /// The date of the report, in UTC: SOURCE_DATE_EPOCH when it is set (so
 /// that a report can be made again byte for byte), the clock otherwise.
-///   SOURCE_DATE_EPOCH=1798000000 -> "2026-12-23 07:06 UTC"
+///   SOURCE_DATE_EPOCH=1798000000 -> "2026-12-23 04:26 UTC"
 std::string reportDate() {
   std::time_t when = std::time(nullptr);
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {

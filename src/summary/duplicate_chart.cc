@@ -41,7 +41,7 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
   const size_t labelEvery = static_cast<size_t>(std::ceil(14.0 / band));
   const bool slanted = LabelChar * static_cast<double>(longest) > band * static_cast<double>(labelEvery) - 4;
   const double labelDepth = slanted ? 0.72 * LabelChar * static_cast<double>(std::min<size_t>(longest, 18)) + 8 : 14;
-  const double height = PlotTop + PlotHeight + 16 + labelDepth + 24;
+  const double height = PlotTop + PlotHeight + 16 + labelDepth + 16;
 
   const auto range = valueRange(input);
   const AxisTicks ticks = range ? niceTicks(range->first, range->second, 6) : niceTicks(0, 0, 5);
@@ -54,6 +54,7 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
   openChart(svg, Width, height, input.title);
 
   // Legend: the samples, the robust mean, and the clipped kinds that occur.
+  svg.open("g", {{"class", "legend"}});
   double x = area.left;
   const double legendY = 38;
   for (int32_t j = 0; j < samples; ++j)
@@ -87,7 +88,10 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
                       [&](double cx, double cy) { clippedSymbol(kind.level, cx, cy, 6); });
   }
 
+  svg.close();
+
   // Site bands, shaded in turn, behind everything else.
+  svg.open("g", {{"class", "axes"}});
   for (size_t i = 1; i < input.sites.size(); i += 2)
     svg.empty("rect", {{"x", coordinate(area.left + static_cast<double>(i) * band)}, {"y", coordinate(area.top)},
                        {"width", coordinate(band)}, {"height", coordinate(area.height)}, {"fill", "#f2f2f2"}});
@@ -109,14 +113,17 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
                     {"text-anchor", "middle"}, {"fill", std::string(Ink)}},
            "site");
 
+  svg.close();
+
   // The robust mean, under the points.
   if (input.robustMean) {
     const std::string y = coordinate(yOf(area, ticks, *input.robustMean));
-    svg.empty("line", {{"x1", coordinate(area.left)}, {"x2", coordinate(area.right())}, {"y1", y}, {"y2", y},
+    svg.empty("line", {{"class", "robust-mean"}, {"x1", coordinate(area.left)}, {"x2", coordinate(area.right())}, {"y1", y}, {"y2", y},
                        {"stroke", std::string(Ink)}, {"stroke-width", "1.5"}, {"stroke-dasharray", "5 3"}});
   }
 
-  // Each sample: a line from its lowest to its highest analysis, then the points.
+  // Each sample: a line from its lowest to its highest analysis, then the
+  // points, in a group that names the site and sample (1-based).
   for (size_t i = 0; i < input.sites.size(); ++i) {
     const ChartSite& site = input.sites[i];
     for (int32_t j = 0; j < samples; ++j) {
@@ -130,6 +137,7 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
         span = span ? std::pair{std::min(span->first, v), std::max(span->second, v)} : std::pair{v, v};
       }
       if (!span) continue;
+      svg.open("g", {{"class", "sample"}, {"data-site", std::to_string(i + 1)}, {"data-sample", std::to_string(j + 1)}});
       if (span->first < span->second)
         svg.empty("line", {{"x1", coordinate(sx)}, {"x2", coordinate(sx)}, {"y1", coordinate(yOf(area, ticks, span->first))},
                            {"y2", coordinate(yOf(area, ticks, span->second))}, {"stroke", std::string(style.colour)},
@@ -138,6 +146,7 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
         const size_t at = static_cast<size_t>(j) * static_cast<size_t>(analyses) + static_cast<size_t>(k);
         if (at < site.cells.size() && site.cells[at]) marker(svg, style, sx, yOf(area, ticks, *site.cells[at]), size);
       }
+      svg.close();
     }
   }
 
@@ -150,10 +159,12 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
                                                        : sampleX(site, std::max(mark.sample, 0));
     const double cy = yOf(area, ticks, mark.value);
     const double r = size / 2 + 4;
+    svg.open("g", {{"class", "clipped"}, {"data-mark", std::to_string(n + 1)}});
     clippedSymbol(mark.level, cx, cy, r);
     svg.leaf("text", {{"x", coordinate(cx + r + 2)}, {"y", coordinate(cy - r)}, {"font-size", "11"},
                       {"font-weight", "bold"}, {"fill", std::string(Ink)}},
              std::to_string(n + 1));
+    svg.close();
   }
   return svg.finish();
 }

@@ -70,12 +70,13 @@ std::string varianceShareSvg(const VarianceShareInput& input) {
       continue;
     }
     const float shares[] = {*bar.geochem, *bar.sampling, *bar.analysis};
+    svg.open("g", {{"class", "bar"}, {"data-method", bar.label}});
     double start = 0;
     for (size_t p = 0; p < 3; ++p) {
       const double left = xOf(start), right = xOf(start + shares[p]);
       start += shares[p];
       if (right <= left) continue;
-      svg.empty("rect", {{"x", coordinate(left)}, {"y", coordinate(y)}, {"width", coordinate(right - left)},
+      svg.empty("rect", {{"class", parts[p].name}, {"x", coordinate(left)}, {"y", coordinate(y)}, {"width", coordinate(right - left)},
                          {"height", coordinate(BarHeight)}, {"fill", parts[p].fill}, {"stroke", std::string(Ink)},
                          {"stroke-width", "0.8"}});
       const std::string text = forPeople(shares[p]) + " %";
@@ -89,6 +90,7 @@ std::string varianceShareSvg(const VarianceShareInput& input) {
                         {"font-size", "11"}, {"text-anchor", "middle"}, {"fill", parts[p].textColour}},
                text);
     }
+    svg.close();
   }
   return svg.finish();
 }

@@ -40,17 +40,20 @@ std::string sigmaIntervalSvg(const SigmaIntervalInput& input) {
                   });
   legendEntry(svg, x + 8, 38, "classical sigma", [&](double cx, double cy) { marker(svg, ClassicalStyle, cx, cy, 9); });
 
+  svg.open("g", {{"class", "axes"}});
   valueAxis(svg, area, ticks, input.valueLabel);
+  svg.close();
   for (size_t i = 0; i < input.sigmas.size(); ++i) {
     const SigmaWithInterval& s = input.sigmas[i];
     const double cx = area.left + (static_cast<double>(i) + 0.5) * band;
     svg.leaf("text", {{"x", coordinate(cx)}, {"y", coordinate(area.bottom() + 18)}, {"font-size", "12"},
                       {"text-anchor", "middle"}, {"fill", std::string(Ink)}},
              s.label);
+    svg.open("g", {{"class", "sigma"}, {"data-level", s.label}});
     if (s.interval) {
       const std::string lx = coordinate(cx - 8);
       const double low = yOf(area, ticks, s.interval->first), high = yOf(area, ticks, s.interval->second);
-      svg.empty("line", {{"x1", lx}, {"x2", lx}, {"y1", coordinate(low)}, {"y2", coordinate(high)},
+      svg.empty("line", {{"class", "interval"}, {"x1", lx}, {"x2", lx}, {"y1", coordinate(low)}, {"y2", coordinate(high)},
                          {"stroke", std::string(Ink)}, {"stroke-width", "1.5"}});
       for (const double end : {low, high})
         svg.empty("line", {{"x1", coordinate(cx - 14)}, {"x2", coordinate(cx - 2)}, {"y1", coordinate(end)},
@@ -58,6 +61,7 @@ std::string sigmaIntervalSvg(const SigmaIntervalInput& input) {
     }
     if (s.robust) marker(svg, RobustStyle, cx - 8, yOf(area, ticks, *s.robust), 10);
     if (s.classical) marker(svg, ClassicalStyle, cx + 10, yOf(area, ticks, *s.classical), 9);
+    svg.close();
   }
   return svg.finish();
 }
