@@ -25,9 +25,9 @@ tr.robust td { border-top: 2px solid #888; }
 .flag { font-weight: bold; }
 figure { margin: 1em 0; break-inside: avoid; }
 figcaption { font-size: 0.9em; color: #444; }
+table.figures { font-size: 0.9em; }
 svg { max-width: 100%; height: auto; }
-section { break-before: page; }
-@media print { body { max-width: none; } section { break-before: page; } }
+@media print { body { max-width: none; margin: 0; font-size: 10pt; } section { break-before: page; } }
 )";
 
 std::string designText(const Design& d) {
