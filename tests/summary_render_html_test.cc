@@ -63,10 +63,11 @@ TEST_F(HtmlReportTest, SurveyIsWellFormedSelfContainedWithOneChartPerElement) {
     EXPECT_EQ(fill.rfind("url(#hatch-element-", 0), 0u) << fill;
 }
 
-/// The figure at `path` ("robust.interval.sampling.0") of one element.
+/// The figure at `path` ("robust.interval.sampling.0") of one element; a
+/// null on the way (an empty interval) is the figure.
 const nlohmann::json& jsonFigure(const nlohmann::json& element, const std::string& path) {
   const nlohmann::json* at = &element;
-  for (size_t start = 0; start <= path.size();) {
+  for (size_t start = 0; start <= path.size() && !at->is_null();) {
     const size_t dot = std::min(path.find('.', start), path.size());
     const std::string key = path.substr(start, dot - start);
     at = at->is_array() ? &at->at(std::stoul(key)) : &at->at(key);
@@ -75,19 +76,19 @@ const nlohmann::json& jsonFigure(const nlohmann::json& element, const std::strin
   return *at;
 }
 
-TEST_F(HtmlReportTest, EveryFigureInTheTablesIsTheJsonFigure) {
-  const Markup html(surveyReport("html"));
+/// Every figure in the tables of `html` against the JSON output of the
+/// same run: the figure in full in the title, its five digits shown; an
+/// empty figure "-", a count and a yes or no as they are.
+void expectTablesShowTheJsonFigures(const Markup& html, const nlohmann::json& json) {
   ASSERT_TRUE(html.wellFormed());
-  const nlohmann::json json = nlohmann::json::parse(surveyReport("json"));
-  ASSERT_EQ(json.at("elements").size(), 3u);
   size_t numbers = 0;
-  for (int e = 1; e <= 3; ++e) {
-    SCOPED_TRACE("element " + std::to_string(e));
-    const nlohmann::json& element = json.at("elements").at(static_cast<size_t>(e - 1));
-    const std::string cells = "(//h:tr[@data-element='" + std::to_string(e) + "']/*[@data-figure] | //h:section[@id='element-" +
-                              std::to_string(e) + "']//*[@data-figure])";
+  for (const nlohmann::json& element : json.at("elements")) {
+    const std::string e = std::to_string(element.at("element").get<int>());
+    SCOPED_TRACE("element " + e);
+    const std::string cells =
+        "(//h:tr[@data-element='" + e + "']/*[@data-figure] | //h:section[@id='element-" + e + "']//*[@data-figure])";
     const size_t n = html.count(cells);
-    EXPECT_GE(n, 30u);
+    EXPECT_GE(n, 25u);  // the figures table and the shares table at least
     for (size_t i = 1; i <= n; ++i) {
       const std::string cell = cells + "[" + std::to_string(i) + "]";
       const std::string figure = html.strings(cell + "/@data-figure").at(0);
@@ -100,17 +101,44 @@ TEST_F(HtmlReportTest, EveryFigureInTheTablesIsTheJsonFigure) {
         EXPECT_TRUE(title.empty());
       } else if (expected.is_boolean()) {
         EXPECT_EQ(shown, expected.get<bool>() ? "yes" : "no");
-      } else if (expected.is_number_integer()) {
+      } else if (title.empty()) {  // a count
         EXPECT_EQ(shown, std::to_string(expected.get<int64_t>()));
       } else {
-        ASSERT_EQ(title.size(), 1u);
-        EXPECT_EQ(std::stod(title[0]), expected.get<double>());
+        EXPECT_EQ(std::stod(title.at(0)), expected.get<double>());
         EXPECT_EQ(shown, forPeople(expected.get<double>()));
         ++numbers;
       }
     }
   }
   EXPECT_GT(numbers, 0u);
+}
+
+TEST_F(HtmlReportTest, EveryFigureInTheTablesIsTheJsonFigure) {
+  expectTablesShowTheJsonFigures(Markup(surveyReport("html")), nlohmann::json::parse(surveyReport("json")));
+}
+
+TEST_F(HtmlReportTest, FailedFiguresAndOddDesignsStillMakeAReport) {
+  const struct {
+    const char* design;
+    const char* data;
+  } cases[] = {
+      {"1x2x2", "10 12 14 16\r\n"},                      // one site: no geochem figures
+      {"2x2x2", "5 5 5 5\r\n5 5 5 5\r\n"},              // no spread: no shares
+      {"3x1x1", "1\r\n2\r\n4\r\n"},                    // one sample of one analysis
+      {"2x5x5", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25\r\n"
+                "2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 99\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.design);
+    data("f.dat", c.data);
+    const std::string options = std::string("--design ") + c.design + " --bootstrap 20 f.dat";
+    const RunResult html = summary(options + " --format html");
+    const RunResult json = summary(options + " --format json");
+    ASSERT_EQ(html.status, 0) << html.err;
+    const Markup page(html.out);
+    expectTablesShowTheJsonFigures(page, nlohmann::json::parse(json.out));
+    EXPECT_EQ(page.count("//h:figure[@class='duplicates']/s:svg"), 1u);
+  }
 }
 
 TEST_F(HtmlReportTest, HeaderNamesTheRun) {
