@@ -426,7 +426,7 @@ TEST(Delivery, TerminalGetsTheLineEndFirst) {
   ConsoleInMemory console(true);
   writeConsoleDialogue();
   EXPECT_TRUE(consoleUnit().written);
-  finishOutput();
+  finishOutput(RunEnd::normal);
   EXPECT_EQ(visible(console.bytes),
             visible("\r\nClassical & Robust ANOVA: results in RESULTS.LIS\r\nEnter file name of raw data  "
                     "\r\n# elements \r\n--- element           1\r\n"));
@@ -435,7 +435,7 @@ TEST(Delivery, TerminalGetsTheLineEndFirst) {
 TEST(Delivery, RedirectedConsoleGetsWholeLines) {
   ConsoleInMemory console(false);
   writeConsoleDialogue();
-  finishOutput();
+  finishOutput(RunEnd::normal);
   EXPECT_EQ(visible(console.bytes),
             visible(" Classical & Robust ANOVA: results in RESULTS.LIS\r\n Enter file name of raw data  \r\n"
                     " # elements \r\n --- element           1\r\n"));
@@ -443,7 +443,7 @@ TEST(Delivery, RedirectedConsoleGetsWholeLines) {
 
 TEST(Delivery, UnwrittenTerminalGetsNothingAtTheEnd) {
   ConsoleInMemory console(true);
-  finishOutput();
+  finishOutput(RunEnd::normal);
   EXPECT_EQ(console.bytes, "");
 }
 
@@ -586,7 +586,7 @@ TEST_F(ReportUnit, RunWithoutRecords) {
 
   const auto fresh = dir_ / "fresh.lis";
   openReportUnit(fresh.string());
-  finishOutput();
+  finishOutput(RunEnd::normal);
   EXPECT_TRUE(std::filesystem::exists(fresh));
   EXPECT_EQ(readFile(fresh), "");
   EXPECT_TRUE(failures.seen.empty());
@@ -598,7 +598,7 @@ TEST_F(ReportUnit, FinishOutputClosesAndDropsAnUnfinishedRecord) {
   writeLine(reportUnit(), "done");
   beginWrite(reportUnit(), "(1x,a,f8.3)");
   writeText("unfinished");
-  finishOutput();
+  finishOutput(RunEnd::normal);
   EXPECT_FALSE(reportUnit().attached);
   EXPECT_EQ(visible(readFile(path_)), visible(" done\r\n\x1a"));
 }
@@ -658,7 +658,7 @@ TEST_F(ReportUnit, FileThatCannotBeCreated) {
   writeLine(reportUnit(), "lost");  // later writes fail again
   ASSERT_EQ(failures.seen.size(), 2u);
   EXPECT_EQ(failures.seen[1].code, (RuntimeErrorCode{11, 139}));
-  finishOutput();
+  finishOutput(RunEnd::normal);
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
@@ -672,6 +672,29 @@ TEST_F(ReportUnit, CreateRefusedThroughTheHook) {
   EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, 139}));
   EXPECT_EQ(failures.seen[0].osErrorCode, EROFS);
   EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+TEST_F(ReportUnit, RefusedByteTwentySixAtTheEndOfTheRun) {
+  // Reported at a normal end only: after a stop the run has reported the
+  // failure that stopped it and reports no other.
+  for (const RunEnd end : {RunEnd::normal, RunEnd::stopped}) {
+    FailureRecorder failures;
+    std::filesystem::remove(path_);
+    reportUnit().faultHook = nullptr;
+    openReportUnit(path_.string());
+    writeLine(reportUnit(), "done");
+    reportUnit().faultHook = [](FileRequest, size_t) { return FileFault{.refuseWith = EFBIG}; };
+    finishOutput(end);
+    EXPECT_FALSE(reportUnit().attached);
+    EXPECT_EQ(visible(readFile(path_)), visible(" done\r\n"));
+    if (end == RunEnd::normal) {
+      ASSERT_EQ(failures.seen.size(), 1u);
+      EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, 127}));
+      EXPECT_EQ(failures.seen[0].osErrorCode, EFBIG);
+    } else {
+      EXPECT_TRUE(failures.seen.empty());
+    }
+  }
 }
 
 TEST_F(ReportUnit, WriteFailuresOnTheFile) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,8 +66,12 @@ struct RunStopped {
 /// Otherwise throws RunStopped{class}.
 void raiseFailure(RuntimeErrorCode code);
 
-/// Thrown when the storage of a run cannot be had; `main` writes
-/// "Insufficient data space" and exits with status 8.
-struct StorageShort {};
+/// Thrown when storage cannot be had: the one way a step of nestanova says
+/// so. It is a std::bad_alloc, so that one catch also takes the library's
+/// own; the run driver writes "Insufficient data space" and exits with
+/// status 8.
+struct StorageShort : std::bad_alloc {
+  const char* what() const noexcept override { return "storage short"; }
+};
 
 }  // namespace nestanova

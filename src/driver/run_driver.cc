@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <string_view>
 
 #include "anova/anova.h"
@@ -145,12 +146,12 @@ void runDialogue(Workspace& ws, InputSource& dataFile) {
   }
 }
 
-void writeStorageShort() {
+/// Says that the storage of the run cannot be had; the run's exit status.
+int storageShort() {
   constexpr std::string_view message = "Insufficient data space\r\n";
   [[maybe_unused]] const auto n = write(STDERR_FILENO, message.data(), message.size());
+  return ExitStorageShort;
 }
-
-constexpr int kStorageShortStatus = 8;
 
 }  // namespace
 
@@ -166,39 +167,28 @@ void readObservations(const Design& design, InputSource& dataFile, Workspace& ws
 
 int runNestanova() {
   // All storage of the run is had here, before the title: the Workspace with
-  // the median's working list, and the keyboard's read buffer.
-  // Nothing here throws: when memory is that short, even an exception
-  // might not be had.
+  // the median's working list, and the keyboard's read buffer. Nothing here
+  // throws: when memory is that short, even an exception might not be had.
   Workspace ws{Workspace::Deferred{}};
-  if (!ws.reserve() || !initKeyboardSource()) {
-    writeStorageShort();
-    return kStorageShortStatus;
-  }
+  if (!ws.reserve() || !initKeyboardSource()) return storageShort();
   resetFailureState(decideInteractive());
   installFailureHandler(classicFailureHandler);
   initConsoleUnit();
 
   InputSource dataFile;
-  int status = 0;
+  int status = ExitNormalEnd;
   try {
     runDialogue(ws, dataFile);
     closeSource(dataFile);
-    closeUnit(reportUnit());
+    finishOutput(RunEnd::normal);
+    return ExitNormalEnd;
   } catch (const RunStopped& stop) {
     status = stop.status;
-  } catch (const StorageShort&) {  // a design whose storage cannot be had
-    writeStorageShort();
-    status = kStorageShortStatus;
-  } catch (const std::bad_alloc&) {  // the data file's read buffer
-    writeStorageShort();
-    status = kStorageShortStatus;
+  } catch (const std::bad_alloc&) {  // StorageShort, or the library's own
+    status = storageShort();
   }
   closeSource(dataFile);
-  try {
-    finishOutput();
-  } catch (const RunStopped& stop) {
-    if (status == 0) status = stop.status;
-  }
+  finishOutput(RunEnd::stopped);
   return status;
 }
 

@@ -64,7 +64,8 @@ void resetSource(InputSource& s) {
 
 /// Attaches the descriptor with a read buffer of its own. Returns false,
 /// leaving the source closed, when the buffer cannot be had; no exception is
-/// thrown, so that the shortage can be reported while memory is short.
+/// thrown, so that the shortage can be reported at start, while memory may
+/// be too short even for an exception.
 bool adoptDescriptor(InputSource& s, int fd, bool isDevice, bool owns) {
   closeSource(s);
   s.storage.reset(static_cast<char*>(std::malloc(InputSource::ReadBufferSize)));
@@ -493,7 +494,7 @@ void openOldFile(InputSource& source, std::string_view name) {
     raiseFailure(FileNotFound);
     return;  // the source stays unusable
   }
-  if (!adoptDescriptor(source, fd, ::isatty(fd) == 1, true)) throw std::bad_alloc();
+  if (!adoptDescriptor(source, fd, ::isatty(fd) == 1, true)) throw StorageShort{};
 }
 
 void openMemorySource(InputSource& source, std::string_view bytes, bool isDevice) {
@@ -507,7 +508,7 @@ void openMemorySource(InputSource& source, std::string_view bytes, bool isDevice
 }
 
 void openDescriptorSource(InputSource& source, int fd, bool isDevice) {
-  if (!adoptDescriptor(source, fd, isDevice, true)) throw std::bad_alloc();
+  if (!adoptDescriptor(source, fd, isDevice, true)) throw StorageShort{};
 }
 
 void closeSource(InputSource& source) {

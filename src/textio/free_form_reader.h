@@ -48,7 +48,8 @@ InputSource& keyboardSource();
 
 /// Opens the keyboard source on the standard input; it is a device when the
 /// standard input is a terminal. Called once at the start of the run;
-/// false when its read buffer cannot be had.
+/// false when its read buffer cannot be had (no exception: at start even an
+/// exception may be too much). The other openings throw StorageShort.
 bool initKeyboardSource();
 
 /// Opens the existing file `name` (already trimmed by the caller) for

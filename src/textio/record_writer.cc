@@ -7,7 +7,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 #include "base/failure.h"
 #include "base/single.h"
@@ -419,8 +418,12 @@ void openReportUnit(std::string_view name) {
   }
 }
 
-void closeUnit(OutputUnit& unit) {
-  if (&unit == &consoleUnit() || !unit.attached) return;
+namespace {
+
+/// Completes and detaches `unit` as closeUnit does; the subclass of the
+/// failure of its byte 26, 0 when there was none.
+uint8_t detachUnit(OutputUnit& unit) {
+  if (&unit == &consoleUnit() || !unit.attached) return 0;
   OutputRecord& r = record();
   if (r.unit == &unit) {  // an unfinished record cannot outlive its unit
     r.style = Style::idle;
@@ -436,32 +439,40 @@ void closeUnit(OutputUnit& unit) {
   unit.open = false;
   unit.attached = false;
   unit.mustReplace = false;
+  return failure;
+}
+
+/// Ends the console's last line when it is a terminal that received a
+/// record; once only, so that nothing is left to end afterwards. The
+/// failure's subclass, 0 when there was none.
+uint8_t endConsoleLine() {
+  OutputUnit& console = consoleUnit();
+  if (!console.isDevice || !console.written) return 0;
+  console.written = false;
+  static constexpr char LineEnd[] = {'\r', '\n'};
+  return deliverBytes(console, LineEnd, sizeof LineEnd, 0);
+}
+
+}  // namespace
+
+void closeUnit(OutputUnit& unit) {
+  const uint8_t failure = detachUnit(unit);
   if (failure != 0) raiseFailure({11, failure});
 }
 
-void finishOutput() {
+void finishOutput(RunEnd end) {
   OutputRecord& r = record();
   r.style = Style::idle;
   r.unit = nullptr;
-  std::optional<RunStopped> stop;
-  try {
-    closeUnit(reportUnit());
-  } catch (const RunStopped& s) {
-    stop = s;
+  if (end == RunEnd::stopped) {
+    // The run has reported the failure that stopped it; it reports no other.
+    detachUnit(reportUnit());
+    endConsoleLine();
+    return;
   }
-  OutputUnit& console = consoleUnit();
-  if (console.isDevice && console.written) {
-    static constexpr char LineEnd[] = {'\r', '\n'};
-    const uint8_t failure = deliverBytes(console, LineEnd, sizeof LineEnd, 0);
-    if (failure != 0) {
-      try {
-        raiseFailure({11, failure});
-      } catch (const RunStopped& s) {
-        if (!stop) stop = s;
-      }
-    }
-  }
-  if (stop) throw *stop;
+  closeUnit(reportUnit());
+  const uint8_t failure = endConsoleLine();
+  if (failure != 0) raiseFailure({11, failure});
 }
 
 // ---- fields --------------------------------------------------------------------

@@ -95,12 +95,21 @@ void openReportUnit(std::string_view name);
 /// unit is never closed.
 void closeUnit(OutputUnit& unit);
 
-/// At the end of the run, normal or stopped: drops an unfinished record,
-/// closes an attached report unit as closeUnit does, and ends the console's
-/// last line (CR LF) when it is a terminal that received a record. Every
-/// step is taken even when one fails; a stop chosen at such a failure is
-/// thrown (RunStopped) once all steps are done.
-void finishOutput();
+/// How a run ends.
+enum class RunEnd {
+  normal,   ///< every step done: the failures of the last steps are reported
+  stopped,  ///< a failure (or short storage) ended it: no further failure is reported
+};
+
+/// At the end of the run: drops an unfinished record, closes an attached
+/// report unit as closeUnit does, and ends the console's last line (CR LF)
+/// when it is a terminal that received a record.
+///   RunEnd::normal   a refused byte 26 or line end is raised (11/127,
+///                    11/128); a stop chosen there is thrown at once, and
+///                    finishOutput(RunEnd::stopped) then takes the steps left
+///   RunEnd::stopped  every step is tried, its failure is not raised: a run
+///                    reports at most the one failure that stopped it
+void finishOutput(RunEnd end);
 
 /// The F form of x in `width` columns with `decimals` decimals, written to
 /// out[0, width). An infinity or not-a-number gives question marks.
