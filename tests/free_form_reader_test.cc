@@ -210,20 +210,20 @@ TEST(FreeForm, Integers) {
       {"-2147483647", {-2147483647}},
   });
   const FailureRow failures[] = {
-      {"2147483648", {9, 42}},
-      {"-2147483648", {9, 42}},
-      {"99999999999x", {9, 42}},  // found at the digit, before the x is looked at
-      {"3.0", {9, 39}},
-      {"3e0", {9, 39}},
-      {"1E3", {9, 39}},
-      {"12abc", {9, 39}},
-      {"+5*3", {9, 39}},
-      {"2*3*4", {9, 39}},
-      {"abc", {9, 37}},
-      {"-", {9, 37}},
-      {"- 5", {9, 37}},
-      {"+,5", {9, 37}},
-      {".5", {9, 37}},
+      {"2147483648", failure::IntegerOverflow},
+      {"-2147483648", failure::IntegerOverflow},
+      {"99999999999x", failure::IntegerOverflow},  // found at the digit, before the x is looked at
+      {"3.0", failure::InvalidIntegerCharacter},
+      {"3e0", failure::InvalidIntegerCharacter},
+      {"1E3", failure::InvalidIntegerCharacter},
+      {"12abc", failure::InvalidIntegerCharacter},
+      {"+5*3", failure::InvalidIntegerCharacter},
+      {"2*3*4", failure::InvalidIntegerCharacter},
+      {"abc", failure::NoDigits},
+      {"-", failure::NoDigits},
+      {"- 5", failure::NoDigits},
+      {"+,5", failure::NoDigits},
+      {".5", failure::NoDigits},
   };
   for (const auto& row : failures) {
     const auto got = readIntegers(row.text, 2);
@@ -282,19 +282,19 @@ TEST(FreeForm, Reals) {
   EXPECT_TRUE(sameBits(split.values, {0.0f, 0x1.8p0f})) << hex(split.values);
 
   const FailureRow failures[] = {
-      {"abc", {9, 49}},
-      {"12abc", {9, 49}},
-      {"1.2.3", {9, 49}},
-      {"1.5E3E", {9, 49}},
-      {"1*2*3", {9, 49}},
-      {"1E39", {9, 68}},
-      {"1E78", {9, 68}},
-      {"1e99x", {9, 68}},  // the value is judged before the character after it
-      {"1E3200", {9, 68}},
-      {"1E32000", {9, 67}},
-      {"1E-32000", {9, 67}},
-      {"0E32000", {9, 67}},
-      {"1E31999", {9, 68}},
+      {"abc", failure::InvalidRealCharacter},
+      {"12abc", failure::InvalidRealCharacter},
+      {"1.2.3", failure::InvalidRealCharacter},
+      {"1.5E3E", failure::InvalidRealCharacter},
+      {"1*2*3", failure::InvalidRealCharacter},
+      {"1E39", failure::RealOutOfRange},
+      {"1E78", failure::RealOutOfRange},
+      {"1e99x", failure::RealOutOfRange},  // the value is judged before the character after it
+      {"1E3200", failure::RealOutOfRange},
+      {"1E32000", failure::ExponentTooLarge},
+      {"1E-32000", failure::ExponentTooLarge},
+      {"0E32000", failure::ExponentTooLarge},
+      {"1E31999", failure::RealOutOfRange},
   };
   for (const auto& row : failures) {
     const auto got = readReals(row.text, 2);
@@ -488,14 +488,14 @@ std::vector<LineRow> lineRows() {
       {"only at the very end", "1\x1a" "2", false, {"1\x1a" "2"}, {}},
       {"empty source", "", false, {}, {}},
       {"253 characters", x253 + "\r\n5", false, {x253, "5"}, {}},
-      {"254 characters: rest skipped", x254 + "\r\n5", false, {"!", "5"}, {{10, 39}}},
-      {"254 without end", x254, false, {"!"}, {{10, 39}}},
+      {"254 characters: rest skipped", x254 + "\r\n5", false, {"!", "5"}, {failure::LineTooLong}},
+      {"254 without end", x254, false, {"!"}, {failure::LineTooLong}},
       {"marks dropped before the length check", x253 + marks, false, {x253}, {}},
-      {"very long line", std::string(100000, '7') + "\r\n8", false, {"!", "8"}, {{10, 39}}},
+      {"very long line", std::string(100000, '7') + "\r\n8", false, {"!", "8"}, {failure::LineTooLong}},
       {"device: LF ends a line", "12\n34\r\n", true, {"12", "34\r"}, {}},
       {"device: 26 first ends it", "12\n\x1a\n34\n", true, {"12"}, {}},
       {"device: last piece", "12\n34", true, {"12", "34"}, {}},
-      {"device: 254 characters", x254 + "\n5\n", true, {"!", "5"}, {{10, 39}}},
+      {"device: 254 characters", x254 + "\n5\n", true, {"!", "5"}, {failure::LineTooLong}},
   };
 }
 
@@ -503,7 +503,7 @@ void checkLines(const LineRow& row, InputSource& source, const char* how) {
   RecordFailures failures;
   EXPECT_EQ(linesOf(source), row.lines) << how << ": " << row.name;
   Codes codes = row.codes;
-  codes.push_back({10, 52});
+  codes.push_back(failure::EndOfFile);
   EXPECT_EQ(failures.codes, codes) << how << ": " << row.name;
   EXPECT_TRUE(source.atEnd);
 }
@@ -600,7 +600,7 @@ TEST(FreeForm, RealFileOnDisk) {
   EXPECT_TRUE(sameBits(read(3), {1.0f, 2.0f, 3.0f}));
   EXPECT_TRUE(failures.codes.empty());
   EXPECT_TRUE(sameBits(read(2), {UR, UR}));  // "4\n5": the line feed is no separator
-  EXPECT_EQ(failures.codes, Codes({{9, 49}}));
+  EXPECT_EQ(failures.codes, Codes({failure::InvalidRealCharacter}));
   EXPECT_TRUE(sameBits(read(2), {6.0f, 8.0f}));
   EXPECT_TRUE(sameBits(read(2), {UR, UR}));
   // The line too long keeps its first characters for a report to show.
@@ -608,7 +608,8 @@ TEST(FreeForm, RealFileOnDisk) {
   EXPECT_TRUE(sameBits(read(1), {9.0f}));
   EXPECT_TRUE(sameBits(read(1), {UR}));  // the byte-26 line ends the file
   EXPECT_TRUE(sameBits(read(1), {UR}));
-  EXPECT_EQ(failures.codes, Codes({{9, 49}, {10, 39}, {10, 52}, {10, 47}}));
+  EXPECT_EQ(failures.codes, Codes({failure::InvalidRealCharacter, failure::LineTooLong, failure::EndOfFile,
+                                   failure::ReadAfterEndOfFile}));
   EXPECT_TRUE(source.atEnd);
   closeSource(source);
 }
@@ -630,7 +631,7 @@ TEST(FreeForm, OpenOldFileFailures) {
     resetFailureState(false);
     InputSource source;
     openOldFile(source, row.name);
-    EXPECT_EQ(failures.codes, Codes({{10, 78}})) << row.what;
+    EXPECT_EQ(failures.codes, Codes({failure::FileNotFound})) << row.what;
     EXPECT_EQ(failureState().lastFileName, row.name) << row.what;
     EXPECT_EQ(failureState().osErrorCode, row.errorNumber) << row.what;
     EXPECT_FALSE(source.usable);
@@ -643,7 +644,8 @@ TEST(FreeForm, OpenOldFileFailures) {
       endRead(request);
       EXPECT_EQ(std::bit_cast<uint32_t>(value), std::bit_cast<uint32_t>(UR));
     }
-    EXPECT_EQ(failures.codes, Codes({{10, 78}, {11, 124}, {11, 124}})) << row.what;
+    EXPECT_EQ(failures.codes, Codes({failure::FileNotFound, failure::SourceUnusable, failure::SourceUnusable}))
+        << row.what;
   }
 
   RecordFailures stop(false);
@@ -669,7 +671,7 @@ TEST(FreeForm, ReadRefusedByTheSystem) {
   endRead(request);
   EXPECT_TRUE(request.stopped);
   EXPECT_EQ(value, U);
-  EXPECT_EQ(failures.codes, Codes({{11, 3}}));
+  EXPECT_EQ(failures.codes, Codes({failure::ReadRefused}));
   EXPECT_EQ(failureState().osErrorCode, EBADF);
   EXPECT_FALSE(source.atEnd);
   closeSource(source);
@@ -686,17 +688,17 @@ TEST(FreeForm, EveryFailureLeavesItsTargetUnchanged) {
   };
   const std::string tooLong = "1 " + std::string(252, ' ') + "\r\n2 3";
   const Row rows[] = {
-      {"5 - 6 7", false, {9, 37}},
-      {"5 3.0 6", false, {9, 39}},
-      {"5 2147483648 6", false, {9, 42}},
-      {"5 4294967296*1 6", false, {9, 42}},
-      {"5 12abc 6", true, {9, 49}},
-      {"5 0*2 6", false, {9, 65}},
-      {"5 1E32000 6", true, {9, 67}},
-      {"5 1E39 6", true, {9, 68}},
-      {"5 1e99x 6", true, {9, 68}},
-      {"5", true, {10, 52}},
-      {tooLong.c_str(), false, {10, 39}},
+      {"5 - 6 7", false, failure::NoDigits},
+      {"5 3.0 6", false, failure::InvalidIntegerCharacter},
+      {"5 2147483648 6", false, failure::IntegerOverflow},
+      {"5 4294967296*1 6", false, failure::IntegerOverflow},
+      {"5 12abc 6", true, failure::InvalidRealCharacter},
+      {"5 0*2 6", false, failure::ZeroRepeatCount},
+      {"5 1E32000 6", true, failure::ExponentTooLarge},
+      {"5 1E39 6", true, failure::RealOutOfRange},
+      {"5 1e99x 6", true, failure::RealOutOfRange},
+      {"5", true, failure::EndOfFile},
+      {tooLong.c_str(), false, failure::LineTooLong},
   };
   for (const auto& row : rows) {
     std::vector<int32_t> ints;
@@ -711,7 +713,7 @@ TEST(FreeForm, EveryFailureLeavesItsTargetUnchanged) {
       codes = got.codes;
     }
     const std::vector<int32_t> want =
-        row.code == RuntimeErrorCode{10, 39} ? std::vector<int32_t>{U, U, U} : std::vector<int32_t>{5, U, U};
+        row.code == failure::LineTooLong ? std::vector<int32_t>{U, U, U} : std::vector<int32_t>{5, U, U};
     EXPECT_EQ(ints, want) << "'" << row.text << "'";
     EXPECT_EQ(codes, Codes{row.code}) << "'" << row.text << "'";
   }
@@ -726,7 +728,7 @@ TEST(FreeForm, EveryFailureLeavesItsTargetUnchanged) {
     readInteger(request, value);
     EXPECT_EQ(value, U);
   }
-  EXPECT_EQ(failures.codes, Codes({{10, 52}, {10, 47}, {10, 47}}));
+  EXPECT_EQ(failures.codes, Codes({failure::EndOfFile, failure::ReadAfterEndOfFile, failure::ReadAfterEndOfFile}));
 }
 
 TEST(FreeForm, StoppingEndsTheRun) {
@@ -744,7 +746,7 @@ TEST(FreeForm, StoppingEndsTheRun) {
   }
   EXPECT_EQ(values[0], 1);
   EXPECT_EQ(values[1], U);
-  EXPECT_EQ(stop.codes, Codes({{9, 37}}));
+  EXPECT_EQ(stop.codes, Codes({failure::NoDigits}));
 }
 
 TEST(FreeForm, FailedTokenCanBeQuoted) {
@@ -754,7 +756,7 @@ TEST(FreeForm, FailedTokenCanBeQuoted) {
   float values[4];
   ReadRequest request = beginRead(source);
   for (float& v : values) readReal(request, v);
-  EXPECT_EQ(failures.codes, Codes({{9, 49}}));
+  EXPECT_EQ(failures.codes, Codes({failure::InvalidRealCharacter}));
   EXPECT_EQ(source.lineNumber, 3);
   EXPECT_EQ(source.valueFirstColumn, 5);
   EXPECT_EQ(source.valueLastColumn, 9);  // "12abc"

@@ -453,19 +453,21 @@ TEST(Delivery, WriteFailures) {
     bool isDevice;
     std::initializer_list<Item> items;
     FileFault fault;  ///< for the first write; the second goes through
-    uint8_t subclass;
+    RuntimeErrorCode code;
     uint16_t osErrorCode;
     std::string stored;
   };
   const Case cases[] = {
-      {"refused: the line is lost", false, {T("hello")}, {.refuseWith = ENOSPC}, 127, ENOSPC, ""},
-      {"fewer characters stored", false, {T("hello")}, {.storeOnly = 3}, 127, 0, " he"},
-      {"nothing stored, no refusal", false, {T("hello")}, {.storeOnly = 0}, 127, 0, ""},
-      {"characters stored, line end cut", false, {T("hello")}, {.storeOnly = 7}, 128, 0, " hello\r"},
-      {"characters stored, line end lost", false, {T("hello")}, {.storeOnly = 6}, 128, 0, " hello"},
-      {"terminal refused", true, {T("hello")}, {.refuseWith = EIO}, 127, EIO, ""},
-      {"terminal cut in the text", true, {T("hello")}, {.storeOnly = 4}, 127, 0, "\r\nhe"},
-      {"terminal, empty record cut", true, {}, {.storeOnly = 1}, 128, 0, "\r"},
+      {"refused: the line is lost", false, {T("hello")}, {.refuseWith = ENOSPC}, failure::LineLost, ENOSPC, ""},
+      {"fewer characters stored", false, {T("hello")}, {.storeOnly = 3}, failure::LineLost, 0, " he"},
+      {"nothing stored, no refusal", false, {T("hello")}, {.storeOnly = 0}, failure::LineLost, 0, ""},
+      {"characters stored, line end cut", false, {T("hello")}, {.storeOnly = 7}, failure::LineEndLost, 0,
+       " hello\r"},
+      {"characters stored, line end lost", false, {T("hello")}, {.storeOnly = 6}, failure::LineEndLost, 0,
+       " hello"},
+      {"terminal refused", true, {T("hello")}, {.refuseWith = EIO}, failure::LineLost, EIO, ""},
+      {"terminal cut in the text", true, {T("hello")}, {.storeOnly = 4}, failure::LineLost, 0, "\r\nhe"},
+      {"terminal, empty record cut", true, {}, {.storeOnly = 1}, failure::LineEndLost, 0, "\r"},
   };
   for (const Case& c : cases) {
     FailureRecorder failures;
@@ -477,7 +479,7 @@ TEST(Delivery, WriteFailures) {
     writeItems(c.items);
     endWrite();
     ASSERT_EQ(failures.seen.size(), 1u) << c.name;
-    EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, c.subclass})) << c.name;
+    EXPECT_EQ(failures.seen[0].code, c.code) << c.name;
     EXPECT_EQ(failures.seen[0].osErrorCode, c.osErrorCode) << c.name;
     EXPECT_EQ(visible(bytes), visible(c.stored)) << c.name;
 
@@ -505,7 +507,7 @@ TEST(Delivery, StopEndsTheRequest) {
   endWrite();
   EXPECT_EQ(bytes, "");
   ASSERT_EQ(failures.seen.size(), 1u);
-  EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, 127}));
+  EXPECT_EQ(failures.seen[0].code, (failure::LineLost));
 }
 
 // ---- the report unit ---------------------------------------------------------
@@ -618,7 +620,7 @@ TEST_F(ReportUnit, ReadOnlyFileCannotBeMadeAnew) {
   writeReal(1.0f);
   endWrite();
   ASSERT_EQ(failures.seen.size(), 1u);
-  EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, 125}));
+  EXPECT_EQ(failures.seen[0].code, (failure::ReplaceFailed));
   EXPECT_EQ(failures.seen[0].osErrorCode, EACCES);
 
   // Every later request fails again, without touching the file.
@@ -626,8 +628,8 @@ TEST_F(ReportUnit, ReadOnlyFileCannotBeMadeAnew) {
   beginWrite(reportUnit(), "(1x,a)");
   endWrite();
   ASSERT_EQ(failures.seen.size(), 3u);
-  EXPECT_EQ(failures.seen[1].code, (RuntimeErrorCode{11, 125}));
-  EXPECT_EQ(failures.seen[2].code, (RuntimeErrorCode{11, 125}));
+  EXPECT_EQ(failures.seen[1].code, (failure::ReplaceFailed));
+  EXPECT_EQ(failures.seen[2].code, (failure::ReplaceFailed));
   EXPECT_EQ(replaceAttempts, 1);
   closeUnit(reportUnit());
   EXPECT_EQ(readFile(path_), "read only");
@@ -641,7 +643,7 @@ TEST_F(ReportUnit, ReadOnlyFileOnDisk) {
   openReportUnit(path_.string());
   writeLine(reportUnit(), "x");
   ASSERT_EQ(failures.seen.size(), 1u);
-  EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, 125}));
+  EXPECT_EQ(failures.seen[0].code, (failure::ReplaceFailed));
   EXPECT_EQ(failures.seen[0].osErrorCode, EACCES);
   EXPECT_EQ(readFile(path_), "read only");
 }
@@ -651,13 +653,13 @@ TEST_F(ReportUnit, FileThatCannotBeCreated) {
   const auto missing = dir_ / "no such directory" / "results.lis";
   openReportUnit(missing.string());
   ASSERT_EQ(failures.seen.size(), 1u);
-  EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, 139}));
+  EXPECT_EQ(failures.seen[0].code, (failure::CreateFailed));
   EXPECT_EQ(failures.seen[0].osErrorCode, ENOENT);
   EXPECT_EQ(failureState().lastFileName, missing.string());
 
   writeLine(reportUnit(), "lost");  // later writes fail again
   ASSERT_EQ(failures.seen.size(), 2u);
-  EXPECT_EQ(failures.seen[1].code, (RuntimeErrorCode{11, 139}));
+  EXPECT_EQ(failures.seen[1].code, (failure::CreateFailed));
   finishOutput(RunEnd::normal);
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
@@ -669,7 +671,7 @@ TEST_F(ReportUnit, CreateRefusedThroughTheHook) {
   };
   openReportUnit(path_.string());
   ASSERT_EQ(failures.seen.size(), 1u);
-  EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, 139}));
+  EXPECT_EQ(failures.seen[0].code, (failure::CreateFailed));
   EXPECT_EQ(failures.seen[0].osErrorCode, EROFS);
   EXPECT_FALSE(std::filesystem::exists(path_));
 }
@@ -689,7 +691,7 @@ TEST_F(ReportUnit, RefusedByteTwentySixAtTheEndOfTheRun) {
     EXPECT_EQ(visible(readFile(path_)), visible(" done\r\n"));
     if (end == RunEnd::normal) {
       ASSERT_EQ(failures.seen.size(), 1u);
-      EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, 127}));
+      EXPECT_EQ(failures.seen[0].code, (failure::LineLost));
       EXPECT_EQ(failures.seen[0].osErrorCode, EFBIG);
     } else {
       EXPECT_TRUE(failures.seen.empty());
@@ -711,11 +713,11 @@ TEST_F(ReportUnit, WriteFailuresOnTheFile) {
   writeLine(reportUnit(), "whole");
   closeUnit(reportUnit());
   ASSERT_EQ(failures.seen.size(), 3u);
-  EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, 127}));
+  EXPECT_EQ(failures.seen[0].code, (failure::LineLost));
   EXPECT_EQ(failures.seen[0].osErrorCode, ENOSPC);
-  EXPECT_EQ(failures.seen[1].code, (RuntimeErrorCode{11, 127}));
+  EXPECT_EQ(failures.seen[1].code, (failure::LineLost));
   EXPECT_EQ(failures.seen[1].osErrorCode, 0);  // a full disk: fewer stored, no refusal
-  EXPECT_EQ(failures.seen[2].code, (RuntimeErrorCode{11, 128}));
+  EXPECT_EQ(failures.seen[2].code, (failure::LineEndLost));
   EXPECT_EQ(visible(readFile(path_)), visible(" sh cut\r whole\r\n\x1a"));
 }
 

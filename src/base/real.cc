@@ -50,20 +50,20 @@ float storeExactly(const Wide& w) {
   bool overflow;
   const float value = roundToStored(w.value(), overflow);
   if (overflow) {
-    const uint8_t subclass = w.lastOperation() == LastOperation::addOrSubtract ? 0 : 1;
-    raiseFailure({3, subclass});
+    raiseFailure(w.lastOperation() == LastOperation::addOrSubtract ? failure::SumOutOfRange
+                                                                   : failure::ProductOutOfRange);
     return 0.0f;
   }
   return value;
 }
 
 Wide divisionByZero() {
-  raiseFailure({4, 2});
+  raiseFailure(failure::DivisionByZero);
   return {0.0L, LastOperation::multiplyOrDivide};
 }
 
 Wide rootOfNegative(Wide a) {
-  raiseFailure({4, 34});
+  raiseFailure(failure::RootOfNegative);
   return {0.0L, a.lastOperation()};
 }
 

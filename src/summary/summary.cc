@@ -61,13 +61,12 @@ class Damage {
 
 /// The failure's meaning, as a note says it.
 std::string what(RuntimeErrorCode code) {
-  if (code == RuntimeErrorCode{4, 2}) return "division by zero";
-  if (code == RuntimeErrorCode{4, 34}) return "square root of a negative value";
-  if (code.failureClass == 3) return "value out of the single-precision range";
+  const std::string_view meaning = failureMeaning(code);
+  if (!meaning.empty()) return std::string(meaning);
   return "failure " + std::to_string(code.failureClass) + "/" + std::to_string(code.subclass);
 }
 
-bool isDivisionByZero(const RecordedFailure& f) { return f.code == RuntimeErrorCode{4, 2}; }
+bool isDivisionByZero(const RecordedFailure& f) { return f.code == failure::DivisionByZero; }
 
 /// A level without degrees of freedom: its divisor is 0 for both methods.
 struct EmptyLevel {

@@ -26,20 +26,6 @@ constexpr int32_t ExponentDigitLimit = 3200;
 /// below the negative one the value is 0.0.
 constexpr int32_t LargestScale = 77;
 
-constexpr RuntimeErrorCode NoDigits{9, 37};
-constexpr RuntimeErrorCode InvalidIntegerCharacter{9, 39};
-constexpr RuntimeErrorCode IntegerOverflow{9, 42};
-constexpr RuntimeErrorCode InvalidRealCharacter{9, 49};
-constexpr RuntimeErrorCode ZeroRepeatCount{9, 65};
-constexpr RuntimeErrorCode ExponentTooLarge{9, 67};
-constexpr RuntimeErrorCode RealOutOfRange{9, 68};
-constexpr RuntimeErrorCode LineTooLong{10, 39};
-constexpr RuntimeErrorCode ReadAfterEndOfFile{10, 47};
-constexpr RuntimeErrorCode EndOfFile{10, 52};
-constexpr RuntimeErrorCode FileNotFound{10, 78};
-constexpr RuntimeErrorCode ReadRefused{11, 3};
-constexpr RuntimeErrorCode SourceUnusable{11, 124};
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 /// Characters that end a value without being part of it.
@@ -130,7 +116,7 @@ bool nextRecord(InputSource& s) {
         // What was taken of the line is given up; the next request starts
         // with the bytes that come after it.
         s.lineFeedPending = false;
-        raiseFailure(ReadRefused);
+        raiseFailure(failure::ReadRefused);
         return false;
       }
       if (s.bufferNext == s.bufferEnd) break;
@@ -173,7 +159,7 @@ bool nextRecord(InputSource& s) {
   }
   if (!started) {
     s.atEnd = true;
-    raiseFailure(EndOfFile);
+    raiseFailure(failure::EndOfFile);
     return false;
   }
   if (!ended) length -= trailingMarks;
@@ -183,7 +169,7 @@ bool nextRecord(InputSource& s) {
     // Its first characters stay, all counted as read, so that a report can
     // show what the line was (often a file whose lines end in bare line feeds).
     s.lineLength = s.next = MaxLineLength;
-    raiseFailure(LineTooLong);
+    raiseFailure(failure::LineTooLong);
     return false;
   }
   s.lineLength = static_cast<int>(length);
@@ -270,14 +256,14 @@ bool parseInteger(ReadRequest& request, int32_t& value) {
   bool negative = false;
   if (i < s.lineLength && (s.line[i] == '+' || s.line[i] == '-')) negative = s.line[i++] == '-';
   if (i == s.lineLength || !isDigit(s.line[i])) {
-    failValue(request, i, NoDigits);
+    failValue(request, i, failure::NoDigits);
     return false;
   }
   uint32_t magnitude = 0;
   for (; i < s.lineLength && isDigit(s.line[i]); ++i) {
     const uint32_t digit = static_cast<uint32_t>(s.line[i] - '0');
     if (magnitude > (LargestInteger - digit) / 10) {
-      failValue(request, i, IntegerOverflow);
+      failValue(request, i, failure::IntegerOverflow);
       return false;
     }
     magnitude = magnitude * 10 + digit;
@@ -332,7 +318,7 @@ bool parseReal(ReadRequest& request, float& value) {
       int32_t exponent = 0;
       for (; i < end && isDigit(line[i]); ++i) {
         if (exponent >= ExponentDigitLimit) {
-          failValue(request, i, ExponentTooLarge);
+          failValue(request, i, failure::ExponentTooLarge);
           return false;
         }
         exponent = exponent * 10 + (line[i] - '0');
@@ -359,7 +345,7 @@ bool parseReal(ReadRequest& request, float& value) {
       magnitude = scaleByTen(magnitude, scale, outOfRange);
     }
     if (outOfRange) {
-      failValue(request, i, RealOutOfRange);
+      failValue(request, i, failure::RealOutOfRange);
       return false;
     }
   }
@@ -370,8 +356,8 @@ bool parseReal(ReadRequest& request, float& value) {
 bool parseValue(ReadRequest& request, int32_t& value) { return parseInteger(request, value); }
 bool parseValue(ReadRequest& request, float& value) { return parseReal(request, value); }
 
-constexpr RuntimeErrorCode invalidCharacter(int32_t*) { return InvalidIntegerCharacter; }
-constexpr RuntimeErrorCode invalidCharacter(float*) { return InvalidRealCharacter; }
+constexpr RuntimeErrorCode invalidCharacter(int32_t*) { return failure::InvalidIntegerCharacter; }
+constexpr RuntimeErrorCode invalidCharacter(float*) { return failure::InvalidRealCharacter; }
 
 void hold(ReadRequest& request, int32_t value) {
   request.heldKind = HeldKind::integer;
@@ -428,13 +414,13 @@ void readFreeForm(ReadRequest& request, Target& target) {
   for (int k = s.next; k < i; ++k) {
     const uint32_t digit = static_cast<uint32_t>(s.line[k] - '0');
     if (count > (LargestInteger - digit) / 10) {
-      failValue(request, k, IntegerOverflow);
+      failValue(request, k, failure::IntegerOverflow);
       return;
     }
     count = count * 10 + digit;
   }
   if (count == 0) {
-    failValue(request, i, ZeroRepeatCount);
+    failValue(request, i, failure::ZeroRepeatCount);
     return;
   }
   s.next = i + 1;
@@ -491,7 +477,7 @@ void openOldFile(InputSource& source, std::string_view name) {
   }
   if (fd < 0) {
     recordOsError(error);
-    raiseFailure(FileNotFound);
+    raiseFailure(failure::FileNotFound);
     return;  // the source stays unusable
   }
   if (!adoptDescriptor(source, fd, ::isatty(fd) == 1, true)) throw StorageShort{};
@@ -521,10 +507,10 @@ ReadRequest beginRead(InputSource& source) {
   request.source = &source;
   if (!source.usable) {
     request.stopped = true;
-    raiseFailure(SourceUnusable);
+    raiseFailure(failure::SourceUnusable);
   } else if (source.atEnd) {
     request.stopped = true;
-    raiseFailure(ReadAfterEndOfFile);
+    raiseFailure(failure::ReadAfterEndOfFile);
   } else if (!nextRecord(source)) {
     request.stopped = true;
   }

@@ -22,10 +22,8 @@ constexpr int IntegerWidth = 11;
 constexpr int FixedListWidth = 10;  ///< the list-directed F field
 constexpr int ExponentWidth = 14;   ///< the list-directed E field
 
-constexpr RuntimeErrorCode ReplaceFailed{11, 125};
-constexpr RuntimeErrorCode CreateFailed{11, 139};
-constexpr uint8_t LineLost = 127;     ///< characters refused or cut: the line is lost
-constexpr uint8_t LineEndLost = 128;  ///< characters stored, the line end refused or cut
+/// No failure: what a delivery returns when every byte was stored.
+constexpr RuntimeErrorCode Delivered{};
 
 enum class Style : uint8_t {
   idle,          ///< no request
@@ -91,17 +89,17 @@ int64_t handOver(OutputUnit& unit, const char* data, size_t size, int& error) {
 /// Delivers `size` bytes whose characters end at offset `charsEnd` (0 when
 /// they hold a line end only). A short write is not retried: the next
 /// request would only be refused, and a full disk must show osErrorCode 0.
-/// Returns the failure's subclass, 0 when all bytes were stored.
-uint8_t deliverBytes(OutputUnit& unit, const char* data, size_t size, size_t charsEnd) {
+/// Returns the failure, Delivered when all bytes were stored.
+RuntimeErrorCode deliverBytes(OutputUnit& unit, const char* data, size_t size, size_t charsEnd) {
   clearOsError();
   int error = 0;
   const int64_t stored = handOver(unit, data, size, error);
   if (stored < 0) recordOsError(error);
   const size_t kept = stored < 0 ? 0 : static_cast<size_t>(stored);
   if (kept > 0) unit.written = true;
-  if (kept < charsEnd) return LineLost;
-  if (kept < size) return LineEndLost;
-  return 0;
+  if (kept < charsEnd) return failure::LineLost;
+  if (kept < size) return failure::LineEndLost;
+  return Delivered;
 }
 
 /// Delivers the record to its unit, line end included, in one write:
@@ -110,7 +108,7 @@ uint8_t deliverBytes(OutputUnit& unit, const char* data, size_t size, size_t cha
 void deliverRecord() {
   OutputRecord& r = record();
   OutputUnit& unit = *r.unit;
-  uint8_t failure;
+  RuntimeErrorCode failure;
   if (unit.isDevice) {
     r.bytes[1] = '\r';
     r.bytes[2] = '\n';  // over column 1
@@ -122,7 +120,7 @@ void deliverRecord() {
     r.bytes[length + 3] = '\n';
     failure = deliverBytes(unit, &r.bytes[2], length + 2, length);
   }
-  if (failure != 0) raiseFailure({11, failure});
+  if (failure != Delivered) raiseFailure(failure);
 }
 
 // ---- the record ------------------------------------------------------------
@@ -255,15 +253,15 @@ bool openForWriting(OutputUnit& unit, FileRequest request) {
 /// file is made anew at the first request.
 bool acceptsRequest(OutputUnit& unit) {
   if (!unit.attached) return false;
-  if (unit.failedSubclass != 0) {
-    raiseFailure({11, unit.failedSubclass});
+  if (unit.failedOpen != Delivered) {
+    raiseFailure(unit.failedOpen);
     return false;
   }
   if (unit.mustReplace) {
     unit.mustReplace = false;
     if (!openForWriting(unit, FileRequest::replace)) {
-      unit.failedSubclass = ReplaceFailed.subclass;
-      raiseFailure(ReplaceFailed);
+      unit.failedOpen = failure::ReplaceFailed;
+      raiseFailure(failure::ReplaceFailed);
       return false;
     }
   }
@@ -407,29 +405,29 @@ void openReportUnit(std::string_view name) {
   unit.attached = true;
   unit.open = false;
   unit.mustReplace = false;
-  unit.failedSubclass = 0;
+  unit.failedOpen = {};
   if (::access(unit.name.c_str(), F_OK) == 0) {
     unit.mustReplace = true;  // left as it is until the first record
     return;
   }
   if (!openForWriting(unit, FileRequest::create)) {
-    unit.failedSubclass = CreateFailed.subclass;
-    raiseFailure(CreateFailed);
+    unit.failedOpen = failure::CreateFailed;
+    raiseFailure(failure::CreateFailed);
   }
 }
 
 namespace {
 
-/// Completes and detaches `unit` as closeUnit does; the subclass of the
-/// failure of its byte 26, 0 when there was none.
-uint8_t detachUnit(OutputUnit& unit) {
-  if (&unit == &consoleUnit() || !unit.attached) return 0;
+/// Completes and detaches `unit` as closeUnit does; the failure of its byte
+/// 26, Delivered when there was none.
+RuntimeErrorCode detachUnit(OutputUnit& unit) {
+  if (&unit == &consoleUnit() || !unit.attached) return Delivered;
   OutputRecord& r = record();
   if (r.unit == &unit) {  // an unfinished record cannot outlive its unit
     r.style = Style::idle;
     r.unit = nullptr;
   }
-  uint8_t failure = 0;
+  RuntimeErrorCode failure = Delivered;
   if (unit.written && (unit.open || unit.memory != nullptr)) {
     static constexpr char EndOfFile = 26;
     failure = deliverBytes(unit, &EndOfFile, 1, 1);
@@ -444,10 +442,10 @@ uint8_t detachUnit(OutputUnit& unit) {
 
 /// Ends the console's last line when it is a terminal that received a
 /// record; once only, so that nothing is left to end afterwards. The
-/// failure's subclass, 0 when there was none.
-uint8_t endConsoleLine() {
+/// failure, Delivered when there was none.
+RuntimeErrorCode endConsoleLine() {
   OutputUnit& console = consoleUnit();
-  if (!console.isDevice || !console.written) return 0;
+  if (!console.isDevice || !console.written) return Delivered;
   console.written = false;
   static constexpr char LineEnd[] = {'\r', '\n'};
   return deliverBytes(console, LineEnd, sizeof LineEnd, 0);
@@ -456,8 +454,8 @@ uint8_t endConsoleLine() {
 }  // namespace
 
 void closeUnit(OutputUnit& unit) {
-  const uint8_t failure = detachUnit(unit);
-  if (failure != 0) raiseFailure({11, failure});
+  const RuntimeErrorCode failure = detachUnit(unit);
+  if (failure != Delivered) raiseFailure(failure);
 }
 
 void finishOutput(RunEnd end) {
@@ -471,8 +469,8 @@ void finishOutput(RunEnd end) {
     return;
   }
   closeUnit(reportUnit());
-  const uint8_t failure = endConsoleLine();
-  if (failure != 0) raiseFailure({11, failure});
+  const RuntimeErrorCode failure = endConsoleLine();
+  if (failure != Delivered) raiseFailure(failure);
 }
 
 // ---- fields --------------------------------------------------------------------

@@ -89,7 +89,7 @@ void checkReadBack(float x, std::string_view field, long double lastDigitUnit) {
     // 3.4028236E+38 is 2^128 after rounding. So the two largest values that
     // an E field can show at E+38 are out of range for the reader.
     const std::string text(field);
-    if (code == RuntimeErrorCode{9, 68} && std::fabs(std::strtold(text.c_str(), nullptr)) >= 3.4028234e38L) return;
+    if (code == failure::RealOutOfRange && std::fabs(std::strtold(text.c_str(), nullptr)) >= 3.4028234e38L) return;
     violated("a shown value does not read back", x, field);
   }
   const long double error = std::fabs(static_cast<long double>(back) - static_cast<long double>(x));
