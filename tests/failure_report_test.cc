@@ -28,23 +28,18 @@ namespace {
 class RecordingHandler {
  public:
   explicit RecordingHandler(bool goOn)
-      : previous_(installFailureHandler([this, goOn](RuntimeErrorCode code) {
+      : handler_([this, goOn](RuntimeErrorCode code) {
           codes.push_back(code);
           return goOn;
-        })) {
+        }) {
     resetFailureState(false);
   }
-  ~RecordingHandler() {
-    installFailureHandler(std::move(previous_));
-    resetFailureState(false);
-  }
-  RecordingHandler(const RecordingHandler&) = delete;
-  RecordingHandler& operator=(const RecordingHandler&) = delete;
+  ~RecordingHandler() { resetFailureState(false); }
 
   std::vector<RuntimeErrorCode> codes;
 
  private:
-  FailureHandler previous_;
+  ScopedFailureHandler handler_;
 };
 
 FailureState stateFor(RuntimeErrorCode code, uint16_t osErrorCode, std::string fileName) {
@@ -225,13 +220,14 @@ uint32_t distanceInto(Routine* routine, uint32_t place) {
 constexpr uint32_t NearTheStart = 0x100;
 
 TEST(CallTrace, RunsFromMainToTheCallOfRaiseFailure) {
-  const FailureHandler previous = installFailureHandler([](RuntimeErrorCode) {
-    tracedPlaces = callTrace();
-    return true;
-  });
-  resetFailureState(false);
-  callFailInside();
-  installFailureHandler(previous);
+  {
+    const ScopedFailureHandler trace([](RuntimeErrorCode) {
+      tracedPlaces = callTrace();
+      return true;
+    });
+    resetFailureState(false);
+    callFailInside();
+  }
 
   // Innermost last: the call of raiseFailure in failInside, then its caller;
   // nothing of the reporter in between.
@@ -294,12 +290,12 @@ class StandardErrorCapture {
 };
 
 TEST(ClassicFailureHandler, RedirectedRunReportsToStandardErrorAndStops) {
-  const FailureHandler previous = installFailureHandler(classicFailureHandler);
   resetFailureState(false);
   rememberFileName("results.lis");
   std::string written;
   int status = -1;
   {
+    const ScopedFailureHandler classic(classicFailureHandler);
     StandardErrorCapture capture;
     try {
       failInside();
@@ -308,7 +304,6 @@ TEST(ClassicFailureHandler, RedirectedRunReportsToStandardErrorAndStops) {
     }
     written = capture.text();
   }
-  installFailureHandler(previous);
   resetFailureState(false);
 
   EXPECT_EQ(status, 4);

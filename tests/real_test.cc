@@ -96,14 +96,13 @@ TEST(Store, DivisionAndRootCheckTheirOperands) {
 }
 
 TEST(Store, StoppingThrowsWithTheClass) {
-  const FailureHandler previous = installFailureHandler([](RuntimeErrorCode) { return false; });
+  const ScopedFailureHandler stop([](RuntimeErrorCode) { return false; });
   try {
     Real q{Real{1.0f} / Real{0.0f}};
     ADD_FAILURE() << "no stop, stored " << q.value;
-  } catch (const RunStopped& stop) {
-    EXPECT_EQ(stop.status, 4);
+  } catch (const RunStopped& stopped) {
+    EXPECT_EQ(stopped.status, 4);
   }
-  installFailureHandler(previous);
 }
 
 TEST(Store, AgreesWithExactRoundingOnRandomValues) {

@@ -41,21 +41,17 @@ class FailureRecorder {
   };
 
   explicit FailureRecorder(bool goOn = true)
-      : savedState_(failureState()),
-        previous_(installFailureHandler([this, goOn](RuntimeErrorCode code) {
+      : savedState_(failureState()), handler_([this, goOn](RuntimeErrorCode code) {
           seen.push_back({code, failureState().osErrorCode});
           return goOn;
-        })) {}
-  ~FailureRecorder() {
-    installFailureHandler(previous_);
-    failureState() = savedState_;
-  }
+        }) {}
+  ~FailureRecorder() { failureState() = savedState_; }
 
   std::vector<Seen> seen;
 
  private:
   FailureState savedState_;
-  FailureHandler previous_;
+  ScopedFailureHandler handler_;
 };
 
 /// One value of a write request.

@@ -17,25 +17,22 @@ namespace nestanova {
 class RecordFailures {
  public:
   explicit RecordFailures(bool goOn = true)
-      : previous_(installFailureHandler([this, goOn](RuntimeErrorCode c) {
+      : handler_([this, goOn](RuntimeErrorCode c) {
           codes.push_back(c);
           return goOn;
-        })) {}
+        }) {}
   /// Logs each failure as "fail c/s" into `log`, among other events.
   explicit RecordFailures(std::vector<std::string>& log)
-      : previous_(installFailureHandler([this, &log](RuntimeErrorCode c) {
+      : handler_([this, &log](RuntimeErrorCode c) {
           codes.push_back(c);
           log.push_back("fail " + std::to_string(c.failureClass) + "/" + std::to_string(c.subclass));
           return true;
-        })) {}
-  ~RecordFailures() { installFailureHandler(previous_); }
-  RecordFailures(const RecordFailures&) = delete;
-  RecordFailures& operator=(const RecordFailures&) = delete;
+        }) {}
 
   std::vector<RuntimeErrorCode> codes;
 
  private:
-  FailureHandler previous_;
+  ScopedFailureHandler handler_;
 };
 
 /// Logs the observer calls of an analysis, in the same list as the failures.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/failure_codes.h"
 
@@ -54,6 +55,23 @@ using FailureHandler = std::function<bool(RuntimeErrorCode)>;
 /// Installs the handler that raiseFailure calls; returns the one it replaces.
 /// With no handler installed every failure stops the run without a report.
 FailureHandler installFailureHandler(FailureHandler handler);
+
+/// Installs a handler for its lifetime and puts back the one it replaced when
+/// it ends, on every path, a stop thrown through it included.
+///   {
+///     ScopedFailureHandler goOn([](RuntimeErrorCode) { return true; });
+///     ...                    // every failure here goes on
+///   }                        // the handler before it is back
+class ScopedFailureHandler {
+ public:
+  explicit ScopedFailureHandler(FailureHandler handler) : previous_(installFailureHandler(std::move(handler))) {}
+  ~ScopedFailureHandler() { installFailureHandler(std::move(previous_)); }
+  ScopedFailureHandler(const ScopedFailureHandler&) = delete;
+  ScopedFailureHandler& operator=(const ScopedFailureHandler&) = delete;
+
+ private:
+  FailureHandler previous_;
+};
 
 /// Thrown by raiseFailure when the handler chose to stop. `main` catches it
 /// once, finishes the output and exits with `status`.

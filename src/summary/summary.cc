@@ -186,14 +186,11 @@ class StageTracker : public AnovaObserver {
 
 }  // namespace
 
-FailureRecorder::FailureRecorder() {
-  previous_ = installFailureHandler([this](RuntimeErrorCode code) {
-    failures_.push_back({code, stage_});
-    return true;
-  });
-}
-
-FailureRecorder::~FailureRecorder() { installFailureHandler(std::move(previous_)); }
+FailureRecorder::FailureRecorder()
+    : handler_([this](RuntimeErrorCode code) {
+        failures_.push_back({code, stage_});
+        return true;
+      }) {}
 
 MethodSummary classicalSummary(const Design& design, const ClassicalResult& result,
                                const std::vector<RecordedFailure>& failures, double coverage) {

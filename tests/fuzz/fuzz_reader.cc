@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Failures failures;
   failures.stop = (data[0] & 2) != 0;
   resetFailureState(false);
-  const FailureHandler previous = installFailureHandler([&failures](RuntimeErrorCode c) {
+  const ScopedFailureHandler recorder([&failures](RuntimeErrorCode c) {
     check(isReaderCode(c), "a code the reader does not raise");
     failures.codes.push_back(c);
     return !failures.stop;
@@ -141,6 +141,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(stop.status == failures.codes.back().failureClass, "stop status is not the failure's class");
   }
   closeSource(source);
-  installFailureHandler(previous);
   return 0;
 }
