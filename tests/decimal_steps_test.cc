@@ -17,6 +17,8 @@
 #include <random>
 #include <string>
 
+#include "base/single.h"
+
 namespace nestanova {
 namespace {
 
@@ -141,10 +143,10 @@ std::array<uint8_t, 8> referenceDigits(float m) {
 
 /// A seeded positive normal binary32 with its exponent field in [low, high].
 float randomNormal(std::mt19937& rng, int low, int high) {
-  const uint32_t fraction = static_cast<uint32_t>(rng()) & 0x7F'FFFFu;
+  const uint32_t fraction = static_cast<uint32_t>(rng()) & Single::kFractionMask;
   const auto span = static_cast<uint32_t>(high - low + 1);
   const auto exponent = static_cast<uint32_t>(low) + static_cast<uint32_t>(rng()) % span;
-  return fromBits((exponent << 23) | fraction);
+  return fromBits((exponent << Single::kFractionBits) | fraction);
 }
 
 // ---- roundToSingle ------------------------------------------------------------
@@ -211,7 +213,7 @@ TEST(AddSingle, IsTheExactSumRoundedHalfUp) {
   for (int i = 0; i < 200'000 && mismatches < 10; ++i) {
     const float a = randomNormal(rng, 1, 253);
     // b within 40 binary places of a, where the alignment loses bits.
-    const int ea = static_cast<int>(bitsOf(a) >> 23);
+    const int ea = Single(a).biasedExponent();
     const float b = randomNormal(rng, std::max(1, ea - 40), std::min(253, ea + 2));
     const float got = addSingle(a, b);
     const float want = referenceAdd(a, b);

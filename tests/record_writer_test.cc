@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/single.h"
 #include "textio/format_string.h"
 
 namespace nestanova {
@@ -235,8 +236,9 @@ TEST(EField, ShowsTheValueToItsEighthDigit) {
   // in the value's last binary place.
   std::mt19937 rng(14);
   for (int i = 0; i < 20'000; ++i) {
-    const uint32_t bits = (static_cast<uint32_t>(rng()) & 0x807F'FFFFu) | ((1 + static_cast<uint32_t>(rng()) % 254) << 23);
-    const float x = std::bit_cast<float>(bits);
+    const uint32_t bits = (static_cast<uint32_t>(rng()) & (Single::kSignMask | Single::kFractionMask)) |
+                          ((1 + static_cast<uint32_t>(rng()) % 254) << Single::kFractionBits);
+    const float x = Single::fromBits(bits).value();
     const std::string field = exponentField(x);
     const int t = std::stoi(field.substr(11));
     const long double unit = std::pow(10.0L, t - 7);

@@ -171,14 +171,13 @@ void placeListField(int width) {
 }
 
 /// The decimals of the list-directed F field for x, or −1 for the E form.
-/// With p the binary exponent (−127 for a zero), the decimal estimate r is
-/// ⌊(p − 1) × 77 / 256⌋ + 1 for p > 0 and p × 77 / 256 truncated otherwise;
-/// 0 ≤ r ≤ 7 gives 7 − r decimals:
+/// With p the binary exponent of x as 2^p × [1, 2) (−127 for a zero), the
+/// decimal estimate r = decimalExponentEstimate(p); 0 ≤ r ≤ 7 gives 7 − r
+/// decimals:
 ///   0.125 (p = −3): r = 0, 7 decimals      0.1249999 (p = −4): r = −1, E
 ///   12.5 (p = 3): r = 1, 6 decimals        2^25 (p = 25): r = 8, E
 int listDecimals(float x) {
-  const int p = Single(x).biasedExponent() - Single::kExponentBias;
-  const int r = p > 0 ? (p - 1) * 77 / 256 + 1 : p * 77 / 256;
+  const int r = decimalExponentEstimate(Single(x).biasedExponent() - Single::kExponentBias);
   return r >= 0 && r <= 7 ? 7 - r : -1;
 }
 
@@ -483,7 +482,7 @@ void renderFixedField(float x, int width, int decimals, char* out) {
     return;
   }
   bool negative = v.isNegative() && !v.isZero();
-  const float a = Single::fromBits(v.bits() & ~Single::kSignMask).value();
+  const float a = v.magnitude().value();
   int e = 0;
   std::array<uint8_t, 8> digits{};  // a zero shows 0 in every digit position
   if (a != 0.0f) {
@@ -536,7 +535,7 @@ void renderExponentField(float x, char* out) {
     std::memcpy(out, " 0.0000000E+00", ExponentWidth);
     return;
   }
-  const float a = Single::fromBits(v.bits() & ~Single::kSignMask).value();
+  const float a = v.magnitude().value();
   const DecimalNormal normal = normalizeDecimal(a);
   bool outOfRange;
   float m = addSingle(scaleByTen(0.5f, -8, outOfRange), normal.m);
