@@ -1,24 +1,18 @@
 #include "textio/free_form_reader.h"
 
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <cstdlib>
-#include <new>
-#include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/failure.h"
 #include "base/real.h"
 #include "textio/decimal_steps.h"
+#include "textio/input_lines.h"
 
 namespace nestanova {
 namespace {
 
-constexpr char EndOfFileMark = 26;
 constexpr uint32_t LargestInteger = 2'147'483'647u;
 /// A written exponent that has reached this value takes no further digit.
 constexpr int32_t ExponentDigitLimit = 3200;
@@ -30,151 +24,6 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 /// Characters that end a value without being part of it.
 bool endsValue(char c) { return isBlank(c) || c == ',' || c == '/'; }
-
-void resetSource(InputSource& s) {
-  s.fd = -1;
-  s.ownsDescriptor = false;
-  s.usable = false;
-  s.isDevice = false;
-  s.atEnd = false;
-  s.storage.reset();
-  s.memoryBytes.clear();
-  s.bufferNext = s.bufferEnd = nullptr;
-  s.drained = false;
-  s.lineFeedPending = false;
-  s.lineLength = 0;
-  s.next = 0;
-  s.lineNumber = 0;
-  s.valueFirstColumn = s.valueLastColumn = 0;
-}
-
-/// Attaches the descriptor with a read buffer of its own. Returns false,
-/// leaving the source closed, when the buffer cannot be had; no exception is
-/// thrown, so that the shortage can be reported at start, while memory may
-/// be too short even for an exception.
-bool adoptDescriptor(InputSource& s, int fd, bool isDevice, bool owns) {
-  closeSource(s);
-  s.storage.reset(static_cast<char*>(std::malloc(InputSource::ReadBufferSize)));
-  if (!s.storage) {
-    if (owns) ::close(fd);
-    return false;
-  }
-  s.fd = fd;
-  s.ownsDescriptor = owns;
-  s.isDevice = isDevice;
-  s.usable = true;
-  s.bufferNext = s.bufferEnd = s.storage.get();
-  return true;
-}
-
-/// Reads the next bytes into the buffer. Returns false when the operating
-/// system refused the read; an empty buffer afterwards means the source has
-/// no more bytes.
-bool refill(InputSource& s) {
-  if (s.drained || s.fd < 0) {
-    s.drained = true;
-    return true;
-  }
-  ssize_t n;
-  do {
-    clearOsError();
-    n = ::read(s.fd, s.storage.get(), InputSource::ReadBufferSize);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    recordOsError(errno);
-    return false;
-  }
-  if (n == 0) s.drained = true;
-  s.bufferNext = s.storage.get();
-  s.bufferEnd = s.bufferNext + n;
-  return true;
-}
-
-/// Fetches the next line of the source into `line`. Returns false, after the
-/// failure has been raised and the run goes on, when there is none.
-///
-/// A file's line ends at a carriage return, and a line feed directly after
-/// it belongs to the line end; any other line feed is an ordinary character.
-/// A device's line ends at the line feed the console delivers. A line that
-/// starts with byte 26, and the end of the bytes, end the source. The last
-/// piece of text without a line end is a line without its trailing byte-26
-/// characters, dropped before the length is checked:
-///   "12\r\n34\r\n\x1a"  ->  "12", "34", end
-///   "12\n34\r\n"        ->  "12\n34"
-///   "12\x1a\x1a"        ->  "12"      "12\x1a\r\n" -> "12\x1a"
-bool nextRecord(InputSource& s) {
-  const char lineEnd = s.isDevice ? '\n' : '\r';
-  int64_t length = 0;         // characters taken, also those beyond MaxLineLength
-  int64_t trailingMarks = 0;  // byte-26 characters at the end of what was taken
-  bool started = false;       // a character or the line end has been seen
-  bool ended = false;         // the line end has been seen
-  s.lineLength = 0;
-  s.next = 0;
-  while (!ended) {
-    if (s.bufferNext == s.bufferEnd) {
-      if (!refill(s)) {
-        // What was taken of the line is given up; the next request starts
-        // with the bytes that come after it.
-        s.lineFeedPending = false;
-        raiseFailure(failure::ReadRefused);
-        return false;
-      }
-      if (s.bufferNext == s.bufferEnd) break;
-    }
-    if (s.lineFeedPending) {
-      s.lineFeedPending = false;
-      if (*s.bufferNext == '\n') {
-        ++s.bufferNext;
-        continue;
-      }
-    }
-    if (!started && *s.bufferNext == EndOfFileMark) break;
-    started = true;
-    const size_t available = static_cast<size_t>(s.bufferEnd - s.bufferNext);
-    const char* stop = static_cast<const char*>(std::memchr(s.bufferNext, lineEnd, available));
-    ended = stop != nullptr;
-    if (!ended) stop = s.bufferEnd;
-    const int64_t piece = stop - s.bufferNext;
-    if (length < MaxLineLength) {
-      const int64_t room = MaxLineLength - length;
-      std::memcpy(s.line + length, s.bufferNext, static_cast<size_t>(piece < room ? piece : room));
-    }
-    if (!ended) {
-      const char* mark = stop;
-      while (mark > s.bufferNext && mark[-1] == EndOfFileMark) --mark;
-      trailingMarks = (mark == s.bufferNext ? trailingMarks : 0) + (stop - mark);
-    }
-    length += piece;
-    s.bufferNext = stop;
-    if (ended) {
-      ++s.bufferNext;
-      if (!s.isDevice) {
-        if (s.bufferNext < s.bufferEnd) {
-          if (*s.bufferNext == '\n') ++s.bufferNext;
-        } else {
-          s.lineFeedPending = true;
-        }
-      }
-    }
-  }
-  if (!started) {
-    s.atEnd = true;
-    raiseFailure(failure::EndOfFile);
-    return false;
-  }
-  if (!ended) length -= trailingMarks;
-  ++s.lineNumber;
-  s.valueFirstColumn = s.valueLastColumn = 0;
-  if (length > MaxLineLength) {
-    // Its first characters stay, all counted as read, so that a report can
-    // show what the line was (often a file whose lines end in bare line feeds).
-    s.lineLength = s.next = MaxLineLength;
-    raiseFailure(failure::LineTooLong);
-    return false;
-  }
-  s.lineLength = static_cast<int>(length);
-  return true;
-}
 
 /// Stops the request with a failure found at index `at` of the current line;
 /// the value's last column becomes the end of its token.
@@ -217,7 +66,7 @@ Search findValue(ReadRequest& request) {
       }
     }
     s.next = s.lineLength;
-    if (!nextRecord(s)) {
+    if (!nextLine(s)) {
       request.stopped = true;
       return Search::stop;
     }
@@ -448,60 +297,6 @@ void readFreeForm(ReadRequest& request, Target& target) {
 
 }  // namespace
 
-InputSource& keyboardSource() {
-  static InputSource keyboard;
-  return keyboard;
-}
-
-bool initKeyboardSource() {
-  return adoptDescriptor(keyboardSource(), STDIN_FILENO, ::isatty(STDIN_FILENO) == 1, false);
-}
-
-void openOldFile(InputSource& source, std::string_view name) {
-  rememberFileName(name);
-  closeSource(source);
-  int fd = -1;
-  int error = ENOENT;  // an empty name, or one that no file can have
-  if (!name.empty() && name.find('\0') == std::string_view::npos) {
-    const std::string path(name);
-    do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    error = errno;
-    struct stat info;
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-      ::close(fd);
-      fd = -1;
-      error = EISDIR;
-    }
-  }
-  if (fd < 0) {
-    recordOsError(error);
-    raiseFailure(failure::FileNotFound);
-    return;  // the source stays unusable
-  }
-  if (!adoptDescriptor(source, fd, ::isatty(fd) == 1, true)) throw StorageShort{};
-}
-
-void openMemorySource(InputSource& source, std::string_view bytes, bool isDevice) {
-  closeSource(source);
-  source.memoryBytes.assign(bytes);
-  source.isDevice = isDevice;
-  source.usable = true;
-  source.drained = true;
-  source.bufferNext = source.memoryBytes.data();
-  source.bufferEnd = source.bufferNext + source.memoryBytes.size();
-}
-
-void openDescriptorSource(InputSource& source, int fd, bool isDevice) {
-  if (!adoptDescriptor(source, fd, isDevice, true)) throw StorageShort{};
-}
-
-void closeSource(InputSource& source) {
-  if (source.ownsDescriptor && source.fd >= 0) ::close(source.fd);
-  resetSource(source);
-}
-
 ReadRequest beginRead(InputSource& source) {
   ReadRequest request;
   request.source = &source;
@@ -511,7 +306,7 @@ ReadRequest beginRead(InputSource& source) {
   } else if (source.atEnd) {
     request.stopped = true;
     raiseFailure(failure::ReadAfterEndOfFile);
-  } else if (!nextRecord(source)) {
+  } else if (!nextLine(source)) {
     request.stopped = true;
   }
   return request;
