@@ -90,23 +90,21 @@ void writeElementLine(OutputUnit& unit, int32_t element) {
   endWrite();
 }
 
-/// The dialogue and the element loop; every failure on the way goes through
-/// raiseFailure, which returns when the user goes on.
-void runDialogue(Workspace& ws, InputSource& dataFile) {
-  writeLine(consoleUnit(), kTitle);
+/// Asks for the raw-data file and opens it.
+void askDataFile(InputSource& dataFile) {
   writeLine(consoleUnit(), kFileNamePrompt);
   // A name that is never read (end of input, a line too long) stays blank, so
   // that the open reports no file rather than thirty zero bytes.
   char dataFileName[DataFileNameLength];
   std::fill(std::begin(dataFileName), std::end(dataFileName), ' ');
-  {
-    ReadRequest request = beginRead(keyboardSource());
-    readText(request, dataFileName, DataFileNameLength);
-    endRead(request);
-  }
+  ReadRequest request = beginRead(keyboardSource());
+  readText(request, dataFileName, DataFileNameLength);
+  endRead(request);
   openOldFile(dataFile, trimBlanks(std::string_view(dataFileName, DataFileNameLength)));
-  openReportUnit(kReportFileName);
+}
 
+/// Asks for the element count and the three design sizes.
+Design askDesign() {
   Design design;
   writeLine(consoleUnit(), kElementsPrompt);
   {
@@ -115,13 +113,21 @@ void runDialogue(Workspace& ws, InputSource& dataFile) {
     endRead(request);
   }
   writeLine(consoleUnit(), kDesignPrompt);
-  {
-    ReadRequest request = beginRead(keyboardSource());
-    readInteger(request, design.sites);
-    readInteger(request, design.samples);
-    readInteger(request, design.analyses);
-    endRead(request);
-  }
+  ReadRequest request = beginRead(keyboardSource());
+  readInteger(request, design.sites);
+  readInteger(request, design.samples);
+  readInteger(request, design.analyses);
+  endRead(request);
+  return design;
+}
+
+/// The dialogue and the element loop; every failure on the way goes through
+/// raiseFailure, which returns when the user goes on.
+void runDialogue(Workspace& ws, InputSource& dataFile) {
+  writeLine(consoleUnit(), kTitle);
+  askDataFile(dataFile);
+  openReportUnit(kReportFileName);
+  const Design design = askDesign();
   // Storage for a design beyond the capacities is needed only when an
   // element is to be analysed.
   if (design.elements > 0) ws.fitDesign(design);

@@ -122,32 +122,31 @@ bool parseInteger(ReadRequest& request, int32_t& value) {
   return true;
 }
 
-/// Sign, mantissa, exponent; see the header for the rules.
-bool parseReal(ReadRequest& request, float& value) {
-  InputSource& s = *request.source;
-  const char* const line = s.line;
-  const int end = s.lineLength;
-  int i = s.next;
-  bool negative = false;
-  if (i < end && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+/// The digits of a real's mantissa, from line[i] on, as an integer M and
+/// its decimal exponent N (the value is M × 10^N).
+struct Mantissa {
+  uint32_t m = 0;
+  int32_t n = 0;
+};
 
-  // Mantissa. Once a digit would take M beyond 2,147,483,647 that digit and
-  // all later ones are dropped, even a later 0 that would still fit:
-  //   "21474836480" -> M = 214748364, N = 2
-  uint32_t mantissa = 0;
-  int32_t scale = 0;  // N: the decimal exponent of M
+/// Reads the mantissa's digits and its one optional point; `i` ends after
+/// them. Once a digit would take M beyond 2,147,483,647 that digit and all
+/// later ones are dropped, even a later 0 that would still fit:
+///   "21474836480" -> M = 214748364, N = 2
+Mantissa parseMantissa(const InputSource& s, int& i) {
+  Mantissa mantissa;
   bool point = false;
   bool dropping = false;
-  for (; i < end; ++i) {
-    const char c = line[i];
+  for (; i < s.lineLength; ++i) {
+    const char c = s.line[i];
     if (isDigit(c)) {
       const uint32_t digit = static_cast<uint32_t>(c - '0');
-      if (!dropping && mantissa <= (LargestInteger - digit) / 10) {
-        mantissa = mantissa * 10 + digit;
-        if (point) --scale;
+      if (!dropping && mantissa.m <= (LargestInteger - digit) / 10) {
+        mantissa.m = mantissa.m * 10 + digit;
+        if (point) --mantissa.n;
       } else {
         dropping = true;
-        if (!point) ++scale;
+        if (!point) ++mantissa.n;
       }
     } else if (c == '.' && !point) {
       point = true;
@@ -155,49 +154,67 @@ bool parseReal(ReadRequest& request, float& value) {
       break;
     }
   }
+  return mantissa;
+}
 
-  // Exponent: a letter and an optional sign, or a sign alone, then digits.
-  if (i < end) {
-    const char c = line[i];
-    const bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
-    if (letter || c == '+' || c == '-') {
-      if (letter) ++i;
-      bool exponentNegative = false;
-      if (i < end && (line[i] == '+' || line[i] == '-')) exponentNegative = line[i++] == '-';
-      int32_t exponent = 0;
-      for (; i < end && isDigit(line[i]); ++i) {
-        if (exponent >= ExponentDigitLimit) {
-          failValue(request, i, failure::ExponentTooLarge);
-          return false;
-        }
-        exponent = exponent * 10 + (line[i] - '0');
-      }
-      scale += exponentNegative ? -exponent : exponent;
-    }
-  }
-  s.next = i;
-
-  float magnitude = 0.0f;
-  if (mantissa != 0) {
-    // M as a working number: shifted until its top bit is set, so that
-    // M = S × 2^-shift = S × 2^(E − 158). M < 2^31, so the rounding (ties
-    // away from zero) never leaves the range:
-    //   M = 16777217 = 2^24 + 1, halfway  ->  16777218
-    const int shift = std::countl_zero(mantissa);
-    bool outOfRange = false;
-    magnitude = roundToSingle(mantissa << shift, 158 - shift, outOfRange);
-    if (scale > LargestScale) {
-      outOfRange = true;
-    } else if (scale < -LargestScale) {
-      magnitude = 0.0f;
-    } else {
-      magnitude = scaleByTen(magnitude, scale, outOfRange);
-    }
-    if (outOfRange) {
-      failValue(request, i, failure::RealOutOfRange);
+/// Reads an exponent at line[i], if there is one (a letter and an optional
+/// sign, or a sign alone, then digits), and adds it to `n`; `i` ends after
+/// it. False, after the failure, for an exponent of 32000 or more.
+bool parseExponent(ReadRequest& request, int& i, int32_t& n) {
+  const InputSource& s = *request.source;
+  if (i == s.lineLength) return true;
+  const char c = s.line[i];
+  const bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
+  if (!letter && c != '+' && c != '-') return true;
+  if (letter) ++i;
+  bool negative = false;
+  if (i < s.lineLength && (s.line[i] == '+' || s.line[i] == '-')) negative = s.line[i++] == '-';
+  int32_t exponent = 0;
+  for (; i < s.lineLength && isDigit(s.line[i]); ++i) {
+    if (exponent >= ExponentDigitLimit) {
+      failValue(request, i, failure::ExponentTooLarge);
       return false;
     }
+    exponent = exponent * 10 + (s.line[i] - '0');
   }
+  n += negative ? -exponent : exponent;
+  return true;
+}
+
+/// M × 10^N in single precision; false (the range failure found at `at`)
+/// when it is out of range.
+bool scaleMantissa(ReadRequest& request, int at, const Mantissa& mantissa, float& magnitude) {
+  magnitude = 0.0f;
+  if (mantissa.m == 0) return true;
+  // M as a working number: shifted until its top bit is set, so that
+  // M = S × 2^-shift = S × 2^(E − 158). M < 2^31, so the rounding (ties
+  // away from zero) never leaves the range:
+  //   M = 16777217 = 2^24 + 1, halfway  ->  16777218
+  const int shift = std::countl_zero(mantissa.m);
+  bool outOfRange = false;
+  magnitude = roundToSingle(mantissa.m << shift, 158 - shift, outOfRange);
+  if (mantissa.n > LargestScale) {
+    outOfRange = true;
+  } else if (mantissa.n < -LargestScale) {
+    magnitude = 0.0f;
+  } else {
+    magnitude = scaleByTen(magnitude, mantissa.n, outOfRange);
+  }
+  if (outOfRange) failValue(request, at, failure::RealOutOfRange);
+  return !outOfRange;
+}
+
+/// Sign, mantissa, exponent; see the header for the rules.
+bool parseReal(ReadRequest& request, float& value) {
+  InputSource& s = *request.source;
+  int i = s.next;
+  bool negative = false;
+  if (i < s.lineLength && (s.line[i] == '+' || s.line[i] == '-')) negative = s.line[i++] == '-';
+  Mantissa mantissa = parseMantissa(s, i);
+  if (!parseExponent(request, i, mantissa.n)) return false;
+  s.next = i;
+  float magnitude;
+  if (!scaleMantissa(request, i, mantissa, magnitude)) return false;
   value = negative && magnitude != 0.0f ? -magnitude : magnitude;
   return true;
 }
@@ -233,50 +250,30 @@ void giveHeld(const ReadRequest& request, float& target) {
   }
 }
 
-/// One free-form target of either kind.
-template <typename Target>
-void readFreeForm(ReadRequest& request, Target& target) {
-  if (request.stopped) return;
-  if (request.repeatLeft > 1) {
-    --request.repeatLeft;
-    giveHeld(request, target);
-    return;
-  }
-  if (findValue(request) != Search::value) return;
-
-  InputSource& s = *request.source;
-  s.valueFirstColumn = s.readPosition();
-
-  // Digits directly followed by an asterisk are a repeat count; otherwise
-  // they are read again as the value itself.
-  int i = s.next;
-  while (i < s.lineLength && isDigit(s.line[i])) ++i;
-  if (i == s.next || i == s.lineLength || s.line[i] != '*') {
-    Target value;
-    if (parseValue(request, value) && valueEnded(request, invalidCharacter(&target))) {
-      target = value;
-    }
-    return;
-  }
-
-  uint32_t count = 0;
-  for (int k = s.next; k < i; ++k) {
+/// The repeat count in line[next, star) (digits only, star at the
+/// asterisk); false, after the failure, for a count of 0 or one above
+/// 2,147,483,647.
+bool parseRepeatCount(ReadRequest& request, int star, uint32_t& count) {
+  const InputSource& s = *request.source;
+  count = 0;
+  for (int k = s.next; k < star; ++k) {
     const uint32_t digit = static_cast<uint32_t>(s.line[k] - '0');
     if (count > (LargestInteger - digit) / 10) {
       failValue(request, k, failure::IntegerOverflow);
-      return;
+      return false;
     }
     count = count * 10 + digit;
   }
-  if (count == 0) {
-    failValue(request, i, failure::ZeroRepeatCount);
-    return;
-  }
-  s.next = i + 1;
-  s.valueLastColumn = s.next;
+  if (count == 0) failValue(request, star, failure::ZeroRepeatCount);
+  return count != 0;
+}
 
-  // After the asterisk: r null values, ended like a value would be, or the
-  // value that goes to this target and the next r − 1.
+/// After the asterisk of a repeat count: `count` null values, ended like a
+/// value would be, or the value that goes to this target and the next
+/// count − 1.
+template <typename Target>
+void readRepeatedItem(ReadRequest& request, uint32_t count, Target& target) {
+  InputSource& s = *request.source;
   const char after = s.next < s.lineLength ? s.line[s.next] : ' ';
   if (endsValue(after)) {
     request.heldKind = HeldKind::null;
@@ -293,6 +290,38 @@ void readFreeForm(ReadRequest& request, Target& target) {
     hold(request, value);
   }
   request.repeatLeft = static_cast<int32_t>(count);
+}
+
+/// One free-form target of either kind.
+template <typename Target>
+void readFreeForm(ReadRequest& request, Target& target) {
+  if (request.stopped) return;
+  if (request.repeatLeft > 1) {
+    --request.repeatLeft;
+    giveHeld(request, target);
+    return;
+  }
+  if (findValue(request) != Search::value) return;
+
+  InputSource& s = *request.source;
+  s.valueFirstColumn = s.readPosition();
+
+  // Digits directly followed by an asterisk are a repeat count; otherwise
+  // they are read again as the value itself.
+  int star = s.next;
+  while (star < s.lineLength && isDigit(s.line[star])) ++star;
+  if (star == s.next || star == s.lineLength || s.line[star] != '*') {
+    Target value;
+    if (parseValue(request, value) && valueEnded(request, invalidCharacter(&target))) {
+      target = value;
+    }
+    return;
+  }
+  uint32_t count;
+  if (!parseRepeatCount(request, star, count)) return;
+  s.next = star + 1;
+  s.valueLastColumn = s.next;
+  readRepeatedItem(request, count, target);
 }
 
 }  // namespace
