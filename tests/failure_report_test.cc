@@ -289,13 +289,13 @@ class StandardErrorCapture {
   int saved_ = -1;
 };
 
-TEST(ClassicFailureHandler, RedirectedRunReportsToStandardErrorAndStops) {
+TEST(ConsoleFailureHandler, RedirectedRunReportsToStandardErrorAndStops) {
   resetFailureState(false);
   rememberFileName("results.lis");
   std::string written;
   int status = -1;
   {
-    const ScopedFailureHandler classic(classicFailureHandler);
+    const ScopedFailureHandler console(consoleFailureHandler);
     StandardErrorCapture capture;
     try {
       failInside();

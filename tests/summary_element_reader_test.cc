@@ -46,7 +46,7 @@ TEST_F(SummaryTest, BadDataFileGivesOneMessage) {
       // More elements asked for than the file holds.
       {"10 12 14 16\r\n20 22 24 26\r\n", "--design 2x2x2 --elements 2",
        "f.dat:3:1: element 2, site 1: end of file after 0 of 4 values"},
-      // Values that the classic program would take from the element before.
+      // Values that nestanova would take from the element before.
       {"10,,14,16\r\n20 22 24 26\r\n", "--design 2x2x2", "f.dat:1:4: element 1, site 1: value 2 of 4 is missing"},
       {"10 12/\r\n20 22 24 26\r\n", "--design 2x2x2", "f.dat:1:6: element 1, site 1: value 3 of 4 is missing"},
       {"  3*\r\n20 22 24 26\r\n", "--design 2x2x2", "f.dat:1:3: element 1, site 1: value 1 of 4 is missing"},

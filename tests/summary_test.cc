@@ -1,4 +1,4 @@
-// nestanova-summary's figures (summary.cc): they agree with the classic
+// nestanova-summary's figures (summary.cc): they agree with the
 // report of nestanova on the same data, the derived figures follow from the
 // sigmas, and an arithmetic failure leaves empty fields with a note. The
 // tests drive the built binaries in a fresh directory.
@@ -8,7 +8,7 @@ namespace {
 
 using namespace summary_testing;
 
-// --- agreement with the classic report --------------------------------------
+// --- agreement with the report of nestanova-----------------------------------
 
 TEST_F(SummaryTest, AgreesWithClassicReportOnTheWorkedExamples) {
   const struct {

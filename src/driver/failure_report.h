@@ -1,4 +1,4 @@
-// The classic failure reporter: the handler that nestanova installs at start.
+// The console failure reporter: the handler that nestanova installs at start.
 //
 // For every failure it writes one report of fixed layout to the standard
 // error stream and, at a console, asks whether the run should go on. The
@@ -93,6 +93,6 @@ bool askToContinue();
 /// raised (formatFailureReport of failureState() and callTrace()) to the
 /// standard error stream in one write, then asks when failureState() is
 /// interactive; returns false (stop) at once otherwise.
-bool classicFailureHandler(RuntimeErrorCode code);
+bool consoleFailureHandler(RuntimeErrorCode code);
 
 }  // namespace nestanova

@@ -178,7 +178,7 @@ int runNestanova() {
   Workspace ws{Workspace::Deferred{}};
   if (!ws.reserve() || !initKeyboardSource()) return storageShort();
   resetFailureState(decideInteractive());
-  installFailureHandler(classicFailureHandler);
+  installFailureHandler(consoleFailureHandler);
   initConsoleUnit();
 
   InputSource dataFile;
