@@ -1,5 +1,6 @@
-// Reading the keyboard's answers and the raw-data file: line reading, the
-// text read of the file name, and free-form reads of integers and reals.
+// Reading the keyboard's answers and the raw-data file: read requests on the
+// lines of a source (input_lines.h), the text read of the file name, and
+// free-form reads of integers and reals.
 //
 // One read is one request: beginRead (which always fetches a new line), one
 // read call per target in list order, endRead. A target is written only when
