@@ -286,83 +286,19 @@ bool parseInteger(ReadRequest& request, int32_t& value) {
   return true;
 }
 
-/// Sign, mantissa, exponent; see the header for the rules.
+/// A real value at the reader's position; see convertReal.
 bool parseReal(ReadRequest& request, float& value) {
   InputSource& s = *request.source;
-  const char* const line = s.line;
-  const int end = s.lineLength;
-  int i = s.next;
-  bool negative = false;
-  if (i < end && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
-
-  // Mantissa. Once a digit would take M beyond 2,147,483,647 that digit and
-  // all later ones are dropped, even a later 0 that would still fit:
-  //   "21474836480" -> M = 214748364, N = 2
-  uint32_t mantissa = 0;
-  int32_t scale = 0;  // N: the decimal exponent of M
-  bool point = false;
-  bool dropping = false;
-  for (; i < end; ++i) {
-    const char c = line[i];
-    if (isDigit(c)) {
-      const uint32_t digit = static_cast<uint32_t>(c - '0');
-      if (!dropping && mantissa <= (LargestInteger - digit) / 10) {
-        mantissa = mantissa * 10 + digit;
-        if (point) --scale;
-      } else {
-        dropping = true;
-        if (!point) ++scale;
-      }
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
+  const RealConversion real =
+      convertReal(std::string_view(s.line + s.next, static_cast<size_t>(s.lineLength - s.next)));
+  const int at = s.next + real.length;
+  if (real.outcome != RealConversion::Outcome::value) {
+    failValue(request, at,
+              real.outcome == RealConversion::Outcome::exponentTooLarge ? ExponentTooLarge : RealOutOfRange);
+    return false;
   }
-
-  // Exponent: a letter and an optional sign, or a sign alone, then digits.
-  if (i < end) {
-    const char c = line[i];
-    const bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
-    if (letter || c == '+' || c == '-') {
-      if (letter) ++i;
-      bool exponentNegative = false;
-      if (i < end && (line[i] == '+' || line[i] == '-')) exponentNegative = line[i++] == '-';
-      int32_t exponent = 0;
-      for (; i < end && isDigit(line[i]); ++i) {
-        if (exponent >= ExponentDigitLimit) {
-          failValue(request, i, ExponentTooLarge);
-          return false;
-        }
-        exponent = exponent * 10 + (line[i] - '0');
-      }
-      scale += exponentNegative ? -exponent : exponent;
-    }
-  }
-  s.next = i;
-
-  float magnitude = 0.0f;
-  if (mantissa != 0) {
-    // M as a working number: shifted until its top bit is set, so that
-    // M = S × 2^-shift = S × 2^(E − 158). M < 2^31, so the rounding (ties
-    // away from zero) never leaves the range:
-    //   M = 16777217 = 2^24 + 1, halfway  ->  16777218
-    const int shift = std::countl_zero(mantissa);
-    bool outOfRange = false;
-    magnitude = roundToSingle(mantissa << shift, 158 - shift, outOfRange);
-    if (scale > LargestScale) {
-      outOfRange = true;
-    } else if (scale < -LargestScale) {
-      magnitude = 0.0f;
-    } else {
-      magnitude = scaleByTen(magnitude, scale, outOfRange);
-    }
-    if (outOfRange) {
-      failValue(request, i, RealOutOfRange);
-      return false;
-    }
-  }
-  value = negative && magnitude != 0.0f ? -magnitude : magnitude;
+  s.next = at;
+  value = real.value;
   return true;
 }
 
@@ -460,6 +396,87 @@ void readFreeForm(ReadRequest& request, Target& target) {
 }
 
 }  // namespace
+
+RealConversion convertReal(std::string_view text) {
+  const char* const line = text.data();
+  const int end = static_cast<int>(text.size());
+  RealConversion result;
+  int i = 0;
+  bool negative = false;
+  if (i < end && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+
+  // Mantissa. Once a digit would take M beyond 2,147,483,647 that digit and
+  // all later ones are dropped, even a later 0 that would still fit:
+  //   "21474836480" -> M = 214748364, N = 2
+  uint32_t mantissa = 0;
+  int32_t scale = 0;  // N: the decimal exponent of M
+  bool point = false;
+  bool dropping = false;
+  for (; i < end; ++i) {
+    const char c = line[i];
+    if (isDigit(c)) {
+      result.hasDigits = true;
+      const uint32_t digit = static_cast<uint32_t>(c - '0');
+      if (!dropping && mantissa <= (LargestInteger - digit) / 10) {
+        mantissa = mantissa * 10 + digit;
+        if (point) --scale;
+      } else {
+        dropping = true;
+        if (!point) ++scale;
+      }
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+
+  // Exponent: a letter and an optional sign, or a sign alone, then digits.
+  if (i < end) {
+    const char c = line[i];
+    const bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
+    if (letter || c == '+' || c == '-') {
+      if (letter) ++i;
+      bool exponentNegative = false;
+      if (i < end && (line[i] == '+' || line[i] == '-')) exponentNegative = line[i++] == '-';
+      int32_t exponent = 0;
+      for (; i < end && isDigit(line[i]); ++i) {
+        if (exponent >= ExponentDigitLimit) {
+          result.outcome = RealConversion::Outcome::exponentTooLarge;
+          result.length = i;
+          return result;
+        }
+        exponent = exponent * 10 + (line[i] - '0');
+      }
+      scale += exponentNegative ? -exponent : exponent;
+    }
+  }
+  result.length = i;
+
+  float magnitude = 0.0f;
+  if (mantissa != 0) {
+    // M as a working number: shifted until its top bit is set, so that
+    // M = S × 2^-shift = S × 2^(E − 158). M < 2^31, so the rounding (ties
+    // away from zero) never leaves the range:
+    //   M = 16777217 = 2^24 + 1, halfway  ->  16777218
+    const int shift = std::countl_zero(mantissa);
+    bool outOfRange = false;
+    magnitude = roundToSingle(mantissa << shift, 158 - shift, outOfRange);
+    if (scale > LargestScale) {
+      outOfRange = true;
+    } else if (scale < -LargestScale) {
+      magnitude = 0.0f;
+    } else {
+      magnitude = scaleByTen(magnitude, scale, outOfRange);
+    }
+    if (outOfRange) {
+      result.outcome = RealConversion::Outcome::outOfRange;
+      return result;
+    }
+  }
+  result.value = negative && magnitude != 0.0f ? -magnitude : magnitude;
+  return result;
+}
 
 InputSource& keyboardSource() {
   static InputSource keyboard;
