@@ -4,8 +4,10 @@
 #include <new>
 #include <string>
 
-#include "summary/bootstrap.h"
-#include "summary/element_reader.h"
+#include <algorithm>
+
+#include "summary/data_reader.h"
+#include "summary/element_analysis.h"
 #include "summary/options.h"
 #include "summary/render.h"
 #include "summary/summary.h"
@@ -24,57 +26,41 @@ std::string designText(const Design& d) {
   return std::to_string(d.sites) + "x" + std::to_string(d.samples) + "x" + std::to_string(d.analyses);
 }
 
-/// Reads, analyses and (with --bootstrap) resamples every element; the
-/// report is complete only when the return value is StatusDone.
+/// Reads the data set and analyses every element; the report is complete
+/// only when the return value is StatusDone.
 int summarise(const SummaryOptions& options, SummaryReport& report, std::ostream& err) {
-  std::unique_ptr<Workspace> ws, scratch;
-  try {
-    ws = std::make_unique<Workspace>();
-    ws->fitDesign(options.design);
-    if (options.resamples > 0) {
-      scratch = std::make_unique<Workspace>();
-      scratch->fitDesign(options.design);
-    }
-  } catch (const StorageShort&) {
-    err << ProgramName << ": not enough memory for the design " << designText(options.design) << "\n";
-    return StatusDataFile;
-  } catch (const std::bad_alloc&) {
-    err << ProgramName << ": not enough memory for the design " << designText(options.design) << "\n";
-    return StatusDataFile;
+  DataOutcome read = readDataSet(options);
+  if (!read.data) {
+    err << read.error << "\n";
+    return read.status;
   }
+  const DataSet& data = *read.data;
+  report.file = data.file;
+  report.inputFormat = data.inputFormat;
+  report.warnings = data.warnings;
+  report.design.elements = static_cast<int32_t>(data.elements.size());
+  report.design.samples = data.samples;
+  report.design.analyses = data.analyses;
+  report.design.sites = 0;
+  for (const ElementData& e : data.elements)
+    report.design.sites = std::max(report.design.sites, static_cast<int32_t>(e.sites.size()));
 
-  FailureRecorder recorder;
-  ElementReader reader(options.dataFile, options.design, recorder);
-  if (const auto reason = reader.open()) {
-    err << ProgramName << ": " << options.dataFile << ": " << *reason << "\n";
-    return StatusDataFile;
-  }
-
-  const bool toEnd = options.design.elements == 0;
-  for (int32_t element = 1; toEnd || element <= options.design.elements; ++element) {
-    recorder.clear();
-    const auto outcome = reader.readElement(element, *ws, toEnd && element > 1);
-    if (outcome == ElementReader::Outcome::end) break;
-    if (outcome == ElementReader::Outcome::error) {
-      err << reader.message() << "\n";
+  AnalysisSettings settings;
+  settings.coverage = options.coverage;
+  settings.resamples = options.resamples;
+  settings.seed = options.seed;
+  for (size_t e = 0; e < data.elements.size(); ++e) {
+    try {
+      report.elements.push_back(analyseDataSetElement(data, e, settings));
+    } catch (const StorageShort&) {
+      err << ProgramName << ": not enough memory for the design " << designText(report.design) << "\n";
+      return StatusDataFile;
+    } catch (const std::bad_alloc&) {
+      err << ProgramName << ": not enough memory for the design " << designText(report.design) << "\n";
       return StatusDataFile;
     }
-    ElementReport entry;
-    entry.element = element;
-    if (static_cast<size_t>(element) <= options.names.size()) entry.name = options.names[static_cast<size_t>(element - 1)];
-    ElementFigures figures = analyseElement(options.design, *ws, recorder, options.coverage);
-    entry.classical = std::move(figures.classical);
-    entry.robust = std::move(figures.robust);
-    if (options.resamples > 0)
-      entry.intervals = bootstrapRobustSigmas(options.design, *ws, *scratch, recorder, options.resamples,
-                                              options.seed, element);
-    report.elements.push_back(std::move(entry));
   }
-  if (options.names.size() > report.elements.size()) {
-    err << ProgramName << ": " << options.dataFile << ": --names gives " << options.names.size()
-        << " names, but the file holds " << report.elements.size() << " elements\n";
-    return StatusDataFile;
-  }
+  for (const std::string& warning : data.warnings) err << warning << "\n";
   return StatusDone;
 }
 
@@ -98,7 +84,6 @@ int runSummaryCommand(std::span<const std::string_view> args, std::ostream& out,
   resetFailureState(false);
 
   SummaryReport report;
-  report.design = options.design;
   report.coverage = options.coverage;
   report.resamples = options.resamples;
   report.seed = options.seed;

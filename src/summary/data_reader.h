@@ -1,0 +1,34 @@
+// Reading the whole data file of nestanova-summary into a DataSet, by the
+// format that --input names or, without it, that the file's name and first
+// line show:
+//   lab.csv, cu.tsv, cu.tab                       -> csv, tsv, tsv
+//   "site,S1A1,S1A2"  (a first line with words)   -> csv ("tsv" when it holds a tab)
+//   "10 12 14 16"     (a first line of numbers)   -> raw
+// A raw-data file is read by nestanova's own rules (ElementReader) and
+// needs --design; a table gives its design by its header, and a --design
+// given with it must agree.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "summary/data_set.h"
+#include "summary/options.h"
+
+namespace nestanova::summary {
+
+/// The format of a file whose format was not given: "csv", "tsv" or "raw".
+std::string detectInputFormat(std::string_view file, std::string_view bytes);
+
+/// The data set, or the one message for the standard error stream and the
+/// exit status that goes with it.
+struct DataOutcome {
+  std::optional<DataSet> data;
+  std::string error;
+  int status = 0;
+};
+
+DataOutcome readDataSet(const SummaryOptions& options);
+
+}  // namespace nestanova::summary
