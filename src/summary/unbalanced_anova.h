@@ -25,7 +25,7 @@
 // For a balanced design n0 = n0' = n (analyses) and n0'' = b n, and these are
 // the balanced formulas. The cost-saving design, 2 samples of which only the
 // first is analysed twice (n_i1 = 2, n_i2 = 1), at a sites:
-//   n0 = 4/3,  n0' = 4/3,  n0'' = 3,  a − 1, a and a degrees of freedom.
+//   n0 = 4/3,  n0' = 5/3,  n0'' = 3,  a − 1, a and a degrees of freedom.
 #pragma once
 
 #include <cstdint>
