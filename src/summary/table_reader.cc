@@ -19,6 +19,11 @@ namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
+/// The most cells (sites × samples × analyses, over all elements) that a
+/// table may name: 64 MB of cells. A header with a mistyped index such as
+/// S1A2000 names thousands of cells per site, nearly all of them missing.
+constexpr size_t MaxCells = size_t{1} << 23;
+
 /// One field as the file has it, and where it begins (1-based, columns in
 /// characters of UTF-8 text).
 struct Field {
@@ -264,15 +269,22 @@ class TableBuilder {
   }
 
   /// The site `label` of element e, made on first use, its cells missing;
-  /// `cells` is the number of cells a site holds.
-  SiteData& site(size_t e, const std::string& label, size_t cells, bool& made) {
+  /// `cells` is the number of cells a site holds. Nothing, after the
+  /// message at `where`, when the table would name more than MaxCells.
+  SiteData* site(size_t e, const std::string& label, size_t cells, bool& made, const Field& where) {
     auto& index = siteIndex_[e];
     const auto found = index.find(label);
     made = found == index.end();
-    if (!made) return data.elements[e].sites[found->second];
+    if (!made) return &data.elements[e].sites[found->second];
+    if (cells > MaxCells - cells_) {
+      fail(where, "the table names more than " + std::to_string(MaxCells) +
+                      " cells (sites x samples x analyses); is a sample or analysis number mistyped?");
+      return nullptr;
+    }
+    cells_ += cells;
     index[label] = data.elements[e].sites.size();
     data.elements[e].sites.push_back(SiteData{label, std::vector<std::optional<float>>(cells)});
-    return data.elements[e].sites.back();
+    return &data.elements[e].sites.back();
   }
 
   /// Keeps a cell's value, counting a value below the limit for the notes.
@@ -303,6 +315,7 @@ class TableBuilder {
   std::map<std::string, size_t> elementIndex_;
   std::vector<std::map<std::string, size_t>> siteIndex_;
   std::vector<std::vector<std::string>> belowLimit_;
+  size_t cells_ = 0;
 };
 
 /// The label of a row's site, which must not be empty.
@@ -394,7 +407,8 @@ bool readWide(TableBuilder& b, const std::vector<Row>& rows, const TableSettings
       const size_t e = b.element(name);
       if (labelColumn && !siteLabel(b, row, *labelColumn, b.elementLabel(e), label)) return false;
       bool isNew = false;
-      SiteData& site = b.site(e, label, perSite, isNew);
+      SiteData* site = b.site(e, label, perSite, isNew, row.fields.front());
+      if (site == nullptr) return false;
       if (!made.contains(name)) {
         made[name] = isNew;
         if (!isNew)
@@ -407,7 +421,7 @@ bool readWide(TableBuilder& b, const std::vector<Row>& rows, const TableSettings
                             cellName(c.cell.sample - 1, c.cell.analysis - 1)};
       CellValue value;
       if (!b.judge(place, value)) return false;
-      b.store(e, site, cell, place, value);
+      b.store(e, *site, cell, place, value);
     }
   }
   return true;
@@ -481,7 +495,8 @@ bool readLong(TableBuilder& b, const std::vector<Row>& rows, const TableSettings
     std::string label;
     if (!siteLabel(b, row, *site.field, b.elementLabel(e), label)) return false;
     bool made = false;
-    SiteData& s = b.site(e, label, b.data.cellsPerSite(), made);
+    SiteData* s = b.site(e, label, b.data.cellsPerSite(), made, row.fields.front());
+    if (s == nullptr) return false;
     const size_t cell = b.data.cellIndex(entry.sample - 1, entry.analysis - 1);
     const Field& field = *value.field < row.fields.size() ? row.fields[*value.field] : row.fields.back();
     const CellPlace place{&field, b.elementLabel(e), label, cellName(entry.sample - 1, entry.analysis - 1)};
@@ -491,7 +506,7 @@ bool readLong(TableBuilder& b, const std::vector<Row>& rows, const TableSettings
     firstLine[key] = row.line;
     CellValue v;
     if (*value.field < row.fields.size() && !b.judge(place, v)) return false;
-    b.store(e, s, cell, place, v);
+    b.store(e, *s, cell, place, v);
   }
   return true;
 }
