@@ -172,6 +172,7 @@ TEST(TableReader, Messages) {
       {"site,S1A1\nA,1E32000\n", settings(), "lab.csv:2:3: element 1, site A, S1A1: '1E32000' has an exponent of 32000 or more"},
       {"site,Cu.S1A1\nA,1,\n", settings(), "lab.csv:2:5: the row has 3 fields, the header 2; decimal commas must be quoted (\"3,14\") and given --decimal-comma"},
       {"site,Cu.S1A1\nAé,x\n", settings(), "lab.csv:2:4: element Cu, site Aé, S1A1: 'x' is not a number"},
+      {"site,S1A1\n\"a\nb\",x\n", settings(), "lab.csv:3:4: element 1, site a\\nb, S1A1: 'x' is not a number"},
       {"site,S1A1\n,1\n", settings(), "lab.csv:2:1: element 1: the site label is empty"},
       {"site,S1A1\nA,1\nA,2\n", settings(), "lab.csv:3:1: element 1: the site 'A' is there twice"},
       {"site,S1A1,s1a1\nA,1,2\n", settings(), "lab.csv:1:11: the column 's1a1' is there twice (first at column 6)"},

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "summary/command.h"
+#include "summary/data_message.h"
 #include "summary/element_reader.h"
 #include "summary/summary.h"
 #include "textio/free_form_reader.h"
@@ -117,9 +118,10 @@ std::optional<std::string> designDisagrees(const SummaryOptions& options, const 
     return fileFailure(data.file, "the table has " + std::to_string(data.samples) + " samples x " +
                                       std::to_string(data.analyses) + " analyses per site, --design " +
                                       std::to_string(d.samples) + " x " + std::to_string(d.analyses));
-  for (const ElementData& e : data.elements) {
+  for (size_t i = 0; i < data.elements.size(); ++i) {
+    const ElementData& e = data.elements[i];
     if (e.sites.size() != static_cast<size_t>(d.sites))
-      return fileFailure(data.file, "element " + (e.name.empty() ? std::string("1") : e.name) + " has " +
+      return fileFailure(data.file, "element " + (e.name.empty() ? std::to_string(i + 1) : printable(e.name)) + " has " +
                                         std::to_string(e.sites.size()) + " sites, --design " +
                                         std::to_string(d.sites));
   }

@@ -5,6 +5,7 @@
 
 #include "driver/driver.h"
 #include "summary/bootstrap.h"
+#include "summary/data_message.h"
 #include "summary/summary.h"
 #include "summary/unbalanced_anova.h"
 
@@ -30,7 +31,7 @@ std::string missingCellsNote(const DataSet& data, const std::vector<const SiteDa
       bool all = true;
       for (const SiteData* t : sites) all = all && !t->cells[c];
       if (all && sites.size() > 1) continue;
-      list += (list.empty() ? "" : ", ") + s->label + " " + cellName(data, c);
+      list += (list.empty() ? "" : ", ") + printable(s->label) + " " + cellName(data, c);
     }
   }
   std::string note = "missing cells: ";
@@ -58,7 +59,7 @@ ElementReport analyseDataSetElement(const DataSet& data, size_t index, const Ana
     size_t present = 0;
     for (const auto& cell : site.cells) present += cell.has_value();
     if (present == 0) {
-      notes.push_back("site " + site.label + " has no value and is left out");
+      notes.push_back("site " + printable(site.label) + " has no value and is left out");
       continue;
     }
     missing += site.cells.size() - present;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "summary/data_message.h"
+
 namespace nestanova::summary {
 namespace {
 
@@ -310,7 +312,9 @@ std::string renderTable(const SummaryReport& report) {
       for (const std::string& note : allNotes(element, robust))
         out += std::string("note, ") + (robust ? "robust" : "classical") + ": " + note + "\n";
     }
-    out += "sites: " + joined(element.sites, ", ") + "\n";
+    std::vector<std::string> sites;
+    for (const std::string& site : element.sites) sites.push_back(printable(site));
+    out += "sites: " + joined(sites, ", ") + "\n";
     out += "\n";
   }
   out += "input: " + report.file + " (" + report.inputFormat + ")\n";

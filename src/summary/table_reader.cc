@@ -193,7 +193,7 @@ struct CellValue {
 struct CellPlace {
   const Field* field;
   std::string element;  ///< "Cu" or, without a name, "1"
-  std::string site;
+  std::string site;     ///< the label, printable
   std::string cell;     ///< "S2A1"
 };
 
@@ -263,9 +263,10 @@ class TableBuilder {
     belowLimit_.emplace_back();
     return elementIndex_[name] = data.elements.size() - 1;
   }
+  /// The element as messages and notes name it, in one line.
   std::string elementLabel(size_t e) const {
     const std::string& name = data.elements[e].name;
-    return name.empty() ? std::to_string(e + 1) : name;
+    return name.empty() ? std::to_string(e + 1) : printable(name);
   }
 
   /// The site `label` of element e, made on first use, its cells missing;
@@ -417,7 +418,7 @@ bool readWide(TableBuilder& b, const std::vector<Row>& rows, const TableSettings
       }
       if (c.field >= row.fields.size()) continue;  // a short row: its last cells are missing
       const size_t cell = b.data.cellIndex(c.cell.sample - 1, c.cell.analysis - 1);
-      const CellPlace place{&row.fields[c.field], b.elementLabel(e), label,
+      const CellPlace place{&row.fields[c.field], b.elementLabel(e), printable(label),
                             cellName(c.cell.sample - 1, c.cell.analysis - 1)};
       CellValue value;
       if (!b.judge(place, value)) return false;
@@ -499,7 +500,7 @@ bool readLong(TableBuilder& b, const std::vector<Row>& rows, const TableSettings
     if (s == nullptr) return false;
     const size_t cell = b.data.cellIndex(entry.sample - 1, entry.analysis - 1);
     const Field& field = *value.field < row.fields.size() ? row.fields[*value.field] : row.fields.back();
-    const CellPlace place{&field, b.elementLabel(e), label, cellName(entry.sample - 1, entry.analysis - 1)};
+    const CellPlace place{&field, b.elementLabel(e), printable(label), cellName(entry.sample - 1, entry.analysis - 1)};
     const auto key = std::make_tuple(e, label, cell);
     if (const auto first = firstLine.find(key); first != firstLine.end())
       return b.fail(place, "a second value; the first is on line " + std::to_string(first->second));
