@@ -11,7 +11,7 @@
 #include "anova/anova.h"
 #include "summary/render.h"
 #include "summary_support.h"
-#include "textio/real.h"
+#include "base/real.h"
 
 namespace nestanova::summary {
 namespace {

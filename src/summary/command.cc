@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
+#include "base/failure.h"
 #include "summary/data_reader.h"
 #include "summary/element_analysis.h"
 #include "summary/options.h"
 #include "summary/render.h"
 #include "summary/summary.h"
-#include "textio/failure.h"
 
 namespace nestanova::summary {
 namespace {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <new>
 
+#include "anova/workspace.h"
+#include "base/failure.h"
 #include "summary/command.h"
 #include "summary/data_message.h"
 #include "summary/element_reader.h"

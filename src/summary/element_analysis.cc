@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "driver/driver.h"
+#include "anova/workspace.h"
 #include "summary/bootstrap.h"
 #include "summary/data_message.h"
 #include "summary/summary.h"

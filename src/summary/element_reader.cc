@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/failure.h"
 #include "summary/data_message.h"
-#include "textio/failure.h"
 #include "textio/free_form_reader.h"
 
 namespace nestanova::summary {

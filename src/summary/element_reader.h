@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "anova/workspace.h"
 #include "summary/summary.h"
 #include "textio/input_source.h"
 

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/driver.h"
+#include "anova/design.h"
 #include "summary/table_reader.h"
 
 namespace nestanova::summary {

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "summary/data_message.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "textio/free_form_reader.h"
 
 namespace nestanova::summary {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "textio/real.h"
+#include "base/real.h"
 
 namespace nestanova::summary {
 namespace {

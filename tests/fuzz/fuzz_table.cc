@@ -27,7 +27,7 @@
 #include "fuzz_check.h"
 #include "summary/element_analysis.h"
 #include "summary/table_reader.h"
-#include "textio/single.h"
+#include "base/single.h"
 
 namespace nestanova::summary {
 namespace {
