@@ -115,21 +115,24 @@ TEST(SummaryInputFormat, ChosenByNameThenFirstLine) {
   const struct {
     const char* file;
     const char* bytes;
+    bool tableOptions;
     const char* format;
   } cases[] = {
-      {"lab.csv", "10 12 14 16\r\n", "csv"},  // the name wins
-      {"LAB.CSV", "", "csv"},
-      {"lab.tsv", "", "tsv"},
-      {"lab.tab", "", "tsv"},
-      {"lab.txt", "site,S1A1\r\n", "csv"},
-      {"lab.txt", "\xEF\xBB\xBF\r\n  \r\nsite;S1A1\r\n", "csv"},
-      {"lab.txt", "site\tS1A1\n", "tsv"},
-      {"data.dat", "10 12 14 16\r\n", "raw"},
-      {"data.dat", "1.5E3,2*7, 3* -.5d-1 / words after the slash\r\n", "raw"},
-      {"data.dat", "", "raw"},
-      {"data.dat", "10 12 abc 16\r\n", "csv"},
+      {"lab.csv", "10 12 14 16\r\n", false, "csv"},  // the name wins
+      {"LAB.CSV", "", false, "csv"},
+      {"lab.tsv", "", false, "tsv"},
+      {"lab.tab", "", false, "tsv"},
+      {"lab.txt", "target,S1A1\r\n", false, "csv"},
+      {"lab.txt", "\xEF\xBB\xBF\r\n  \r\n\"Site\";\"Cu.S1A1\"\r\n", false, "csv"},
+      {"lab.txt", "Element\tSite\tSample\tAnalysis\tValue\n", false, "tsv"},
+      {"lab.txt", "Target,Result\n", true, "csv"},
+      {"data.dat", "10 12 14 16\r\n", false, "raw"},
+      {"data.dat", "10 12 abc 16\r\n", false, "raw"},  // the raw reader names the bad value
+      {"data.dat", "site,name\r\n", false, "raw"},
+      {"data.dat", "", false, "raw"},
   };
-  for (const auto& c : cases) EXPECT_EQ(detectInputFormat(c.file, c.bytes), c.format) << c.file << " " << c.bytes;
+  for (const auto& c : cases)
+    EXPECT_EQ(detectInputFormat(c.file, c.bytes, c.tableOptions), c.format) << c.file << " " << c.bytes;
 }
 
 TEST_F(SummaryTest, TableAndCommandLineMustAgree) {

@@ -15,7 +15,6 @@
 #include "summary/data_message.h"
 #include "summary/element_reader.h"
 #include "summary/summary.h"
-#include "textio/free_form_reader.h"
 
 namespace nestanova::summary {
 namespace {
@@ -54,19 +53,6 @@ bool endsWith(std::string_view text, std::string_view end) {
     if (c != end[i]) return false;
   }
   return true;
-}
-
-/// Whether `token` is a value that nestanova's reader takes: a real, or a
-/// repeat count with or without its value ("3*7", "3*").
-bool isRawValue(std::string_view token) {
-  const size_t star = token.find('*');
-  if (star != std::string_view::npos) {
-    if (star == 0 || token.substr(0, star).find_first_not_of("0123456789") != std::string_view::npos) return false;
-    token = token.substr(star + 1);
-    if (token.empty()) return true;
-  }
-  const RealConversion real = convertReal(token);
-  return real.length == static_cast<int>(token.size());
 }
 
 DataOutcome readRaw(const SummaryOptions& options) {
@@ -132,7 +118,7 @@ std::optional<std::string> designDisagrees(const SummaryOptions& options, const 
 
 }  // namespace
 
-std::string detectInputFormat(std::string_view file, std::string_view bytes) {
+std::string detectInputFormat(std::string_view file, std::string_view bytes, bool tableOptions) {
   if (endsWith(file, ".csv")) return "csv";
   if (endsWith(file, ".tsv") || endsWith(file, ".tab")) return "tsv";
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
@@ -146,15 +132,7 @@ std::string detectInputFormat(std::string_view file, std::string_view bytes) {
     line = {};
     start = end + 1;
   }
-  bool words = false;
-  for (size_t i = 0; i < line.size() && !words;) {
-    const size_t end = std::min(line.find_first_of(" \t,;/", i), line.size());
-    const std::string_view token = line.substr(i, end - i);
-    if (!token.empty() && !isRawValue(token)) words = true;
-    if (end < line.size() && line[end] == '/') break;  // a slash ends a raw line
-    i = end + 1;
-  }
-  if (!words) return "raw";
+  if (!tableOptions && !isTableHeader(line)) return "raw";
   return line.find('\t') != std::string_view::npos ? "tsv" : "csv";
 }
 
@@ -166,7 +144,10 @@ DataOutcome readDataSet(const SummaryOptions& options) {
   std::string bytes;
   if (format != "raw") {
     if (const auto reason = readWhole(options.dataFile, bytes)) return failure(fileFailure(options.dataFile, *reason));
-    if (format.empty()) format = detectInputFormat(options.dataFile, bytes);
+    if (format.empty())
+      format = detectInputFormat(options.dataFile, bytes,
+                                 options.decimalComma || options.belowLimit != BelowLimit::error ||
+                                     !options.elementColumn.empty() || options.columns.given);
   }
 
   DataOutcome outcome;
@@ -175,10 +156,6 @@ DataOutcome readDataSet(const SummaryOptions& options) {
       return failure(std::string(ProgramName) + ": " + std::string(DesignRequired) + "\nTry '" +
                          std::string(ProgramName) + " --help' for more information.",
                      StatusCommandLine);
-    if (options.decimalComma || options.belowLimit != BelowLimit::error || !options.elementColumn.empty() ||
-        options.columns.given)
-      return failure(fileFailure(options.dataFile, "is read as a raw-data file, which --decimal-comma, "
-                                                   "--below-limit, --element-column and --columns are not for"));
     outcome = readRaw(options);
   } else {
     TableSettings settings;

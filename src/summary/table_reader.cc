@@ -527,6 +527,21 @@ bool isLong(const Row& header, const TableSettings& settings) {
 
 }  // namespace
 
+bool isTableHeader(std::string_view line) {
+  bool site = false, value = false;
+  for (size_t i = 0; i <= line.size();) {
+    const size_t end = std::min(line.find_first_of(",;\t", i), line.size());
+    std::string_view field = trimBlanks(line.substr(i, end - i));
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
+    if (cellColumn(field)) return true;
+    const std::string name = lower(field);
+    site = site || name == "site";
+    value = value || name == "value";
+    i = end + 1;
+  }
+  return site && value;
+}
+
 TableOutcome readTable(std::string_view bytes, const TableSettings& settings) {
   if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
   const char delimiter = settings.tabs ? '\t' : delimiterOf(bytes);

@@ -62,6 +62,13 @@ struct TableOutcome {
   std::string error;
 };
 
+/// Whether `line`, the first line of a file, is the header of a table: one
+/// of its fields (split at commas, semicolons and tabs) names a cell, or the
+/// fields name a site and a value.
+///   "target,S1A1,S1A2"  "site;Cu.S1A1"  "Element\tSite\tValue"  -> yes
+///   "10 12 14 16"  "10 12 abc 16"  "site,name"                   -> no
+bool isTableHeader(std::string_view line);
+
 /// Reads the whole table in `bytes`.
 TableOutcome readTable(std::string_view bytes, const TableSettings& settings);
 
