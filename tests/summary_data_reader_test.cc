@@ -165,6 +165,13 @@ TEST_F(SummaryTest, TableAndCommandLineMustAgree) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].at("name"), "Copper");
 
+  // A file that its first line shows to be raw data needs --design as well.
+  data("plain.dat", "1 2\r\n");
+  const RunResult raw = summary("plain.dat");
+  EXPECT_EQ(raw.status, 2);
+  EXPECT_EQ(raw.err, "nestanova-summary: --design is required for a raw-data file; a table (--input csv or tsv) gives "
+                     "it by its header\nTry 'nestanova-summary --help' for more information.\n");
+
   data("lab.dat", "site,S1A1\nA,1\n");
   const RunResult guessed = summary("--design 2x1x2 lab.dat");
   EXPECT_EQ(guessed.status, 1);

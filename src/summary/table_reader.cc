@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "summary/data_message.h"
@@ -189,12 +190,13 @@ struct CellValue {
   bool belowLimit = false;
 };
 
-/// Where a cell is, for its messages.
+/// Where a cell is, for its messages: the field, element e, the site's
+/// label, and sample and analysis from 0.
 struct CellPlace {
   const Field* field;
-  std::string element;  ///< "Cu" or, without a name, "1"
-  std::string site;     ///< the label, printable
-  std::string cell;     ///< "S2A1"
+  size_t element;
+  const std::string* site;
+  int32_t sample, analysis;
 };
 
 /// Builds the data set and says what is wrong with it.
@@ -212,7 +214,11 @@ class TableBuilder {
     return false;
   }
   bool fail(const CellPlace& place, const std::string& what) {
-    return fail(*place.field, "element " + place.element + ", site " + place.site + ", " + place.cell + ": " + what);
+    return fail(*place.field, "element " + elementLabel(place.element) + ", site " + siteAndCell(place) + ": " + what);
+  }
+  /// "B, S2A1" of a message; "B S2A1" of a note.
+  static std::string siteAndCell(const CellPlace& place, const char* between = ", ") {
+    return printable(*place.site) + between + cellName(place.sample, place.analysis);
   }
 
   /// The value of one cell's text, or false after the message.
@@ -291,7 +297,8 @@ class TableBuilder {
   /// Keeps a cell's value, counting a value below the limit for the notes.
   void store(size_t e, SiteData& site, size_t cell, const CellPlace& place, const CellValue& value) {
     site.cells[cell] = value.value;
-    if (value.belowLimit) belowLimit_[e].push_back(place.site + " " + place.cell + " '" + printable(trimBlanks(place.field->text)) + "'");
+    if (value.belowLimit)
+      belowLimit_[e].push_back(siteAndCell(place, " ") + " '" + printable(trimBlanks(place.field->text)) + "'");
   }
 
   /// The notes on values below the limit, one per element.
@@ -313,8 +320,8 @@ class TableBuilder {
 
  private:
   const TableSettings& settings_;
-  std::map<std::string, size_t> elementIndex_;
-  std::vector<std::map<std::string, size_t>> siteIndex_;
+  std::unordered_map<std::string, size_t> elementIndex_;
+  std::vector<std::unordered_map<std::string, size_t>> siteIndex_;
   std::vector<std::vector<std::string>> belowLimit_;
   size_t cells_ = 0;
 };
@@ -402,27 +409,26 @@ bool readWide(TableBuilder& b, const std::vector<Row>& rows, const TableSettings
     }
     // Without a label column the sites are numbered in row order.
     std::string label = std::to_string(r);
-    std::map<std::string, bool> made;
+    // The site of each element that this row names, made once per row.
+    std::vector<std::pair<size_t, SiteData*>> sites;
     for (const Column& c : cells) {
-      const std::string& name = prefixed ? c.cell.element : elementName;
-      const size_t e = b.element(name);
-      if (labelColumn && !siteLabel(b, row, *labelColumn, b.elementLabel(e), label)) return false;
-      bool isNew = false;
-      SiteData* site = b.site(e, label, perSite, isNew, row.fields.front());
-      if (site == nullptr) return false;
-      if (!made.contains(name)) {
-        made[name] = isNew;
+      const size_t e = b.element(prefixed ? c.cell.element : elementName);
+      auto found = std::find_if(sites.begin(), sites.end(), [e](const auto& s) { return s.first == e; });
+      if (found == sites.end()) {
+        if (labelColumn && !siteLabel(b, row, *labelColumn, b.elementLabel(e), label)) return false;
+        bool isNew = false;
+        SiteData* site = b.site(e, label, perSite, isNew, row.fields.front());
+        if (site == nullptr) return false;
         if (!isNew)
           return b.fail(row.fields[labelColumn ? *labelColumn : 0],
                         "element " + b.elementLabel(e) + ": the site '" + printable(label) + "' is there twice");
+        found = sites.insert(sites.end(), {e, site});
       }
       if (c.field >= row.fields.size()) continue;  // a short row: its last cells are missing
-      const size_t cell = b.data.cellIndex(c.cell.sample - 1, c.cell.analysis - 1);
-      const CellPlace place{&row.fields[c.field], b.elementLabel(e), printable(label),
-                            cellName(c.cell.sample - 1, c.cell.analysis - 1)};
+      const CellPlace place{&row.fields[c.field], e, &found->second->label, c.cell.sample - 1, c.cell.analysis - 1};
       CellValue value;
       if (!b.judge(place, value)) return false;
-      b.store(e, *site, cell, place, value);
+      b.store(e, *found->second, b.data.cellIndex(place.sample, place.analysis), place, value);
     }
   }
   return true;
@@ -500,7 +506,7 @@ bool readLong(TableBuilder& b, const std::vector<Row>& rows, const TableSettings
     if (s == nullptr) return false;
     const size_t cell = b.data.cellIndex(entry.sample - 1, entry.analysis - 1);
     const Field& field = *value.field < row.fields.size() ? row.fields[*value.field] : row.fields.back();
-    const CellPlace place{&field, b.elementLabel(e), printable(label), cellName(entry.sample - 1, entry.analysis - 1)};
+    const CellPlace place{&field, e, &s->label, entry.sample - 1, entry.analysis - 1};
     const auto key = std::make_tuple(e, label, cell);
     if (const auto first = firstLine.find(key); first != firstLine.end())
       return b.fail(place, "a second value; the first is on line " + std::to_string(first->second));
