@@ -79,6 +79,14 @@ TEST_F(SummaryTest, PublishedExamplesAsWideAndLongCsv) {
     ASSERT_EQ(rows.size(), 2u);
     for (const auto& [figure, shown] : example.published) EXPECT_TRUE(roundsTo(rows[0].at(figure), shown)) << figure;
     EXPECT_EQ(rows[0].at("input"), "csv");
+    std::string sites, jsonSites = "\"sites\": [";
+    std::istringstream labels(example.sites);
+    for (std::string label; labels >> label;) {
+      sites += (sites.empty() ? "" : "; ") + label;
+      jsonSites += (jsonSites.back() == '[' ? "\"" : ", \"") + label + "\"";
+    }
+    jsonSites += "]";
+    EXPECT_EQ(rows[1].at("sites"), sites);
 
     data("long.csv", toLong(readFile(dir_ / example.file)));
     const RunResult longRun = summary("long.csv");
@@ -89,9 +97,7 @@ TEST_F(SummaryTest, PublishedExamplesAsWideAndLongCsv) {
     EXPECT_EQ(without(longRows, {"name"}), without(rows, {"name"}));
 
     const RunResult json = summary(std::string("--format json ") + example.file);
-    std::string sites;
-    for (std::istringstream in(example.sites); in >> sites;)
-      EXPECT_NE(json.out.find("\"" + sites + "\""), std::string::npos) << sites;
+    EXPECT_NE(json.out.find(jsonSites), std::string::npos) << jsonSites;
     EXPECT_NE(json.out.find("\"input\": {\"file\": \"" + std::string(example.file) + "\", \"format\": \"csv\""),
               std::string::npos);
   }
@@ -107,7 +113,8 @@ TEST_F(SummaryTest, BalancedTableGivesTheRawFormatsFigures) {
   ASSERT_EQ(table.status, 0) << table.err;
   ASSERT_EQ(raw.status, 0) << raw.err;
   EXPECT_EQ(csvRows(raw.out)[0].at("input"), "raw");
-  EXPECT_EQ(without(csvRows(table.out), {"input"}), without(csvRows(raw.out), {"input"}));
+  EXPECT_EQ(csvRows(raw.out)[0].at("sites"), "1; 2; 3; 4; 5; 6; 7; 8");
+  EXPECT_EQ(without(csvRows(table.out), {"input", "sites"}), without(csvRows(raw.out), {"input", "sites"}));
 }
 
 TEST(SummaryInputFormat, ChosenByNameThenFirstLine) {

@@ -179,6 +179,7 @@ std::string renderCsv(const SummaryReport& report) {
       header.push_back(std::string(figure) + "_high");
     }
   }
+  header.push_back("sites");
   header.push_back("input");
   header.push_back("notes");
   csvLine(out, header);
@@ -217,6 +218,7 @@ std::string renderCsv(const SummaryReport& report) {
         intervalFields(fields, b.totalSigma);
         intervalFields(fields, b.measurementSigma);
       }
+      fields.push_back(joined(element.sites));
       fields.push_back(report.inputFormat);
       fields.push_back(joined(allNotes(element, robust)));
       csvLine(out, fields);

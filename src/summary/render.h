@@ -49,7 +49,9 @@ std::string shortest(double value);
 
 /// Comma-separated values: a header line, then one line per element and
 /// method (classical first); lines end with a line feed; a field holding a
-/// comma, a quote or a line end is quoted, its quotes doubled.
+/// comma, a quote or a line end is quoted, its quotes doubled. The last
+/// columns are the labels of the sites analysed ("A; B; C"), the input
+/// format and the notes.
 std::string renderCsv(const SummaryReport& report);
 
 /// One JSON document, indented by two blanks, ended by a line feed.
