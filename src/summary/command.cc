@@ -1,10 +1,8 @@
 #include "summary/command.h"
 
-#include <memory>
+#include <algorithm>
 #include <new>
 #include <string>
-
-#include <algorithm>
 
 #include "base/failure.h"
 #include "summary/data_reader.h"
@@ -52,10 +50,7 @@ int summarise(const SummaryOptions& options, SummaryReport& report, std::ostream
   for (size_t e = 0; e < data.elements.size(); ++e) {
     try {
       report.elements.push_back(analyseDataSetElement(data, e, settings));
-    } catch (const StorageShort&) {
-      err << ProgramName << ": not enough memory for the design " << designText(report.design) << "\n";
-      return StatusDataFile;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc&) {  // StorageShort, or the library's own
       err << ProgramName << ": not enough memory for the design " << designText(report.design) << "\n";
       return StatusDataFile;
     }

@@ -61,9 +61,7 @@ DataOutcome readRaw(const SummaryOptions& options) {
   try {
     ws = std::make_unique<Workspace>();
     ws->fitDesign(design);
-  } catch (const StorageShort&) {
-    ws.reset();
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc&) {  // StorageShort, or the library's own
     ws.reset();
   }
   if (!ws)
