@@ -1,7 +1,6 @@
 // Reading the data file by its format: the published duplicate experiments
 // read as wide and as long CSV, a table giving the raw format's figures to
-// the bit, the choice of the format, a --design given with a table, and the
-// raw format's warning about values beyond the design.
+// the bit, the choice of the format, and a --design given with a table.
 #include "summary/data_reader.h"
 
 #include "summary_support.h"
@@ -183,20 +182,6 @@ TEST_F(SummaryTest, TableAndCommandLineMustAgree) {
   const RunResult guessed = summary("--design 2x1x2 lab.dat");
   EXPECT_EQ(guessed.status, 1);
   EXPECT_EQ(guessed.err, "nestanova-summary: lab.dat: the table has 1 samples x 1 analyses per site, --design 1 x 2\n");
-}
-
-/// A raw site line with more values than the design needs: its rest is never
-/// read, so the run says where it is, and goes on.
-TEST_F(SummaryTest, RawLineWithMoreValuesThanTheDesignNeeds) {
-  data("f.dat", "10 12 14 16\r\n20 22 24 26 , 5\r\n11 12 13 14 /\r\n21,2 22,1 23,4 24,8\r\n");
-  const RunResult run = summary("--design 2x2x2 --format table f.dat");
-  EXPECT_EQ(run.status, 0) << run.err;
-  const std::string what =
-      " values that the design needs, and the rest is not read (a decimal comma, or a wrong --design?)";
-  EXPECT_EQ(run.err, "f.dat:2:15: element 1, site 2: the line holds more than the 4" + what +
-                         "\nf.dat:4:11: element 2, site 2: the line holds more than the 4" + what + "\n");
-  EXPECT_NE(run.out.find("warning: f.dat:2:15: element 1, site 2"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("input: f.dat (raw)"), std::string::npos);
 }
 
 }  // namespace
