@@ -58,6 +58,12 @@ struct DataSet {
   size_t cellsPerSite() const { return static_cast<size_t>(samples) * static_cast<size_t>(analyses); }
 };
 
+/// The name of cell (j, k), from 0, as the wide layout's header has it:
+///   (0, 0) -> "S1A1"    (1, 0) -> "S2A1"
+inline std::string cellName(int32_t sample, int32_t analysis) {
+  return "S" + std::to_string(sample + 1) + "A" + std::to_string(analysis + 1);
+}
+
 /// Whether every cell of every site of `element` holds a value.
 inline bool isBalanced(const ElementData& element) {
   for (const SiteData& site : element.sites)

@@ -12,9 +12,9 @@
 namespace nestanova::summary {
 namespace {
 
-std::string cellName(const DataSet& data, size_t cell) {
+std::string nameOfCell(const DataSet& data, size_t cell) {
   const auto a = static_cast<size_t>(data.analyses);
-  return "S" + std::to_string(cell / a + 1) + "A" + std::to_string(cell % a + 1);
+  return cellName(static_cast<int32_t>(cell / a), static_cast<int32_t>(cell % a));
 }
 
 /// "missing cells: B S2A1, C S1A2"; a cell missing at every site is named once.
@@ -23,7 +23,7 @@ std::string missingCellsNote(const DataSet& data, const std::vector<const SiteDa
   for (size_t c = 0; c < data.cellsPerSite(); ++c) {
     bool all = true;
     for (const SiteData* s : sites) all = all && !s->cells[c];
-    if (all && sites.size() > 1) everywhere += (everywhere.empty() ? "" : ", ") + cellName(data, c);
+    if (all && sites.size() > 1) everywhere += (everywhere.empty() ? "" : ", ") + nameOfCell(data, c);
   }
   for (const SiteData* s : sites) {
     for (size_t c = 0; c < data.cellsPerSite(); ++c) {
@@ -31,7 +31,7 @@ std::string missingCellsNote(const DataSet& data, const std::vector<const SiteDa
       bool all = true;
       for (const SiteData* t : sites) all = all && !t->cells[c];
       if (all && sites.size() > 1) continue;
-      list += (list.empty() ? "" : ", ") + printable(s->label) + " " + cellName(data, c);
+      list += (list.empty() ? "" : ", ") + printable(s->label) + " " + nameOfCell(data, c);
     }
   }
   std::string note = "missing cells: ";

@@ -180,10 +180,6 @@ std::optional<CellColumn> cellColumn(std::string_view name) {
   return c;
 }
 
-std::string cellName(int32_t sample, int32_t analysis) {
-  return "S" + std::to_string(sample + 1) + "A" + std::to_string(analysis + 1);
-}
-
 /// A cell after its text has been judged.
 struct CellValue {
   std::optional<float> value;
