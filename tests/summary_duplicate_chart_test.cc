@@ -22,7 +22,7 @@ DuplicateChartInput grid(int sites, int samples, int analyses) {
   input.samples = samples;
   input.analyses = analyses;
   for (int i = 0; i < sites; ++i) {
-    ChartSite site{"S" + std::to_string(i + 1), {}};
+    SiteData site{"S" + std::to_string(i + 1), {}};
     for (int c = 0; c < samples * analyses; ++c) site.cells.emplace_back(static_cast<float>(10 * (i + 1) + c));
     input.sites.push_back(std::move(site));
   }
@@ -102,12 +102,13 @@ TEST(DuplicateChart, MissingValuesAreLeftOut) {
 
 TEST(DuplicateChart, NoValuesAtAllStillDrawsTheAxes) {
   DuplicateChartInput input = grid(2, 2, 1);
-  for (ChartSite& site : input.sites)
+  for (SiteData& site : input.sites)
     for (auto& cell : site.cells) cell.reset();
   const Markup chart(duplicateChartSvg(input));
   ASSERT_TRUE(chart.wellFormed());
   EXPECT_EQ(chart.count("//s:g[@class='sample']"), 0u);
   EXPECT_EQ(chart.strings("//s:g[@class='axes']/s:text[@text-anchor='end']").front(), "0");
+  EXPECT_EQ(chart.strings("//s:g[@class='legend']/s:text"), (std::vector<std::string>{"sample 1", "sample 2"}));
 }
 
 TEST(DuplicateChart, RobustMeanAndClippedValuesWhereTheyBelong) {
@@ -159,7 +160,7 @@ TEST(DuplicateChart, SiteLabelsThinnedAndSlantedWhenCrowded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sites);
     DuplicateChartInput input = grid(c.sites, 2, 1);
-    for (ChartSite& site : input.sites) site.label.resize(c.labelLength, 'x');
+    for (SiteData& site : input.sites) site.label.resize(c.labelLength, 'x');
     const Markup chart(duplicateChartSvg(input));
     ASSERT_TRUE(chart.wellFormed());
     const std::string labels = "//s:g[@class='axes']/s:text[starts-with(., 'S')]";

@@ -1,14 +1,14 @@
 #include "summary/command.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
 #include <new>
 #include <string>
 
 #include "base/failure.h"
-#include "summary/bootstrap.h"
-#include "summary/element_reader.h"
+#include "summary/data_reader.h"
+#include "summary/element_analysis.h"
 #include "summary/options.h"
 #include "summary/render.h"
 #include "summary/render_html.h"
@@ -39,73 +39,46 @@ std::string reportDate() {
   return text;
 }
 
-/// The values of the element in `ws`, site by site, for its charts.
-std::vector<ChartSite> chartSites(const Design& design, Workspace& ws) {
-  std::vector<ChartSite> sites(extent(design.sites));
-  for (int32_t i = 0; i < design.sites; ++i) {
-    ChartSite& site = sites[static_cast<size_t>(i)];
-    site.label = std::to_string(i + 1);
-    for (int32_t j = 0; j < design.samples; ++j)
-      for (int32_t k = 0; k < design.analyses; ++k) site.cells.emplace_back(ws.observation(i, j, k).value);
-  }
-  return sites;
-}
-
 std::string designText(const Design& d) {
   return std::to_string(d.sites) + "x" + std::to_string(d.samples) + "x" + std::to_string(d.analyses);
 }
 
-/// Reads, analyses and (with --bootstrap) resamples every element; the
-/// report is complete only when the return value is StatusDone.
+/// Reads the data set and analyses every element; the report is complete
+/// only when the return value is StatusDone.
 int summarise(const SummaryOptions& options, SummaryReport& report, std::ostream& err) {
-  std::unique_ptr<Workspace> ws, scratch;
-  try {
-    ws = std::make_unique<Workspace>();
-    ws->fitDesign(options.design);
-    if (options.resamples > 0) {
-      scratch = std::make_unique<Workspace>();
-      scratch->fitDesign(options.design);
-    }
-  } catch (const std::bad_alloc&) {  // StorageShort, or the library's own
-    err << ProgramName << ": not enough memory for the design " << designText(options.design) << "\n";
-    return StatusDataFile;
+  DataOutcome read = readDataSet(options);
+  if (!read.data) {
+    err << read.error << "\n";
+    return read.status;
   }
+  const DataSet& data = *read.data;
+  report.file = data.file;
+  report.inputFormat = data.inputFormat;
+  report.warnings = data.warnings;
+  report.design.elements = static_cast<int32_t>(data.elements.size());
+  report.design.samples = data.samples;
+  report.design.analyses = data.analyses;
+  report.design.sites = 0;
+  for (const ElementData& e : data.elements)
+    report.design.sites = std::max(report.design.sites, static_cast<int32_t>(e.sites.size()));
 
-  FailureRecorder recorder;
-  ElementReader reader(options.dataFile, options.design, recorder);
-  if (const auto reason = reader.open()) {
-    err << ProgramName << ": " << options.dataFile << ": " << *reason << "\n";
-    return StatusDataFile;
-  }
-
-  const bool toEnd = options.design.elements == 0;
-  for (int32_t element = 1; toEnd || element <= options.design.elements; ++element) {
-    recorder.clear();
-    const auto outcome = reader.readElement(element, *ws, toEnd && element > 1);
-    if (outcome == ElementReader::Outcome::end) break;
-    if (outcome == ElementReader::Outcome::error) {
-      err << reader.message() << "\n";
+  AnalysisSettings settings;
+  settings.coverage = options.coverage;
+  settings.resamples = options.resamples;
+  settings.seed = options.seed;
+  for (size_t e = 0; e < data.elements.size(); ++e) {
+    try {
+      report.elements.push_back(analyseDataSetElement(data, e, settings));
+    } catch (const std::bad_alloc&) {  // StorageShort, or the library's own
+      err << ProgramName << ": not enough memory for the design " << designText(report.design) << "\n";
       return StatusDataFile;
     }
-    ElementReport entry;
-    entry.element = element;
-    if (static_cast<size_t>(element) <= options.names.size()) entry.name = options.names[static_cast<size_t>(element - 1)];
-    const bool charted = options.format == OutputFormat::html ||
-                         (options.format == OutputFormat::svg && element == options.chartElement);
-    if (charted) entry.sites = chartSites(options.design, *ws);
-    ElementFigures figures = analyseElement(options.design, *ws, recorder, options.coverage);
-    entry.classical = std::move(figures.classical);
-    entry.robust = std::move(figures.robust);
-    if (options.resamples > 0)
-      entry.intervals = bootstrapRobustSigmas(options.design, *ws, *scratch, recorder, options.resamples,
-                                              options.seed, element);
-    report.elements.push_back(std::move(entry));
+    // The charts of the html and svg formats draw the values as read.
+    if (options.format == OutputFormat::html ||
+        (options.format == OutputFormat::svg && static_cast<size_t>(options.chartElement) == e + 1))
+      report.elements.back().values = data.elements[e].sites;
   }
-  if (options.names.size() > report.elements.size()) {
-    err << ProgramName << ": " << options.dataFile << ": --names gives " << options.names.size()
-        << " names, but the file holds " << report.elements.size() << " elements\n";
-    return StatusDataFile;
-  }
+  for (const std::string& warning : data.warnings) err << warning << "\n";
   if (static_cast<size_t>(options.chartElement) > report.elements.size()) {
     err << ProgramName << ": " << options.dataFile << ": --element " << options.chartElement
         << ", but the file holds " << report.elements.size() << " elements\n";
@@ -134,11 +107,9 @@ int runSummaryCommand(std::span<const std::string_view> args, std::ostream& out,
   resetFailureState(false);
 
   SummaryReport report;
-  report.design = options.design;
   report.coverage = options.coverage;
   report.resamples = options.resamples;
   report.seed = options.seed;
-  report.dataFile = options.dataFile;
   report.unit = options.unit;
   report.arguments.assign(args.begin(), args.end());
   report.date = reportDate();

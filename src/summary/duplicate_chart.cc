@@ -17,7 +17,7 @@ std::optional<std::pair<double, double>> valueRange(const DuplicateChartInput& i
   const auto take = [&](double v) {
     range = range ? std::pair{std::min(range->first, v), std::max(range->second, v)} : std::pair{v, v};
   };
-  for (const ChartSite& site : input.sites)
+  for (const SiteData& site : input.sites)
     for (const auto& cell : site.cells)
       if (cell) take(*cell);
   if (input.robustMean) take(*input.robustMean);
@@ -32,7 +32,7 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
   const int32_t samples = std::max(input.samples, 1);
   const int32_t analyses = std::max(input.analyses, 1);
   size_t longest = 1;
-  for (const ChartSite& site : input.sites) longest = std::max(longest, site.label.size());
+  for (const SiteData& site : input.sites) longest = std::max(longest, site.label.size());
 
   // Site bands and their labels: one label per 14 units at most, slanting
   // when the longest label is wider than the room a label has.
@@ -53,18 +53,19 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
   MarkupWriter svg;
   openChart(svg, Width, height, input.title);
 
-  // Legend: the samples, the robust mean, and the clipped kinds that occur.
+  // Legend: the samples, and the robust mean and the clipped kinds that occur.
   svg.open("g", {{"class", "legend"}});
   double x = area.left;
   const double legendY = 38;
   for (int32_t j = 0; j < samples; ++j)
     x = legendEntry(svg, x, legendY, "sample " + std::to_string(j + 1),
                     [&](double cx, double cy) { marker(svg, sampleStyle(j), cx, cy, 8); });
-  x = legendEntry(svg, x + 8, legendY, "robust mean", [&](double cx, double cy) {
-    svg.empty("line", {{"x1", coordinate(cx - 10)}, {"x2", coordinate(cx + 6)}, {"y1", coordinate(cy)},
-                       {"y2", coordinate(cy)}, {"stroke", std::string(Ink)}, {"stroke-width", "1.5"},
-                       {"stroke-dasharray", "5 3"}});
-  });
+  if (input.robustMean)  // an unbalanced element has none
+    x = legendEntry(svg, x + 8, legendY, "robust mean", [&](double cx, double cy) {
+      svg.empty("line", {{"x1", coordinate(cx - 10)}, {"x2", coordinate(cx + 6)}, {"y1", coordinate(cy)},
+                         {"y2", coordinate(cy)}, {"stroke", std::string(Ink)}, {"stroke-width", "1.5"},
+                         {"stroke-dasharray", "5 3"}});
+    });
   const auto clippedSymbol = [&](ClipLevel level, double cx, double cy, double r) {
     if (level == ClipLevel::analysis)
       svg.empty("circle", {{"cx", coordinate(cx)}, {"cy", coordinate(cy)}, {"r", coordinate(r)}, {"fill", "none"},
@@ -125,7 +126,7 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
   // Each sample: a line from its lowest to its highest analysis, then the
   // points, in a group that names the site and sample (1-based).
   for (size_t i = 0; i < input.sites.size(); ++i) {
-    const ChartSite& site = input.sites[i];
+    const SiteData& site = input.sites[i];
     for (int32_t j = 0; j < samples; ++j) {
       const SeriesStyle style = sampleStyle(j);
       const double sx = sampleX(i, j);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "summary/data_set.h"
+
 namespace nestanova::summary {
 
 /// The level of the design at which a value was clipped.
@@ -30,17 +32,11 @@ struct ClippedMark {
   double value = 0;       ///< the value, sample mean or site mean
 };
 
-/// The values of one site.
-struct ChartSite {
-  std::string label;
-  std::vector<std::optional<float>> cells;  ///< samples × analyses, sample-major; empty: missing
-};
-
 struct DuplicateChartInput {
   std::string title;       ///< "Element 2 (Zn)"
   std::string valueLabel;  ///< the value axis: "Zn (ppm)"
   int32_t samples = 0, analyses = 0;
-  std::vector<ChartSite> sites;
+  std::vector<SiteData> sites;  ///< a cell without a value is left out
   std::optional<float> robustMean;
   std::vector<ClippedMark> clipped;  ///< numbered 1, 2, ... in this order
 };

@@ -75,7 +75,7 @@ void headerTable(MarkupWriter& html, const SummaryReport& report) {
     html.leaf("td", {}, value);
     html.close();
   };
-  row("data file", report.dataFile);
+  row("data file", report.file);
   row("design", designText(report.design));
   row("elements", std::to_string(report.elements.size()));
   row("unit", report.unit.empty() ? "not given" : report.unit);
@@ -198,7 +198,7 @@ void clippedList(MarkupWriter& html, const ElementReport& element) {
     html.leaf("td", {{"class", "num"}}, std::to_string(n + 1));
     html.leaf("td", {}, levelName(mark.level));
     const auto site = static_cast<size_t>(mark.site);
-    html.leaf("td", {}, site < element.sites.size() ? element.sites[site].label : std::to_string(mark.site + 1));
+    html.leaf("td", {}, site < element.values.size() ? element.values[site].label : std::to_string(mark.site + 1));
     html.leaf("td", {{"class", "num"}}, mark.sample >= 0 ? std::to_string(mark.sample + 1) : "-");
     html.leaf("td", {{"class", "num"}}, mark.analysis >= 0 ? std::to_string(mark.analysis + 1) : "-");
     html.leaf("td", {{"class", "num"}, {"title", shortest(mark.value)}}, forPeople(mark.value));
@@ -315,11 +315,11 @@ std::string renderHtml(const SummaryReport& report) {
   html.open("html", {{"xmlns", "http://www.w3.org/1999/xhtml"}, {"lang", "en"}});
   html.open("head");
   html.empty("meta", {{"charset", "utf-8"}});
-  html.leaf("title", {}, std::string(ProgramName) + ": " + report.dataFile);
+  html.leaf("title", {}, std::string(ProgramName) + ": " + report.file);
   html.leaf("style", {}, Style);
   html.close();
   html.open("body");
-  html.leaf("h1", {}, "Duplicate analysis of " + report.dataFile);
+  html.leaf("h1", {}, "Duplicate analysis of " + report.file);
   headerTable(html, report);
   html.leaf("h2", {}, "Figures of every element");
   figuresTable(html, report);

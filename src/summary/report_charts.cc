@@ -30,7 +30,7 @@ DuplicateChartInput duplicateChartInput(const SummaryReport& report, const Eleme
   input.valueLabel = withUnit(element.name.empty() ? "value" : element.name, report.unit);
   input.samples = report.design.samples;
   input.analyses = report.design.analyses;
-  input.sites = element.sites;
+  input.sites = element.values;
   input.robustMean = element.robust.mean;
   input.clipped = element.clipped;
   return input;
