@@ -149,6 +149,7 @@ TEST_F(HtmlReportTest, HeaderNamesTheRun) {
     const char* value;
   } rows[] = {
       {"data file", "survey.dat"},
+      {"read as", "raw"},
       {"design", "12 sites × 2 samples × 2 analyses"},
       {"elements", "3"},
       {"unit", "ppm"},

@@ -76,6 +76,7 @@ void headerTable(MarkupWriter& html, const SummaryReport& report) {
     html.close();
   };
   row("data file", report.file);
+  row("read as", report.inputFormat);
   row("design", designText(report.design));
   row("elements", std::to_string(report.elements.size()));
   row("unit", report.unit.empty() ? "not given" : report.unit);
@@ -87,6 +88,12 @@ void headerTable(MarkupWriter& html, const SummaryReport& report) {
   row("date", report.date);
   row("program", std::string(ProgramName) + " " + std::string(ProgramVersion));
   html.close();
+  if (!report.warnings.empty()) {
+    html.leaf("h3", {}, "Warnings of the reading");
+    html.open("ul", {{"class", "warnings"}});
+    for (const std::string& warning : report.warnings) html.leaf("li", {}, warning);
+    html.close();
+  }
 }
 
 /// "robust = 0.41 × classical"; two decimals say enough of a ratio.

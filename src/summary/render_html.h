@@ -1,7 +1,8 @@
 // The report for people: one self-contained HTML page (inline CSS and SVG,
 // no script, nothing fetched) that a lab opens, prints to PDF and files.
-//   header      data file, design, elements, options, coverage, bootstrap,
-//               date, program version
+//   header      data file, how it was read, design, elements, unit, coverage,
+//               bootstrap, options, date, program version; the warnings of
+//               the reading
 //   figures     one row per element and method, robust first: mean, sigma
 //               geochem, sampling, analysis and measurement, U, U %, fit
 //               for purpose, and a flag where the methods disagree
