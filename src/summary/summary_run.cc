@@ -1,0 +1,80 @@
+#include "summary/summary_run.h"
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "summary/bootstrap.h"
+#include "summary/command.h"
+#include "summary/element_reader.h"
+#include "summary/summary.h"
+#include "textio/failure.h"
+
+namespace nestanova::summary {
+namespace {
+
+std::string designText(const Design& d) {
+  return std::to_string(d.sites) + "x" + std::to_string(d.samples) + "x" + std::to_string(d.analyses);
+}
+
+}  // namespace
+
+int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std::ostream& err) {
+  resetFailureState(false);
+  report = SummaryReport{};
+  report.design = options.design;
+  report.coverage = options.coverage;
+  report.resamples = options.resamples;
+  report.seed = options.seed;
+  std::unique_ptr<Workspace> ws, scratch;
+  try {
+    ws = std::make_unique<Workspace>();
+    ws->fitDesign(options.design);
+    if (options.resamples > 0) {
+      scratch = std::make_unique<Workspace>();
+      scratch->fitDesign(options.design);
+    }
+  } catch (const StorageShort&) {
+    err << ProgramName << ": not enough memory for the design " << designText(options.design) << "\n";
+    return StatusDataFile;
+  } catch (const std::bad_alloc&) {
+    err << ProgramName << ": not enough memory for the design " << designText(options.design) << "\n";
+    return StatusDataFile;
+  }
+
+  FailureRecorder recorder;
+  ElementReader reader(options.dataFile, options.design, recorder);
+  if (const auto reason = reader.open()) {
+    err << ProgramName << ": " << options.dataFile << ": " << *reason << "\n";
+    return StatusDataFile;
+  }
+
+  const bool toEnd = options.design.elements == 0;
+  for (int32_t element = 1; toEnd || element <= options.design.elements; ++element) {
+    recorder.clear();
+    const auto outcome = reader.readElement(element, *ws, toEnd && element > 1);
+    if (outcome == ElementReader::Outcome::end) break;
+    if (outcome == ElementReader::Outcome::error) {
+      err << reader.message() << "\n";
+      return StatusDataFile;
+    }
+    ElementReport entry;
+    entry.element = element;
+    if (static_cast<size_t>(element) <= options.names.size()) entry.name = options.names[static_cast<size_t>(element - 1)];
+    ElementFigures figures = analyseElement(options.design, *ws, recorder, options.coverage);
+    entry.classical = std::move(figures.classical);
+    entry.robust = std::move(figures.robust);
+    if (options.resamples > 0)
+      entry.intervals = bootstrapRobustSigmas(options.design, *ws, *scratch, recorder, options.resamples,
+                                              options.seed, element);
+    report.elements.push_back(std::move(entry));
+  }
+  if (options.names.size() > report.elements.size()) {
+    err << ProgramName << ": " << options.dataFile << ": --names gives " << options.names.size()
+        << " names, but the file holds " << report.elements.size() << " elements\n";
+    return StatusDataFile;
+  }
+  return StatusDone;
+}
+
+}  // namespace nestanova::summary
