@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "anova/anova.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "test_support.h"
 
 namespace nestanova {
@@ -79,6 +79,35 @@ TEST(RobustAnova, OutlierMovesToSamplingLevel) {
   EXPECT_EQ(e.ws.sampleMean(2, 1).value, 40.0f);
   EXPECT_GE(r.clipped.analysis, 2);
   EXPECT_TRUE(log.empty());
+}
+
+// The trace of each level names exactly the values that its final pass
+// clipped: those whose residual from the pass's start location lies beyond
+// the bound. The 61 and its partner in sample (3, 2) are among them.
+TEST(RobustAnova, TraceNamesTheClippedValues) {
+  Element e(3, 2, 2, {10, 12, 14, 16, 20, 22, 24, 26, 15, 17, 19, 61});
+  AnovaObserver observer;
+  RobustTrace trace;
+  const RobustResult r = robustAnova(e.design, e.ws, e.classical.meanSquares, observer, &trace);
+  const auto clipped = [](const HuberTrace& t, const Real* values, int32_t members) {
+    std::vector<int32_t> at;
+    for (size_t g = 0; g < t.startLocations.size(); ++g)
+      for (int32_t m = 0; m < members; ++m) {
+        const size_t i = g * static_cast<size_t>(members) + static_cast<size_t>(m);
+        const Real residual{values[i] - t.startLocations[g]};
+        if (residual.value > t.bound.value || residual.value < -t.bound.value) at.push_back(static_cast<int32_t>(i));
+      }
+    return at;
+  };
+  EXPECT_EQ(trace.analysis.startLocations.size(), 6u);
+  EXPECT_EQ(trace.sampling.startLocations.size(), 3u);
+  EXPECT_EQ(trace.geochem.startLocations.size(), 1u);
+  const std::vector<int32_t> analysis = clipped(trace.analysis, e.ws.observations(), 2);
+  EXPECT_EQ(static_cast<int64_t>(analysis.size()), r.clipped.analysis);
+  EXPECT_EQ(analysis, (std::vector<int32_t>{10, 11}));
+  EXPECT_EQ(static_cast<int64_t>(clipped(trace.sampling, e.ws.sampleMeans(), 2).size()), r.clipped.sampling);
+  EXPECT_EQ(static_cast<int64_t>(clipped(trace.geochem, e.ws.siteMeans(), 3).size()), r.clipped.geochem);
+  EXPECT_GT(trace.analysis.scale.value, 0.0f);
 }
 
 // Equal analyses within every sample: the analysis level's deviations are

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "driver/driver.h"
-#include "textio/real.h"
+#include "anova/workspace.h"
+#include "base/real.h"
 
 namespace nestanova {
 
@@ -74,12 +75,32 @@ struct RobustResult {
   ClippedCounts clipped;
 };
 
+/// What the final pass of one Huber iteration winsorised against, for a
+/// caller that wants to name the values it clipped: a value of group g was
+/// clipped when its stored residual, value − startLocations[g], lies beyond
+/// ±bound. `scale` is the iteration's final scale, the unit in which a
+/// residual is told.
+struct HuberTrace {
+  Real bound;
+  Real scale;
+  std::vector<Real> startLocations;
+};
+
+/// The traces of the three levels of one robust analysis. The values of
+/// each level stay in the Workspace after robustAnova: the observations
+/// (analysis level, grouped by sample), the robust sample means (sampling
+/// level, grouped by site) and the robust site means (geochem level, one
+/// group).
+struct RobustTrace {
+  HuberTrace analysis, sampling, geochem;
+};
+
 /// Robust nested ANOVA of the element in `ws`, after classicalAnova: starts
 /// from the classical sample means in `ws` and falls back on the classical
 /// mean squares. Observer calls: meanReady (after all three levels), then
 /// those of componentsFromMeanSquares.
 RobustResult robustAnova(const Design& design, Workspace& ws, const MeanSquares& classical,
-                         AnovaObserver& observer);
+                         AnovaObserver& observer, RobustTrace* trace = nullptr);
 
 /// When `huberIterate` stops.
 enum class StopRule { exactRepeat, relativeChange };
@@ -106,8 +127,9 @@ struct HuberGroups {
 /// Huber's proposal 2 on `groups`: `locations[0 .. G−1]` and `scale` enter as
 /// start values and leave as the final ones. Returns how many values the final
 /// pass winsorised. `history0` and `history1` (G slots each) are scratch for
-/// the guard against an iteration that cycles.
+/// the guard against an iteration that cycles. With a `trace`, the final
+/// pass's bound and start locations and the final scale are kept in it.
 int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, StopRule rule, Real* history0,
-                     Real* history1);
+                     Real* history1, HuberTrace* trace = nullptr);
 
 }  // namespace nestanova

@@ -35,7 +35,7 @@ int32_t valueCount(int32_t groups, int32_t members) {
 }  // namespace
 
 RobustResult robustAnova(const Design& design, Workspace& ws, const MeanSquares& classical,
-                         AnovaObserver& observer) {
+                         AnovaObserver& observer, RobustTrace* trace) {
   const int32_t sites = design.sites;
   const int32_t samples = design.samples;
   const int32_t analyses = design.analyses;
@@ -63,7 +63,8 @@ RobustResult robustAnova(const Design& design, Workspace& ws, const MeanSquares&
     Real s = median(pooled, count, work);
     if (!(s.value > 0.0f)) s = sqrt(classical.analysis);
     result.clipped.analysis =
-        huberIterate({x, groups, analyses}, sampleMeans, s, StopRule::exactRepeat, history0, history1);
+        huberIterate({x, groups, analyses}, sampleMeans, s, StopRule::exactRepeat, history0, history1,
+                     trace ? &trace->analysis : nullptr);
     ms.analysis = s * s;
   }
 
@@ -83,7 +84,8 @@ RobustResult robustAnova(const Design& design, Workspace& ws, const MeanSquares&
     Real s{deviation * MadFactor};
     if (!(s.value > 0.0f)) s = sqrt(classical.sampling / analyses);
     result.clipped.sampling =
-        huberIterate({sampleMeans, sites, samples}, siteMeans, s, StopRule::exactRepeat, history0, history1);
+        huberIterate({sampleMeans, sites, samples}, siteMeans, s, StopRule::exactRepeat, history0, history1,
+                     trace ? &trace->sampling : nullptr);
     ms.sampling = Wide(analyses) * s * s;
   }
 
@@ -96,7 +98,8 @@ RobustResult robustAnova(const Design& design, Workspace& ws, const MeanSquares&
     Real s{deviation * MadFactor};
     if (!(s.value > 0.0f)) s = sqrt(classical.geochem / wrapMul(samples, analyses));
     result.clipped.geochem =
-        huberIterate({siteMeans, 1, sites}, &m, s, StopRule::relativeChange, history0, history1);
+        huberIterate({siteMeans, 1, sites}, &m, s, StopRule::relativeChange, history0, history1,
+                     trace ? &trace->geochem : nullptr);
     ms.geochem = s * s * analyses * samples;
   }
 

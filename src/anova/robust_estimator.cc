@@ -215,7 +215,7 @@ int64_t clippedCount(const HuberGroups& groups, const Real* locations, Real boun
 }  // namespace
 
 int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, StopRule rule, Real* history0,
-                     Real* history1) {
+                     Real* history1, HuberTrace* trace) {
   const int32_t g = groups.groups;
   const int32_t n = groups.members;
   const Real c{sqrt((Wide(n) - Wide(int32_t{1})) / n) * HuberK};
@@ -237,7 +237,11 @@ int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, St
     const Clamp clamp{bound, Real{bound.value == 0.0f ? 0.0f : -bound.value}};
     const Real ss = sweepAll(groups, values, locations, clamp, moved);
     scale = sqrt(ss / (HuberBeta * Wide(g) * Wide(degrees)));
-    const auto finish = [&] { return clippedCount(groups, history[(pass - 1) % 2], bound); };
+    const auto finish = [&] {
+      const Real* start = history[(pass - 1) % 2];
+      if (trace) *trace = {bound, scale, std::vector<Real>(start, start + extent(g))};
+      return clippedCount(groups, start, bound);
+    };
 
     if (rule == StopRule::exactRepeat) {
       if (scale.value == previous.value) return finish();

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/driver.h"
+#include "anova/design.h"
 #include "summary/published_digits.h"
 
 namespace nestanova::summary {

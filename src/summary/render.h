@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/driver.h"
+#include "anova/design.h"
 #include "summary/bootstrap.h"
 #include "summary/summary.h"
 

@@ -8,7 +8,7 @@
 #include "summary/command.h"
 #include "summary/element_reader.h"
 #include "summary/summary.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 
 namespace nestanova::summary {
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "anova/design.h"
 #include "summary/expected_figures.h"
 #include "summary/published_digits.h"
 
