@@ -3,6 +3,8 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <chrono>
 #include <ctime>
 
@@ -34,7 +36,8 @@ Row rowOf(const DataSetCheck& set, const FigureCheck& f) {
   row.rounded = f.ours ? f.comparison.ours : std::string();
   const Agreement& a = f.expected.agreement;
   row.compared = a.significant > 0 ? std::to_string(a.significant) + " digits"
-                                   : std::to_string(f.expected.published.decimals) + " decimals";
+                                   : std::to_string(f.expected.published.decimals) +
+                                         (f.expected.published.decimals == 1 ? " decimal" : " decimals");
   row.reason = a.reason;
   row.result = f.passed() ? "pass" : "FAIL";
   row.problem = f.problem;
@@ -58,8 +61,8 @@ std::vector<Row> rowsOf(const DataSetCheck& set) {
 std::string designText(const DataSetCheck& set) {
   if (set.design.sites == 0) return "-";
   return std::to_string(set.design.sites) + "x" + std::to_string(set.design.samples) + "x" +
-         std::to_string(set.design.analyses) + ", " + std::to_string(set.elements) + " element" +
-         (set.elements == 1 ? "" : "s");
+         std::to_string(set.design.analyses) +
+         (set.error.empty() ? ", " + std::to_string(set.elements) + (set.elements == 1 ? " element" : " elements") : "");
 }
 
 /// "data: lettuce-nitrate.csv, design 8x2x2, 1 element, k = 2"
@@ -69,6 +72,22 @@ std::string dataText(const DataSetCheck& set) {
 }
 
 std::string buildText(const CertificateHeader& h) { return h.compiler + ", " + h.buildType + ", " + h.flags; }
+
+/// The title and the facts of the run, a line each, every line starting
+/// with `prefix`; `aligned` lines the values up in one column.
+std::string runLines(const CertificateHeader& h, const ValidationRun& run, const std::string& prefix, bool aligned) {
+  const std::pair<const char*, std::string> facts[] = {{"date", h.date},
+                                                       {"version", h.version},
+                                                       {"build", buildText(h)},
+                                                       {"host", h.host},
+                                                       {"data sets", run.directory}};
+  std::string out = prefix + "nestanova validation certificate\n";
+  for (const auto& [key, value] : facts) {
+    const std::string label = std::string(key) + ":";
+    out += prefix + (aligned ? label + std::string(11 - label.size(), ' ') : label + " ") + value + "\n";
+  }
+  return out;
+}
 
 std::string padRight(const std::string& text, size_t width) {
   return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
@@ -133,19 +152,8 @@ std::string summaryLine(const ValidationRun& run) {
   return line;
 }
 
-std::string agreementText(const ExpectedFigure& figure) {
-  const Agreement& a = figure.agreement;
-  if (a.significant > 0) return "agrees to " + std::to_string(a.significant) + " digits: " + a.reason;
-  return std::to_string(figure.published.decimals) + " decimals";
-}
-
 std::string certificateTable(const CertificateHeader& header, const ValidationRun& run) {
-  std::string out = "nestanova validation certificate\n";
-  out += "date:      " + header.date + "\n";
-  out += "version:   " + header.version + "\n";
-  out += "build:     " + buildText(header) + "\n";
-  out += "host:      " + header.host + "\n";
-  out += "data sets: " + run.directory + "\n";
+  std::string out = runLines(header, run, "", true);
   const Row titles{"element", "method", "figure", "published", "ours", "rounded", "", "", "result", ""};
   for (const DataSetCheck& set : run.dataSets) {
     out += "\n" + set.name + (set.expected.title.empty() ? "" : ": " + set.expected.title) + "\n";
@@ -153,15 +161,17 @@ std::string certificateTable(const CertificateHeader& header, const ValidationRu
     out += "  data:   " + dataText(set) + "\n";
     std::vector<Row> rows = rowsOf(set);
     rows.insert(rows.begin(), titles);
+    const auto cellsOf = [](const Row& row) {
+      return std::array<const std::string*, 7>{&row.element, &row.method,  &row.figure, &row.published,
+                                               &row.ours,    &row.rounded, &row.result};
+    };
     std::array<size_t, 7> width{};
     for (const Row& row : rows) {
-      const std::array<const std::string*, 7> cells = {&row.element, &row.method,  &row.figure, &row.published,
-                                                       &row.ours,    &row.rounded, &row.result};
+      const auto cells = cellsOf(row);
       for (size_t i = 0; i < cells.size(); ++i) width[i] = std::max(width[i], cells[i]->size());
     }
     for (const Row& row : rows) {
-      const std::array<const std::string*, 7> cells = {&row.element, &row.method,  &row.figure, &row.published,
-                                                       &row.ours,    &row.rounded, &row.result};
+      const auto cells = cellsOf(row);
       std::string line = " ";
       for (size_t i = 0; i < cells.size(); ++i) line += " " + padRight(*cells[i], width[i]);
       line += "  " + (&row == &rows.front() ? std::string("compared at") : comparedColumn(row));
@@ -174,12 +184,7 @@ std::string certificateTable(const CertificateHeader& header, const ValidationRu
 }
 
 std::string certificateCsv(const CertificateHeader& header, const ValidationRun& run) {
-  std::string out = "# nestanova validation certificate\n";
-  out += "# date: " + header.date + "\n";
-  out += "# version: " + header.version + "\n";
-  out += "# build: " + buildText(header) + "\n";
-  out += "# host: " + header.host + "\n";
-  out += "# data sets: " + run.directory + "\n";
+  std::string out = runLines(header, run, "# ", false);
   for (const DataSetCheck& set : run.dataSets) {
     out += "# " + set.name + ": " + set.expected.title + "; data: " + dataText(set) + "\n";
     for (const std::string& source : set.expected.sources) out += "# " + set.name + " source: " + source + "\n";

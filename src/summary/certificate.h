@@ -34,9 +34,6 @@ CertificateHeader currentCertificateHeader();
 ///   "no data sets: FAIL"
 std::string summaryLine(const ValidationRun& run);
 
-/// How a figure was compared: "5 decimals", "0 decimals" or "agrees to 6 digits: REASON".
-std::string agreementText(const ExpectedFigure& figure);
-
 std::string certificateTable(const CertificateHeader& header, const ValidationRun& run);
 /// One line per figure (and per data set that could not be run) under one
 /// header line; the run's header and summary stand in lines starting "# ".

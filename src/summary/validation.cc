@@ -99,7 +99,7 @@ FigureCheck check(const ExpectedFigure& f, const SummaryReport& report, double c
   const auto element = std::find_if(report.elements.begin(), report.elements.end(),
                                     [&](const ElementReport& e) { return e.element == f.element; });
   if (element == report.elements.end()) {
-    c.problem = "the data file holds " + std::to_string(report.elements.size()) + " element" +
+    c.problem = "no figure: the data file holds " + std::to_string(report.elements.size()) + " element" +
                 (report.elements.size() == 1 ? "" : "s") + ", not element " + std::to_string(f.element);
     return c;
   }
@@ -147,13 +147,13 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
   options.coverage = set.expected.coverage;
   options.dataFile = dataFile->string();
 
+  set.design = options.design;
   SummaryReport report;
   std::ostringstream err;
   if (summariseDataFile(options, report, err) != StatusDone) {
     set.error = plainMessage(err.str());
     return set;
   }
-  set.design = report.design;
   set.elements = static_cast<int32_t>(report.elements.size());
   for (const ExpectedFigure& f : figures) set.figures.push_back(check(f, report, set.expected.coverage));
   return set;

@@ -40,7 +40,7 @@ struct DataSetCheck {
   std::string name;        ///< NAME of NAME.expected
   std::string dataFile;    ///< NAME.csv or NAME.dat; empty when there is none
   ExpectedFigures expected;  ///< title, sources, design and coverage (figures are in `figures`)
-  Design design;           ///< as the run read it (sites 0 when it did not run)
+  Design design;           ///< the design of the run (sites 0 before there is one)
   int32_t elements = 0;    ///< the elements the data file holds
   std::string error;       ///< the data set could not be run: why
   std::vector<FigureCheck> figures;
