@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <iomanip>
+#include <limits>
 
 namespace {
 
@@ -47,6 +48,8 @@ TEST(PublishedDigits, RoundsTheExactStoredValue) {
       {"JustAboveHalf", 0.12500001f, "0.13", true, "0.13"},       // 0.125000014901161...
       {"DoubleInFull", 0.1, "0.10000000000000001", true, "0.10000000000000001"},
       {"DoubleInFull", 0.1, "0.1000000000000000055511151231257827", true, "0.1000000000000000055511151231257827"},
+      {"NotANumber", std::numeric_limits<double>::quiet_NaN(), "0", false, "nan"},
+      {"Infinity", -std::numeric_limits<double>::infinity(), "0", false, "-inf"},
   };
   expectCases(std::begin(cases), std::end(cases));
 }

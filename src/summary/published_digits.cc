@@ -132,8 +132,13 @@ bool sameValue(const Decimal& a, const Decimal& b) {
 }
 
 Comparison compareAtPublishedDigits(double ours, const Decimal& published, const Agreement& agreement) {
-  const Decimal exact = exactDecimal(ours);
   Comparison c;
+  if (!std::isfinite(ours)) {
+    c.ours = std::isnan(ours) ? "nan" : ours < 0 ? "-inf" : "inf";
+    c.published = decimalText(published);
+    return c;
+  }
+  const Decimal exact = exactDecimal(ours);
   if (agreement.significant == 0) {
     const Decimal rounded = roundedAtDecimals(exact, published.decimals);
     c.agrees = sameValue(rounded, published);

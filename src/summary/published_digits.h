@@ -74,7 +74,8 @@ struct Comparison {
   std::string published;  ///< the published figure as the comparison sees it
 };
 
-/// Compares `ours` with `published` as `agreement` says.
+/// Compares `ours` with `published` as `agreement` says; an infinity or NaN
+/// of ours never agrees.
 ///   518.160888671875, "518.16089", {}        -> agrees, "518.16089"
 ///   565.39874267578125, "565.39868", {}      -> differs, "565.39874"
 ///   565.39874267578125, "565.39868", {6, ..} -> agrees, "565.399" and "565.399"
