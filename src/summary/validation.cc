@@ -161,7 +161,11 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
 
 ValidationRun validateDirectory(const fs::path& directory) {
   ValidationRun run;
-  run.directory = directory.string();
+  std::error_code absoluteFailed;
+  const fs::path absolute = fs::absolute(directory, absoluteFailed);
+  fs::path shown = absoluteFailed ? directory : absolute.lexically_normal();
+  if (!shown.has_filename() && shown.has_parent_path() && shown != shown.root_path()) shown = shown.parent_path();
+  run.directory = shown.string();
   std::vector<fs::path> expectedFiles;
   std::error_code ec;
   for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {

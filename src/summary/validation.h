@@ -48,7 +48,7 @@ struct DataSetCheck {
 
 /// Every data set of a folder, in the order of their names.
 struct ValidationRun {
-  std::string directory;
+  std::string directory;  ///< as an absolute path
   std::vector<DataSetCheck> dataSets;
 };
 
