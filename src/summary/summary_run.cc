@@ -34,10 +34,7 @@ int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std:
       scratch = std::make_unique<Workspace>();
       scratch->fitDesign(options.design);
     }
-  } catch (const StorageShort&) {
-    err << ProgramName << ": not enough memory for the design " << designText(options.design) << "\n";
-    return StatusDataFile;
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc&) {  // StorageShort, or the library's own
     err << ProgramName << ": not enough memory for the design " << designText(options.design) << "\n";
     return StatusDataFile;
   }
