@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "summary/data_message.h"
+
 namespace nestanova::summary {
 namespace {
 
@@ -31,9 +33,9 @@ std::vector<std::string> allNotes(const ElementReport& element, bool robust) {
   return notes;
 }
 
-std::string joined(const std::vector<std::string>& notes) {
+std::string joined(const std::vector<std::string>& texts, std::string_view separator = "; ") {
   std::string text;
-  for (const std::string& note : notes) text += (text.empty() ? "" : "; ") + note;
+  for (size_t i = 0; i < texts.size(); ++i) text += (i ? std::string(separator) : std::string()) + texts[i];
   return text;
 }
 
@@ -93,6 +95,12 @@ std::string jsonInterval(const Interval<T>& interval) {
   return interval ? "[" + shortest(interval->first) + ", " + shortest(interval->second) + "]" : "null";
 }
 
+std::string jsonStrings(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + jsonString(texts[i]);
+  return out + "]";
+}
+
 void jsonMethod(std::string& out, const ElementReport& element, bool robust, bool last) {
   const MethodSummary& m = robust ? element.robust : element.classical;
   const std::string in = "        ";
@@ -119,10 +127,7 @@ void jsonMethod(std::string& out, const ElementReport& element, bool robust, boo
            ", \"total\": " + jsonInterval(b.totalSigma) + ", \"measurement\": " + jsonInterval(b.measurementSigma) +
            "},\n";
   }
-  out += in + "\"notes\": [";
-  const std::vector<std::string> notes = allNotes(element, robust);
-  for (size_t i = 0; i < notes.size(); ++i) out += (i ? ", " : "") + jsonString(notes[i]);
-  out += "]\n";
+  out += in + "\"notes\": " + jsonStrings(allNotes(element, robust)) + "\n";
   out += std::string("      }") + (last ? "\n" : ",\n");
 }
 
@@ -178,6 +183,8 @@ std::string renderCsv(const SummaryReport& report) {
       header.push_back(std::string(figure) + "_high");
     }
   }
+  header.push_back("sites");
+  header.push_back("input");
   header.push_back("notes");
   csvLine(out, header);
 
@@ -215,6 +222,8 @@ std::string renderCsv(const SummaryReport& report) {
         intervalFields(fields, b.totalSigma);
         intervalFields(fields, b.measurementSigma);
       }
+      fields.push_back(joined(element.sites));
+      fields.push_back(report.inputFormat);
       fields.push_back(joined(allNotes(element, robust)));
       csvLine(out, fields);
     }
@@ -224,6 +233,8 @@ std::string renderCsv(const SummaryReport& report) {
 
 std::string renderJson(const SummaryReport& report) {
   std::string out = "{\n";
+  out += "  \"input\": {\"file\": " + jsonString(report.file) + ", \"format\": " + jsonString(report.inputFormat) +
+         ", \"warnings\": " + jsonStrings(report.warnings) + "},\n";
   out += "  \"design\": {\"sites\": " + std::to_string(report.design.sites) +
          ", \"samples\": " + std::to_string(report.design.samples) +
          ", \"analyses\": " + std::to_string(report.design.analyses) + "},\n";
@@ -239,6 +250,8 @@ std::string renderJson(const SummaryReport& report) {
     out += e ? ",\n    {\n" : "\n    {\n";
     out += "      \"element\": " + std::to_string(element.element) + ",\n";
     out += "      \"name\": " + (element.name.empty() ? std::string("null") : jsonString(element.name)) + ",\n";
+    out += "      \"sites\": " + jsonStrings(element.sites) + ",\n";
+    out += std::string("      \"balanced\": ") + (element.balanced ? "true" : "false") + ",\n";
     jsonMethod(out, element, false, false);
     jsonMethod(out, element, true, true);
     out += "    }";
@@ -305,8 +318,13 @@ std::string renderTable(const SummaryReport& report) {
       for (const std::string& note : allNotes(element, robust))
         out += std::string("note, ") + (robust ? "robust" : "classical") + ": " + note + "\n";
     }
+    std::vector<std::string> sites;
+    for (const std::string& site : element.sites) sites.push_back(printable(site));
+    out += "sites: " + joined(sites, ", ") + "\n";
     out += "\n";
   }
+  out += "input: " + report.file + " (" + report.inputFormat + ")\n";
+  for (const std::string& warning : report.warnings) out += "warning: " + warning + "\n";
   return out;
 }
 

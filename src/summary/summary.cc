@@ -134,30 +134,8 @@ MethodSummary summarise(Real mean, const VarianceComponents& c, Damage damage, d
   s.shareSampling = unless(mask, ShareSampling, c.shareSampling);
   s.shareAnalysis = unless(mask, ShareAnalysis, c.shareAnalysis);
   s.totalSigma = unless(mask, TotalSigma, c.totalSigma);
-
-  const double sg = c.sigmaGeochem.value, ss = c.sigmaSampling.value, sa = c.sigmaAnalysis.value;
-  const double measurementVariance = ss * ss + sa * sa;
-  if (!(mask & (SigmaSampling | SigmaAnalysis))) {
-    s.measurementSigma = std::sqrt(measurementVariance);
-    s.expandedUncertainty = coverage * *s.measurementSigma;
-  }
-  if (!(mask & AllSigmas)) {
-    const double total = sg * sg + measurementVariance;
-    if (total > 0.0) {
-      s.measurementShare = 100.0 * measurementVariance / total;
-      s.fitForPurpose = *s.measurementShare <= FitForPurposeShare;
-    } else {
-      damage.addNote("measurement share: total variance is 0");
-    }
-  }
-  if (s.expandedUncertainty && s.mean) {
-    if (*s.mean != 0.0f) {
-      s.relativeUncertainty = 100.0 * *s.expandedUncertainty / std::fabs(static_cast<double>(*s.mean));
-    } else {
-      damage.addNote("U%: mean is 0");
-    }
-  }
   s.notes = damage.takeNotes();
+  deriveMeasurementFigures(s, coverage);
   return s;
 }
 
@@ -185,6 +163,35 @@ class StageTracker : public AnovaObserver {
 };
 
 }  // namespace
+
+void deriveMeasurementFigures(MethodSummary& s, double coverage) {
+  const auto note = [&s](std::string text) {
+    if (std::find(s.notes.begin(), s.notes.end(), text) == s.notes.end()) s.notes.push_back(std::move(text));
+  };
+  const double ss = s.sigmaSampling.value_or(0.0f), sa = s.sigmaAnalysis.value_or(0.0f);
+  const double measurementVariance = ss * ss + sa * sa;
+  if (s.sigmaSampling && s.sigmaAnalysis) {
+    s.measurementSigma = std::sqrt(measurementVariance);
+    s.expandedUncertainty = coverage * *s.measurementSigma;
+  }
+  if (s.sigmaGeochem && s.sigmaSampling && s.sigmaAnalysis) {
+    const double sg = *s.sigmaGeochem;
+    const double total = sg * sg + measurementVariance;
+    if (total > 0.0) {
+      s.measurementShare = 100.0 * measurementVariance / total;
+      s.fitForPurpose = *s.measurementShare <= FitForPurposeShare;
+    } else {
+      note("measurement share: total variance is 0");
+    }
+  }
+  if (s.expandedUncertainty && s.mean) {
+    if (*s.mean != 0.0f) {
+      s.relativeUncertainty = 100.0 * *s.expandedUncertainty / std::fabs(static_cast<double>(*s.mean));
+    } else {
+      note("U%: mean is 0");
+    }
+  }
+}
 
 FailureRecorder::FailureRecorder()
     : handler_([this](RuntimeErrorCode code) {

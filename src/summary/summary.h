@@ -89,6 +89,11 @@ struct MethodSummary {
 /// which a measurement is fit for purpose.
 inline constexpr double FitForPurposeShare = 20.0;
 
+/// Fills the measurement figures of `s` (measurement sigma and share, U,
+/// U %, fit for purpose) in double from its single-precision sigma values
+/// and mean; a figure whose inputs are empty stays empty.
+void deriveMeasurementFigures(MethodSummary& s, double coverage);
+
 /// The classical figures of an element, from classicalAnova's result and
 /// the failures it raised.
 MethodSummary classicalSummary(const Design& design, const ClassicalResult& result,

@@ -1,14 +1,14 @@
 #include "summary/summary_run.h"
 
-#include <memory>
+#include <algorithm>
 #include <new>
 #include <string>
 
-#include "summary/bootstrap.h"
-#include "summary/command.h"
-#include "summary/element_reader.h"
-#include "summary/summary.h"
 #include "base/failure.h"
+#include "summary/command.h"
+#include "summary/data_reader.h"
+#include "summary/element_analysis.h"
+#include "summary/summary.h"
 
 namespace nestanova::summary {
 namespace {
@@ -22,55 +22,38 @@ std::string designText(const Design& d) {
 int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std::ostream& err) {
   resetFailureState(false);
   report = SummaryReport{};
-  report.design = options.design;
   report.coverage = options.coverage;
   report.resamples = options.resamples;
   report.seed = options.seed;
-  std::unique_ptr<Workspace> ws, scratch;
-  try {
-    ws = std::make_unique<Workspace>();
-    ws->fitDesign(options.design);
-    if (options.resamples > 0) {
-      scratch = std::make_unique<Workspace>();
-      scratch->fitDesign(options.design);
-    }
-  } catch (const std::bad_alloc&) {  // StorageShort, or the library's own
-    err << ProgramName << ": not enough memory for the design " << designText(options.design) << "\n";
-    return StatusDataFile;
+  DataOutcome read = readDataSet(options);
+  if (!read.data) {
+    err << read.error << "\n";
+    return read.status;
   }
+  const DataSet& data = *read.data;
+  report.file = data.file;
+  report.inputFormat = data.inputFormat;
+  report.warnings = data.warnings;
+  report.design.elements = static_cast<int32_t>(data.elements.size());
+  report.design.samples = data.samples;
+  report.design.analyses = data.analyses;
+  report.design.sites = 0;
+  for (const ElementData& e : data.elements)
+    report.design.sites = std::max(report.design.sites, static_cast<int32_t>(e.sites.size()));
 
-  FailureRecorder recorder;
-  ElementReader reader(options.dataFile, options.design, recorder);
-  if (const auto reason = reader.open()) {
-    err << ProgramName << ": " << options.dataFile << ": " << *reason << "\n";
-    return StatusDataFile;
-  }
-
-  const bool toEnd = options.design.elements == 0;
-  for (int32_t element = 1; toEnd || element <= options.design.elements; ++element) {
-    recorder.clear();
-    const auto outcome = reader.readElement(element, *ws, toEnd && element > 1);
-    if (outcome == ElementReader::Outcome::end) break;
-    if (outcome == ElementReader::Outcome::error) {
-      err << reader.message() << "\n";
+  AnalysisSettings settings;
+  settings.coverage = options.coverage;
+  settings.resamples = options.resamples;
+  settings.seed = options.seed;
+  for (size_t e = 0; e < data.elements.size(); ++e) {
+    try {
+      report.elements.push_back(analyseDataSetElement(data, e, settings));
+    } catch (const std::bad_alloc&) {  // StorageShort, or the library's own
+      err << ProgramName << ": not enough memory for the design " << designText(report.design) << "\n";
       return StatusDataFile;
     }
-    ElementReport entry;
-    entry.element = element;
-    if (static_cast<size_t>(element) <= options.names.size()) entry.name = options.names[static_cast<size_t>(element - 1)];
-    ElementFigures figures = analyseElement(options.design, *ws, recorder, options.coverage);
-    entry.classical = std::move(figures.classical);
-    entry.robust = std::move(figures.robust);
-    if (options.resamples > 0)
-      entry.intervals = bootstrapRobustSigmas(options.design, *ws, *scratch, recorder, options.resamples,
-                                              options.seed, element);
-    report.elements.push_back(std::move(entry));
   }
-  if (options.names.size() > report.elements.size()) {
-    err << ProgramName << ": " << options.dataFile << ": --names gives " << options.names.size()
-        << " names, but the file holds " << report.elements.size() << " elements\n";
-    return StatusDataFile;
-  }
+  for (const std::string& warning : data.warnings) err << warning << "\n";
   return StatusDone;
 }
 

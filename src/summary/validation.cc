@@ -138,6 +138,7 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
   SummaryOptions options;
   if (set.expected.design) {
     options.design = *set.expected.design;
+    options.designGiven = true;
   } else if (dataFile->extension() == ".dat") {
     set.error = expectedFile.filename().string() + ": a raw-data file needs a design: line";
     return set;
@@ -154,6 +155,8 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
     set.error = plainMessage(err.str());
     return set;
   }
+  set.design = report.design;
+  set.design.elements = 0;
   set.elements = static_cast<int32_t>(report.elements.size());
   for (const ExpectedFigure& f : figures) set.figures.push_back(check(f, report, set.expected.coverage));
   return set;
