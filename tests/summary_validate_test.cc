@@ -125,18 +125,26 @@ TEST_F(ValidateTest, AWrongExpectedFigureFailsAndIsNamed) {
 }
 
 TEST_F(ValidateTest, AnAddedDataSetIsRunWithoutAChange) {
+  // The same data as a raw-data file and as a table; the table's extra
+  // column is not read, and the reader's warning reaches the certificate.
   copyBundled();
   data("hand.dat", HandData);
   data("hand.expected", HandExpected);
+  data("handtable.csv", "site,S1A1,S1A2,S2A1,S2A2,note\nA,1,1,3,3,x\nB,5,5,7,7,y\n");
+  data("handtable.expected", HandExpected);
   const RunResult run = summary("validate --format csv .");
   ASSERT_EQ(run.status, 0) << run.err << run.out;
-  size_t hand = 0;
-  for (const auto& row : certificateRows(run.out)) {
-    if (row.at("data_set") != "hand") continue;
-    ++hand;
-    EXPECT_EQ(row.at("result"), "pass") << row.at("figure") << " " << row.at("ours");
+  for (const char* name : {"hand", "handtable"}) {
+    size_t figures = 0;
+    for (const auto& row : certificateRows(run.out)) {
+      if (row.at("data_set") != name) continue;
+      ++figures;
+      EXPECT_EQ(row.at("result"), "pass") << name << " " << row.at("figure") << " " << row.at("ours");
+    }
+    EXPECT_EQ(figures, figureKeys(HandExpected).size()) << name;
   }
-  EXPECT_EQ(hand, figureKeys(HandExpected).size());
+  EXPECT_NE(run.out.find("# handtable warning: "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("'note' is neither a site label nor a cell"), std::string::npos);
 }
 
 TEST_F(ValidateTest, EveryFormNamesTheRunEachFigureAndTheSummary) {

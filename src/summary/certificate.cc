@@ -117,6 +117,12 @@ std::string htmlEscaped(std::string_view text) {
 
 std::string jsonOrNull(const std::string& text) { return text.empty() ? "null" : jsonString(text); }
 
+std::string jsonStrings(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + jsonString(texts[i]);
+  return out + "]";
+}
+
 }  // namespace
 
 CertificateHeader currentCertificateHeader() {
@@ -159,6 +165,7 @@ std::string certificateTable(const CertificateHeader& header, const ValidationRu
     out += "\n" + set.name + (set.expected.title.empty() ? "" : ": " + set.expected.title) + "\n";
     for (const std::string& source : set.expected.sources) out += "  source: " + source + "\n";
     out += "  data:   " + dataText(set) + "\n";
+    for (const std::string& warning : set.warnings) out += "  warning: " + warning + "\n";
     std::vector<Row> rows = rowsOf(set);
     rows.insert(rows.begin(), titles);
     const auto cellsOf = [](const Row& row) {
@@ -188,6 +195,7 @@ std::string certificateCsv(const CertificateHeader& header, const ValidationRun&
   for (const DataSetCheck& set : run.dataSets) {
     out += "# " + set.name + ": " + set.expected.title + "; data: " + dataText(set) + "\n";
     for (const std::string& source : set.expected.sources) out += "# " + set.name + " source: " + source + "\n";
+    for (const std::string& warning : set.warnings) out += "# " + set.name + " warning: " + warning + "\n";
   }
   csvLine(out, {"data_set", "element", "method", "figure", "published", "ours", "ours_rounded", "compared_at",
                 "reason", "result", "problem"});
@@ -216,9 +224,7 @@ std::string certificateJson(const CertificateHeader& header, const ValidationRun
     out += s ? ",\n    {\n" : "\n    {\n";
     out += "      \"name\": " + jsonString(set.name) + ",\n";
     out += "      \"title\": " + jsonOrNull(set.expected.title) + ",\n";
-    out += "      \"sources\": [";
-    for (size_t i = 0; i < set.expected.sources.size(); ++i) out += (i ? ", " : "") + jsonString(set.expected.sources[i]);
-    out += "],\n";
+    out += "      \"sources\": " + jsonStrings(set.expected.sources) + ",\n";
     out += "      \"data_file\": " + jsonOrNull(set.dataFile) + ",\n";
     out += "      \"design\": " +
            (set.design.sites == 0 ? std::string("null")
@@ -229,6 +235,7 @@ std::string certificateJson(const CertificateHeader& header, const ValidationRun
            ",\n";
     out += "      \"coverage\": " + shortest(set.expected.coverage) + ",\n";
     out += "      \"error\": " + jsonOrNull(set.error) + ",\n";
+    out += "      \"warnings\": " + jsonStrings(set.warnings) + ",\n";
     out += "      \"figures\": [";
     for (size_t i = 0; i < set.figures.size(); ++i) {
       const FigureCheck& f = set.figures[i];
@@ -283,6 +290,7 @@ std::string certificateHtml(const CertificateHeader& header, const ValidationRun
            "</h2>\n";
     for (const std::string& source : set.expected.sources) out += "<p>Source: " + htmlEscaped(source) + "</p>\n";
     out += "<p>Data: " + htmlEscaped(dataText(set)) + "</p>\n";
+    for (const std::string& warning : set.warnings) out += "<p class=\"fail\">Warning: " + htmlEscaped(warning) + "</p>\n";
     out += "<table>\n<tr><th>element</th><th>method</th><th>figure</th><th>published</th><th>ours</th>"
            "<th>ours at the published digits</th><th>result</th><th>compared at</th></tr>\n";
     for (const Row& row : rowsOf(set)) {

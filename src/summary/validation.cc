@@ -155,6 +155,7 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
     set.error = plainMessage(err.str());
     return set;
   }
+  set.warnings = report.warnings;
   set.design = report.design;
   set.design.elements = 0;
   set.elements = static_cast<int32_t>(report.elements.size());

@@ -43,6 +43,7 @@ struct DataSetCheck {
   Design design;           ///< the design of the run (sites 0 before there is one)
   int32_t elements = 0;    ///< the elements the data file holds
   std::string error;       ///< the data set could not be run: why
+  std::vector<std::string> warnings;  ///< what the reader warned of in a run that went through
   std::vector<FigureCheck> figures;
 };
 
