@@ -34,11 +34,17 @@ CertificateHeader currentCertificateHeader();
 ///   "no data sets: FAIL"
 std::string summaryLine(const ValidationRun& run);
 
+/// The run's facts, then per data set its title, sources, data and warnings
+/// and an aligned row per figure, then the summary line.
 std::string certificateTable(const CertificateHeader& header, const ValidationRun& run);
 /// One line per figure (and per data set that could not be run) under one
-/// header line; the run's header and summary stand in lines starting "# ".
+/// header line; the run's facts, the data sets' titles, sources and
+/// warnings, and the summary stand in lines starting "# ".
 std::string certificateCsv(const CertificateHeader& header, const ValidationRun& run);
+/// One JSON document: the run's facts, "data_sets" with their figures, and
+/// "summary" with the counts, the result ("pass" or "fail") and the line.
 std::string certificateJson(const CertificateHeader& header, const ValidationRun& run);
+/// One self-contained HTML page (inline style, no script, nothing fetched).
 std::string certificateHtml(const CertificateHeader& header, const ValidationRun& run);
 
 }  // namespace nestanova::summary

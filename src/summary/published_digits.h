@@ -13,7 +13,7 @@
 //
 // A figure that agrees only to a stated number of significant digits has
 // both sides rounded to that many:
-//   published 565.39868, ours 565.398742675781250, 6 digits: 565.399 = 565.399
+//   published 565.39868, ours 565.39874267578125, 6 digits: 565.399 = 565.399
 #pragma once
 
 #include <optional>
@@ -48,7 +48,7 @@ Decimal roundedAtDecimals(const Decimal& number, int decimals);
 
 /// `number` rounded to `significant` significant digits, halfway away from
 /// zero; a zero stays zero.
-///   565.398742675781250, 6 -> 565.399     0.0012345, 2 -> 0.0012
+///   565.39874267578125, 6 -> 565.399     0.0012345, 2 -> 0.0012
 Decimal roundedAtSignificant(const Decimal& number, int significant);
 
 /// The text of a number with exactly its `decimals` decimals:
