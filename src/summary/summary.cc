@@ -228,7 +228,12 @@ MethodSummary classicalSummary(const Design& design, const ClassicalResult& resu
         break;
     }
   }
-  return summarise(result.grandMean, result.components, std::move(damage), coverage);
+  const uint32_t mask = damage.mask();
+  MethodSummary s = summarise(result.grandMean, result.components, std::move(damage), coverage);
+  s.ssGeochem = unless(mask, SumsOfSquaresFigure, result.sumsOfSquares.geochem);
+  s.ssSampling = unless(mask, SumsOfSquaresFigure, result.sumsOfSquares.sampling);
+  s.ssAnalysis = unless(mask, SumsOfSquaresFigure, result.sumsOfSquares.analysis);
+  return s;
 }
 
 MethodSummary robustSummary(const Design& design, const RobustResult& result,
