@@ -8,7 +8,11 @@
 #include "summary/element_reader.h"
 #include "summary/options.h"
 #include "summary/render.h"
+#include "summary/confidence_intervals.h"
+#include "summary/fitness.h"
+#include "summary/log_scale.h"
 #include "summary/summary.h"
+#include "summary/warnings.h"
 #include "textio/failure.h"
 
 namespace nestanova::summary {
@@ -50,6 +54,12 @@ int summarise(const SummaryOptions& options, SummaryReport& report, std::ostream
     return StatusDataFile;
   }
 
+  FigureSettings settings;
+  settings.coverage = options.coverageFromFreedom ? std::nullopt : std::optional<double>(options.coverage);
+  settings.confidence = options.confidence;
+  settings.fitMax = options.fitMax;
+  settings.logScale = options.logScale;
+
   const bool toEnd = options.design.elements == 0;
   for (int32_t element = 1; toEnd || element <= options.design.elements; ++element) {
     recorder.clear();
@@ -59,15 +69,29 @@ int summarise(const SummaryOptions& options, SummaryReport& report, std::ostream
       err << reader.message() << "\n";
       return StatusDataFile;
     }
+    if (options.logScale) {
+      if (const auto bad = takeLogarithms(options.design, *ws)) {
+        err << options.dataFile << ": element " << element << ", site " << bad->site << ", sample " << bad->sample
+            << ", analysis " << bad->analysis << ": --log needs values above 0, not " << shortest(bad->value)
+            << "\n";
+        return StatusDataFile;
+      }
+    }
     ElementReport entry;
     entry.element = element;
     if (static_cast<size_t>(element) <= options.names.size()) entry.name = options.names[static_cast<size_t>(element - 1)];
-    ElementFigures figures = analyseElement(options.design, *ws, recorder, options.coverage);
+    ElementFigures figures = analyseElement(options.design, *ws, recorder, settings, true);
     entry.classical = std::move(figures.classical);
     entry.robust = std::move(figures.robust);
+    entry.downWeighted = std::move(figures.downWeighted);
+    entry.classical.intervals = classicalIntervals(entry.classical.meanSquares, options.design, options.confidence);
     if (options.resamples > 0)
       entry.intervals = bootstrapRobustSigmas(options.design, *ws, *scratch, recorder, options.resamples,
                                               options.seed, element);
+    entry.warnings = elementWarnings(options.design.sites, entry.classical, entry.robust,
+                                     entry.intervals ? &*entry.intervals : nullptr);
+    entry.classicalFitness = judgeFitness(entry.classical, options.fitMax, options.targetU);
+    entry.robustFitness = judgeFitness(entry.robust, options.fitMax, options.targetU);
     report.elements.push_back(std::move(entry));
   }
   if (options.names.size() > report.elements.size()) {
@@ -100,6 +124,12 @@ int runSummaryCommand(std::span<const std::string_view> args, std::ostream& out,
   SummaryReport report;
   report.design = options.design;
   report.coverage = options.coverage;
+  report.coverageFromFreedom = options.coverageFromFreedom;
+  report.confidence = options.confidence;
+  report.logScale = options.logScale;
+  report.outliers = options.outliers;
+  report.fitMax = options.fitMax;
+  report.targetU = options.targetU;
   report.resamples = options.resamples;
   report.seed = options.seed;
   if (const int status = summarise(options, report, err); status != StatusDone) return status;

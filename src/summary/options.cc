@@ -50,11 +50,17 @@ std::optional<std::vector<std::string>> parseNames(std::string_view text) {
   }
 }
 
+/// A finite decimal number in the whole of `text`.
+std::optional<double> decimalNumber(std::string_view text) {
+  double x = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(x)) return std::nullopt;
+  return x;
+}
+
 std::optional<double> parseCoverage(std::string_view text) {
-  double k = 0.0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), k);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (!std::isfinite(k) || k <= 0.0 || k > 100.0) return std::nullopt;
+  const auto k = decimalNumber(text);
+  if (!k || *k <= 0.0 || *k > 100.0) return std::nullopt;
   return k;
 }
 
@@ -98,9 +104,16 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       name = arg.substr(0, eq);
       inlineValue = arg.substr(eq + 1);
     }
-    const bool known = name == "--design" || name == "--elements" || name == "--names" || name == "--format" ||
-                       name == "--coverage" || name == "--bootstrap" || name == "--seed";
+    const bool flag = name == "--log" || name == "--outliers";
+    const bool known = flag || name == "--design" || name == "--elements" || name == "--names" ||
+                       name == "--format" || name == "--coverage" || name == "--bootstrap" || name == "--seed" ||
+                       name == "--confidence" || name == "--fit-max" || name == "--target-u";
     if (!known) return failed("unknown option " + quoted(name));
+    if (flag) {
+      if (inlineValue) return failed(std::string(name) + " takes no value");
+      (name == "--log" ? options.logScale : options.outliers) = true;
+      continue;
+    }
     std::string_view value;
     if (inlineValue) {
       value = *inlineValue;
@@ -130,10 +143,27 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       else if (value == "json") options.format = OutputFormat::json;
       else if (value == "table") options.format = OutputFormat::table;
       else return failed("--format needs csv, json or table, not " + quoted(value));
-    } else if (name == "--coverage") {
-      const auto k = parseCoverage(value);
-      if (!k) return failed("--coverage needs a number above 0 and at most 100, not " + quoted(value));
-      options.coverage = *k;
+    } else if (name == "--coverage" || name == "--confidence" || name == "--fit-max" || name == "--target-u") {
+      // The uncertainty statement: its coverage, confidence and targets.
+      const auto x = decimalNumber(value);
+      if (name == "--coverage") {
+        const auto k = parseCoverage(value);
+        if (value != "t" && !k)
+          return failed("--coverage needs 't' or a number above 0 and at most 100, not " + quoted(value));
+        options.coverageFromFreedom = !k;
+        if (k) options.coverage = *k;
+      } else if (name == "--confidence") {
+        if (!x || *x <= 0.0 || *x >= 100.0)
+          return failed("--confidence needs a percentage above 0 and below 100, not " + quoted(value));
+        options.confidence = *x;
+      } else if (name == "--fit-max") {
+        if (!x || *x <= 0.0 || *x > 100.0)
+          return failed("--fit-max needs a percentage above 0 and at most 100, not " + quoted(value));
+        options.fitMax = *x;
+      } else {
+        if (!x || *x <= 0.0) return failed("--target-u needs a percentage above 0, not " + quoted(value));
+        options.targetU = *x;
+      }
     } else if (name == "--bootstrap") {
       const auto n = wholeNumber<int32_t>(value);
       if (!n || *n < 1 || *n > MaxResamples)
@@ -171,7 +201,17 @@ std::string usageText() {
          "  --elements N       read N elements (default: read until the file ends)\n"
          "  --names A,B,...    element names, in file order\n"
          "  --format FORMAT    csv (default), json or table\n"
-         "  --coverage K       coverage factor of U = K x measurement sigma (default 2)\n"
+         "  --coverage K       coverage factor of U = K x measurement sigma (default 2);\n"
+         "                     't' takes the Student t factor for the effective degrees\n"
+         "                     of freedom of the measurement variance\n"
+         "  --confidence P     confidence in percent of 't' and of the classical\n"
+         "                     intervals (default 95)\n"
+         "  --log              analyse ln x and give the uncertainty factors F_U\n"
+         "  --outliers         list the values the robust analysis down-weighted\n"
+         "                     (always in JSON)\n"
+         "  --fit-max P        largest measurement share of the total variance, in\n"
+         "                     percent, that is fit for purpose (default 20)\n"
+         "  --target-u P       target of U%; says which level to improve first\n"
          "  --bootstrap N      95 % percentile intervals of the robust sigmas from N\n"
          "                     resamplings of the sites\n"
          "  --seed S           seed of the resampling (default 1)\n"

@@ -2,7 +2,8 @@
 //
 //   nestanova-summary --design SITESxSAMPLESxANALYSES [--elements N]
 //                     [--names Cu,Zn,Pb] [--format csv|json|table]
-//                     [--coverage K] [--bootstrap N [--seed S]] DATAFILE
+//                     [--coverage K|t] [--confidence P] [--log] [--outliers]
+//                     [--fit-max P] [--target-u P] [--bootstrap N [--seed S]] DATAFILE
 //
 // Every option is written as "--name value" or "--name=value"; "--" ends
 // the options, so that a data file whose name begins with "-" can be named.
@@ -12,9 +13,12 @@
 //   --design 2x2 f.dat                -> error "--design needs SITESxSAMPLESxANALYSES, not '2x2'"
 //   --design 0x2x2 f.dat              -> error (every size is at least 1)
 //   --seed 5 --design 2x2x2 f.dat     -> error "--seed needs --bootstrap"
+//   --coverage t --confidence 99 ...  -> k from the degrees of freedom, at 99 %
+//   --log=yes ...                     -> error "--log takes no value"
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +41,13 @@ struct SummaryOptions {
   std::vector<std::string> names;  ///< element names, in element order; may be shorter than the elements
   OutputFormat format = OutputFormat::csv;
   double coverage = 2.0;           ///< K of U = K × measurement sigma, 0 < K ≤ 100
+  // The uncertainty statement.
+  bool coverageFromFreedom = false;  ///< --coverage t: k from the Student t distribution
+  double confidence = 95.0;          ///< percent, 0 < P < 100: of k and of the classical intervals
+  bool logScale = false;             ///< analyse ln x
+  bool outliers = false;             ///< list the down-weighted values in the table
+  double fitMax = 20.0;              ///< percent of the total variance, 0 < P ≤ 100
+  std::optional<double> targetU;     ///< percent, above 0
   int32_t resamples = 0;           ///< bootstrap resamplings of the sites; 0 = no bootstrap
   uint64_t seed = 1;
   std::string dataFile;

@@ -16,6 +16,8 @@
 
 #include "driver/driver.h"
 #include "summary/bootstrap.h"
+#include "summary/down_weighted.h"
+#include "summary/fitness.h"
 #include "summary/summary.h"
 
 namespace nestanova::summary {
@@ -26,16 +28,28 @@ struct ElementReport {
   std::string name;     ///< empty when --names gave none
   MethodSummary classical, robust;
   std::optional<BootstrapIntervals> intervals;  ///< with --bootstrap only
+  std::vector<DownWeightedValue> downWeighted;  ///< geochem, sampling, analysis
+  std::vector<std::string> warnings;
+  FitnessVerdict classicalFitness, robustFitness;
 };
 
 /// The whole output of a run.
 struct SummaryReport {
   Design design;
   double coverage = 2.0;
+  bool coverageFromFreedom = false;  ///< k from the Student t distribution, per element and method
+  double confidence = 95.0;          ///< percent
+  bool logScale = false;
+  bool outliers = false;             ///< the table lists the down-weighted values
+  double fitMax = 20.0;
+  std::optional<double> targetU;
   int32_t resamples = 0;  ///< 0: no bootstrap
   uint64_t seed = 1;
   std::vector<ElementReport> elements;
 };
+
+/// The confidence, in percent, of the bootstrap's percentile intervals.
+inline constexpr double BootstrapConfidence = 95.0;
 
 /// The shortest text that reads back to `value`.
 ///   0.1f -> "0.1"    16777216.0f -> "16777216"    0x1p-126f -> "1.1754944e-38"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "summary/coverage.h"
 #include "textio/failure.h"
 
 namespace nestanova::summary {
@@ -122,9 +123,29 @@ std::optional<float> unless(uint32_t mask, uint32_t figure, Real value) {
   return value.value;
 }
 
+/// The coverage factor of the measurement figures: the fixed K, or the
+/// Student t quantile for the effective degrees of freedom of the
+/// measurement variance, from the stored mean squares.
+void chooseCoverage(const Design& design, const FigureSettings& settings, MethodSummary& s, Damage& damage) {
+  if (settings.coverage) {
+    s.coverage = settings.coverage;
+    return;
+  }
+  if (!s.meanSquares.sampling || !s.meanSquares.analysis) return;
+  const std::vector<MeanSquareTerm> terms =
+      measurementTerms(*s.meanSquares.sampling, *s.meanSquares.analysis, design.analyses, nestedFreedom(design));
+  s.freedom = effectiveFreedom(terms);
+  if (s.freedom) {
+    s.coverage = studentCoverage(*s.freedom, settings.confidence);
+  } else {
+    damage.addNote("coverage: no degrees of freedom (the measurement variance is 0)");
+  }
+}
+
 /// Fills a summary from the components and the damage, and derives the
 /// measurement figures, in double, from the stored single-precision values.
-MethodSummary summarise(Real mean, const VarianceComponents& c, Damage damage, double coverage) {
+MethodSummary summarise(const Design& design, Real mean, const MeanSquares& ms, const VarianceComponents& c,
+                        Damage damage, const FigureSettings& settings) {
   const uint32_t mask = damage.mask();
   MethodSummary s;
   s.mean = unless(mask, Mean, mean);
@@ -135,23 +156,32 @@ MethodSummary summarise(Real mean, const VarianceComponents& c, Damage damage, d
   s.shareSampling = unless(mask, ShareSampling, c.shareSampling);
   s.shareAnalysis = unless(mask, ShareAnalysis, c.shareAnalysis);
   s.totalSigma = unless(mask, TotalSigma, c.totalSigma);
+  s.meanSquares = {unless(mask, MsGeochem, ms.geochem), unless(mask, MsSampling, ms.sampling),
+                   unless(mask, MsAnalysis, ms.analysis)};
+  chooseCoverage(design, settings, s, damage);
 
   const double sg = c.sigmaGeochem.value, ss = c.sigmaSampling.value, sa = c.sigmaAnalysis.value;
   const double measurementVariance = ss * ss + sa * sa;
   if (!(mask & (SigmaSampling | SigmaAnalysis))) {
     s.measurementSigma = std::sqrt(measurementVariance);
-    s.expandedUncertainty = coverage * *s.measurementSigma;
+    if (s.coverage) s.expandedUncertainty = *s.coverage * *s.measurementSigma;
   }
   if (!(mask & AllSigmas)) {
     const double total = sg * sg + measurementVariance;
     if (total > 0.0) {
       s.measurementShare = 100.0 * measurementVariance / total;
-      s.fitForPurpose = *s.measurementShare <= FitForPurposeShare;
+      s.fitForPurpose = *s.measurementShare <= settings.fitMax;
     } else {
       damage.addNote("measurement share: total variance is 0");
     }
   }
-  if (s.expandedUncertainty && s.mean) {
+  if (settings.logScale) {
+    // A sigma of ln x is a relative spread already: U% is k times the
+    // relative standard uncertainty of the measurement.
+    s.logScale = logScaleFigures(s.sigmaSampling, s.sigmaAnalysis, s.measurementSigma, s.coverage);
+    if (s.coverage && s.logScale->relativeMeasurement)
+      s.relativeUncertainty = *s.coverage * *s.logScale->relativeMeasurement;
+  } else if (s.expandedUncertainty && s.mean) {
     if (*s.mean != 0.0f) {
       s.relativeUncertainty = 100.0 * *s.expandedUncertainty / std::fabs(static_cast<double>(*s.mean));
     } else {
@@ -197,7 +227,7 @@ FailureRecorder::FailureRecorder() {
 FailureRecorder::~FailureRecorder() { installFailureHandler(std::move(previous_)); }
 
 MethodSummary classicalSummary(const Design& design, const ClassicalResult& result,
-                               const std::vector<RecordedFailure>& failures, double coverage) {
+                               const std::vector<RecordedFailure>& failures, const FigureSettings& settings) {
   Damage damage;
   // Each mean square without degrees of freedom raises exactly one division
   // by zero, in the order geochem, sampling, analysis; any other failure of
@@ -225,11 +255,11 @@ MethodSummary classicalSummary(const Design& design, const ClassicalResult& resu
         break;
     }
   }
-  return summarise(result.grandMean, result.components, std::move(damage), coverage);
+  return summarise(design, result.grandMean, result.meanSquares, result.components, std::move(damage), settings);
 }
 
 MethodSummary robustSummary(const Design& design, const RobustResult& result,
-                            const std::vector<RecordedFailure>& failures, double coverage) {
+                            const std::vector<RecordedFailure>& failures, const FigureSettings& settings) {
   Damage damage;
   // The levels are not told apart while they run, so a division by zero
   // during the estimate is charged to the levels that must raise one: a
@@ -266,22 +296,26 @@ MethodSummary robustSummary(const Design& design, const RobustResult& result,
       chargeSharedSteps(f, damage);
     }
   }
-  MethodSummary s = summarise(result.mean, result.components, std::move(damage), coverage);
+  MethodSummary s = summarise(design, result.mean, result.meanSquares, result.components, std::move(damage), settings);
   s.clipped = result.clipped;
   return s;
 }
 
-ElementFigures analyseElement(const Design& design, Workspace& ws, FailureRecorder& recorder, double coverage) {
+ElementFigures analyseElement(const Design& design, Workspace& ws, FailureRecorder& recorder,
+                              const FigureSettings& settings, bool nameDownWeighted) {
   ElementFigures figures;
   recorder.clear();
   StageTracker classicalStages(recorder, Stage::sumsOfSquares);
   const ClassicalResult classical = classicalAnova(design, ws, classicalStages);
-  figures.classical = classicalSummary(design, classical, recorder.failures(), coverage);
+  figures.classical = classicalSummary(design, classical, recorder.failures(), settings);
 
   recorder.clear();
   StageTracker robustStages(recorder, Stage::sigmas);
-  const RobustResult robust = robustAnova(design, ws, classical.meanSquares, robustStages);
-  figures.robust = robustSummary(design, robust, recorder.failures(), coverage);
+  RobustTrace trace;
+  const RobustResult robust =
+      robustAnova(design, ws, classical.meanSquares, robustStages, nameDownWeighted ? &trace : nullptr);
+  figures.robust = robustSummary(design, robust, recorder.failures(), settings);
+  if (nameDownWeighted) figures.downWeighted = downWeightedValues(design, ws, trace);
   return figures;
 }
 

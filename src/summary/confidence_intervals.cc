@@ -1,0 +1,85 @@
+#include "summary/confidence_intervals.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <boost/math/distributions/chi_squared.hpp>
+#include <boost/math/distributions/fisher_f.hpp>
+
+namespace nestanova::summary {
+namespace {
+
+/// The lower-tail probability γ of each end of a two-sided interval.
+double tail(double confidencePercent) { return (1.0 - confidencePercent / 100.0) / 2.0; }
+
+/// G = 1 − ν/χ²_hi and H = ν/χ²_lo − 1 of one mean square.
+struct Widening {
+  double g, h;
+};
+
+Widening widening(double freedom, double gamma) {
+  const boost::math::chi_squared chi(freedom);
+  return {1.0 - freedom / boost::math::quantile(chi, 1.0 - gamma), freedom / boost::math::quantile(chi, gamma) - 1.0};
+}
+
+Interval<double> sigmaOf(double low, double high) {
+  return std::pair{std::sqrt(std::max(low, 0.0)), std::sqrt(std::max(high, 0.0))};
+}
+
+bool hasFreedom(const MeanSquareTerm& t) { return t.freedom > 0.0 && std::isfinite(t.freedom); }
+
+}  // namespace
+
+Interval<double> sumSigmaInterval(std::span<const MeanSquareTerm> terms, double confidencePercent) {
+  const double gamma = tail(confidencePercent);
+  double theta = 0.0, below = 0.0, above = 0.0;
+  for (const MeanSquareTerm& t : terms) {
+    if (!hasFreedom(t)) return std::nullopt;
+    const Widening w = widening(t.freedom, gamma);
+    const double part = t.coefficient * t.meanSquare;
+    theta += part;
+    below += w.g * w.g * part * part;
+    above += w.h * w.h * part * part;
+  }
+  return sigmaOf(theta - std::sqrt(below), theta + std::sqrt(above));
+}
+
+Interval<double> differenceSigmaInterval(const MeanSquareTerm& first, const MeanSquareTerm& second,
+                                         double confidencePercent) {
+  if (!hasFreedom(first) || !hasFreedom(second)) return std::nullopt;
+  const double gamma = tail(confidencePercent);
+  const Widening w1 = widening(first.freedom, gamma), w2 = widening(second.freedom, gamma);
+  const boost::math::fisher_f f(first.freedom, second.freedom);
+  const double fHigh = boost::math::quantile(f, 1.0 - gamma), fLow = boost::math::quantile(f, gamma);
+  const double g12 = ((fHigh - 1.0) * (fHigh - 1.0) - w1.g * w1.g * fHigh * fHigh - w2.h * w2.h) / fHigh;
+  const double h12 = ((1.0 - fLow) * (1.0 - fLow) - w1.h * w1.h * fLow * fLow - w2.g * w2.g) / fLow;
+  const double p1 = first.coefficient * first.meanSquare, p2 = second.coefficient * second.meanSquare;
+  const double theta = p1 - p2;
+  const double below = w1.g * w1.g * p1 * p1 + w2.h * w2.h * p2 * p2 + g12 * p1 * p2;
+  const double above = w1.h * w1.h * p1 * p1 + w2.g * w2.g * p2 * p2 + h12 * p1 * p2;
+  return sigmaOf(theta - std::sqrt(std::max(below, 0.0)), theta + std::sqrt(std::max(above, 0.0)));
+}
+
+ClassicalIntervals classicalIntervals(const MeanSquareFigures& ms, const Design& design, double confidencePercent) {
+  const NestedFreedom nu = nestedFreedom(design);
+  const double a = design.analyses, ra = static_cast<double>(design.samples) * design.analyses;
+  ClassicalIntervals out;
+  if (ms.analysis) {
+    const MeanSquareTerm analysis{1.0, *ms.analysis, nu.analysis};
+    out.sigmaAnalysis = sumSigmaInterval({&analysis, 1}, confidencePercent);
+  }
+  if (ms.sampling && ms.analysis) {
+    out.sigmaSampling =
+        differenceSigmaInterval({1.0 / a, *ms.sampling, nu.sampling}, {1.0 / a, *ms.analysis, nu.analysis},
+                                confidencePercent);
+    out.measurementSigma =
+        sumSigmaInterval(measurementTerms(*ms.sampling, *ms.analysis, design.analyses, nu), confidencePercent);
+  }
+  if (ms.geochem && ms.sampling)
+    out.sigmaGeochem =
+        differenceSigmaInterval({1.0 / ra, *ms.geochem, nu.geochem}, {1.0 / ra, *ms.sampling, nu.sampling},
+                                confidencePercent);
+  return out;
+}
+
+}  // namespace nestanova::summary

@@ -1,0 +1,37 @@
+#include "summary/coverage.h"
+
+#include <boost/math/distributions/students_t.hpp>
+
+namespace nestanova::summary {
+
+NestedFreedom nestedFreedom(const Design& design) {
+  const double s = design.sites, r = design.samples, a = design.analyses;
+  return {s - 1.0, s * (r - 1.0), s * r * (a - 1.0)};
+}
+
+std::vector<MeanSquareTerm> measurementTerms(double msSampling, double msAnalysis, int32_t analyses,
+                                             const NestedFreedom& freedom) {
+  if (msSampling < msAnalysis) return {{1.0, msAnalysis, freedom.analysis}};
+  const double a = analyses;
+  return {{1.0 / a, msSampling, freedom.sampling}, {(a - 1.0) / a, msAnalysis, freedom.analysis}};
+}
+
+std::optional<double> effectiveFreedom(std::span<const MeanSquareTerm> terms) {
+  double sum = 0.0, weighted = 0.0;
+  for (const MeanSquareTerm& t : terms) {
+    const double part = t.coefficient * t.meanSquare;
+    if (part == 0.0) continue;  // a term of 0 adds nothing to either sum
+    if (!(t.freedom > 0.0)) return std::nullopt;
+    sum += part;
+    weighted += part * part / t.freedom;
+  }
+  if (!(sum > 0.0) || !(weighted > 0.0)) return std::nullopt;
+  return sum * sum / weighted;
+}
+
+double studentCoverage(double freedom, double confidencePercent) {
+  const boost::math::students_t t(freedom);
+  return boost::math::quantile(t, 0.5 + confidencePercent / 200.0);
+}
+
+}  // namespace nestanova::summary
