@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "base/failure.h"
 #include "summary/bootstrap.h"
 #include "summary/element_reader.h"
 #include "summary/options.h"
@@ -13,7 +14,6 @@
 #include "summary/log_scale.h"
 #include "summary/summary.h"
 #include "summary/warnings.h"
-#include "textio/failure.h"
 
 namespace nestanova::summary {
 namespace {

@@ -22,7 +22,7 @@
 #include <span>
 #include <vector>
 
-#include "driver/driver.h"
+#include "anova/design.h"
 
 namespace nestanova::summary {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "textio/real.h"
+#include "base/real.h"
 
 namespace nestanova::summary {
 namespace {

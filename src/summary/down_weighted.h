@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "anova/anova.h"
-#include "driver/driver.h"
+#include "anova/workspace.h"
 
 namespace nestanova::summary {
 

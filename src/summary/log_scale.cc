@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "textio/real.h"
+#include "base/real.h"
 
 namespace nestanova::summary {
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "driver/driver.h"
+#include "anova/workspace.h"
 
 namespace nestanova::summary {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "anova/design.h"
 #include "summary/bootstrap.h"
 #include "summary/down_weighted.h"
 #include "summary/fitness.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "base/failure.h"
 #include "summary/coverage.h"
-#include "textio/failure.h"
 
 namespace nestanova::summary {
 namespace {

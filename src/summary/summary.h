@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "anova/anova.h"
-#include "driver/driver.h"
+#include "anova/workspace.h"
+#include "base/failure.h"
 #include "summary/confidence_intervals.h"
 #include "summary/down_weighted.h"
 #include "summary/log_scale.h"
-#include "textio/failure.h"
 #include "textio/textio.h"
 
 namespace nestanova::summary {
