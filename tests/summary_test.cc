@@ -310,7 +310,7 @@ TEST_F(SummaryTest, BootstrapIsReproducibleForASeed) {
     const double high = std::stod(robust.at(std::string(figure) + "_high"));
     EXPECT_LE(low, high) << figure;
   }
-  EXPECT_EQ(csvRows(a.out).at(0).at("sigma_sampling_low"), "");  // no interval for the classical method
+  EXPECT_EQ(csvRows(a.out).at(0).at("sigma_total_low"), "");  // the classical intervals have no total
 }
 
 TEST_F(SummaryTest, BootstrapOfIdenticalSites) {
@@ -412,7 +412,7 @@ TEST_F(SummaryTest, CommandLineErrors) {
       {"--design 2x2x2 a.dat b.dat", "only one data file may be given, not 'b.dat' as well"},
       {"--design 2x2x2 --elements 0 f.dat", "--elements needs a whole number of at least 1, not '0'"},
       {"--design 2x2x2 --format xml f.dat", "--format needs csv, json or table, not 'xml'"},
-      {"--design 2x2x2 --coverage 0 f.dat", "--coverage needs a number above 0 and at most 100, not '0'"},
+      {"--design 2x2x2 --coverage 0 f.dat", "--coverage needs 't' or a number above 0 and at most 100, not '0'"},
       {"--design 2x2x2 --names Cu,,Pb f.dat",
        "--names needs names separated by commas, none of them empty, not 'Cu,,Pb'"},
       {"--design 2x2x2 --elements 1 --names Cu,Zn f.dat", "--names gives 2 names for 1 elements"},

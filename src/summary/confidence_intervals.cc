@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <boost/math/distributions/chi_squared.hpp>
-#include <boost/math/distributions/fisher_f.hpp>
+#include "summary/quantiles.h"
 
 namespace nestanova::summary {
 namespace {
@@ -17,16 +16,15 @@ struct Widening {
   double g, h;
 };
 
-Widening widening(double freedom, double gamma) {
-  const boost::math::chi_squared chi(freedom);
-  return {1.0 - freedom / boost::math::quantile(chi, 1.0 - gamma), freedom / boost::math::quantile(chi, gamma) - 1.0};
+std::optional<Widening> widening(double freedom, double gamma) {
+  const auto high = chiSquareQuantile(1.0 - gamma, freedom), low = chiSquareQuantile(gamma, freedom);
+  if (!high || !low || !(*low > 0.0)) return std::nullopt;
+  return Widening{1.0 - freedom / *high, freedom / *low - 1.0};
 }
 
 Interval<double> sigmaOf(double low, double high) {
   return std::pair{std::sqrt(std::max(low, 0.0)), std::sqrt(std::max(high, 0.0))};
 }
-
-bool hasFreedom(const MeanSquareTerm& t) { return t.freedom > 0.0 && std::isfinite(t.freedom); }
 
 }  // namespace
 
@@ -34,8 +32,9 @@ Interval<double> sumSigmaInterval(std::span<const MeanSquareTerm> terms, double 
   const double gamma = tail(confidencePercent);
   double theta = 0.0, below = 0.0, above = 0.0;
   for (const MeanSquareTerm& t : terms) {
-    if (!hasFreedom(t)) return std::nullopt;
-    const Widening w = widening(t.freedom, gamma);
+    const auto widened = widening(t.freedom, gamma);
+    if (!widened) return std::nullopt;
+    const Widening& w = *widened;
     const double part = t.coefficient * t.meanSquare;
     theta += part;
     below += w.g * w.g * part * part;
@@ -46,11 +45,13 @@ Interval<double> sumSigmaInterval(std::span<const MeanSquareTerm> terms, double 
 
 Interval<double> differenceSigmaInterval(const MeanSquareTerm& first, const MeanSquareTerm& second,
                                          double confidencePercent) {
-  if (!hasFreedom(first) || !hasFreedom(second)) return std::nullopt;
   const double gamma = tail(confidencePercent);
-  const Widening w1 = widening(first.freedom, gamma), w2 = widening(second.freedom, gamma);
-  const boost::math::fisher_f f(first.freedom, second.freedom);
-  const double fHigh = boost::math::quantile(f, 1.0 - gamma), fLow = boost::math::quantile(f, gamma);
+  const auto widened1 = widening(first.freedom, gamma), widened2 = widening(second.freedom, gamma);
+  const auto high = fisherQuantile(1.0 - gamma, first.freedom, second.freedom);
+  const auto low = fisherQuantile(gamma, first.freedom, second.freedom);
+  if (!widened1 || !widened2 || !high || !low || !(*low > 0.0)) return std::nullopt;
+  const Widening &w1 = *widened1, &w2 = *widened2;
+  const double fHigh = *high, fLow = *low;
   const double g12 = ((fHigh - 1.0) * (fHigh - 1.0) - w1.g * w1.g * fHigh * fHigh - w2.h * w2.h) / fHigh;
   const double h12 = ((1.0 - fLow) * (1.0 - fLow) - w1.h * w1.h * fLow * fLow - w2.g * w2.g) / fLow;
   const double p1 = first.coefficient * first.meanSquare, p2 = second.coefficient * second.meanSquare;

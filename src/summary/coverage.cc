@@ -1,6 +1,6 @@
 #include "summary/coverage.h"
 
-#include <boost/math/distributions/students_t.hpp>
+#include "summary/quantiles.h"
 
 namespace nestanova::summary {
 
@@ -29,9 +29,8 @@ std::optional<double> effectiveFreedom(std::span<const MeanSquareTerm> terms) {
   return sum * sum / weighted;
 }
 
-double studentCoverage(double freedom, double confidencePercent) {
-  const boost::math::students_t t(freedom);
-  return boost::math::quantile(t, 0.5 + confidencePercent / 200.0);
+std::optional<double> studentCoverage(double freedom, double confidencePercent) {
+  return studentQuantile(0.5 + confidencePercent / 200.0, freedom);
 }
 
 }  // namespace nestanova::summary

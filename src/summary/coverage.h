@@ -54,7 +54,8 @@ std::vector<MeanSquareTerm> measurementTerms(double msSampling, double msAnalysi
 std::optional<double> effectiveFreedom(std::span<const MeanSquareTerm> terms);
 
 /// The two-sided Student t quantile t((1 + P) / 2, ν) for a confidence of
-/// P percent (0 < P < 100) and ν > 0 degrees of freedom.
-double studentCoverage(double freedom, double confidencePercent);
+/// P percent (0 < P < 100) and ν > 0 degrees of freedom; nothing where the
+/// quantile cannot be had.
+std::optional<double> studentCoverage(double freedom, double confidencePercent);
 
 }  // namespace nestanova::summary

@@ -135,11 +135,12 @@ void chooseCoverage(const Design& design, const FigureSettings& settings, Method
   const std::vector<MeanSquareTerm> terms =
       measurementTerms(*s.meanSquares.sampling, *s.meanSquares.analysis, design.analyses, nestedFreedom(design));
   s.freedom = effectiveFreedom(terms);
-  if (s.freedom) {
-    s.coverage = studentCoverage(*s.freedom, settings.confidence);
-  } else {
+  if (!s.freedom) {
     damage.addNote("coverage: no degrees of freedom (the measurement variance is 0)");
+    return;
   }
+  s.coverage = studentCoverage(*s.freedom, settings.confidence);
+  if (!s.coverage) damage.addNote("coverage: no Student t quantile for " + std::to_string(*s.freedom) + " degrees of freedom");
 }
 
 /// Fills a summary from the components and the damage, and derives the
