@@ -7,8 +7,8 @@
 // sample means at the sampling level, the robust site means at the geochem
 // level. The residual is told in units of the level's final robust scale:
 //   examples/outlier.dat (3x2x2), the outlier 61 at site 3, sample 2:
-//     analysis  site 3  sample 2  analysis 1  value 19  residual about −2.6
-//     analysis  site 3  sample 2  analysis 2  value 61  residual about +2.6
+//     analysis  site 3  sample 2  analysis 1  value 19  residual −10.33 (−21 ÷ 2.0323691)
+//     analysis  site 3  sample 2  analysis 2  value 61  residual +10.33
 //   every value of a sample equal to its mean: nothing is listed
 // A final scale of 0 gives a residual of ±infinity.
 #pragma once
