@@ -2,15 +2,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace nestanova::summary {
 namespace {
 
-/// A percentage in a sentence: three significant digits.
-std::string percent(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3g %%", value);
-  return text;
+/// A percentage in a sentence: three significant digits, or as many more
+/// as it takes to tell it from the limit it is compared with.
+///   16.36 beside 20 -> "16.4 %"    20.01 beside 20 -> "20.01 %"
+std::string percent(double value, std::optional<double> beside = std::nullopt) {
+  char text[40], other[40];
+  for (int digits = 3;; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g %%", digits, value);
+    if (!beside || *beside == value || digits == 17) return text;
+    std::snprintf(other, sizeof other, "%.*g %%", digits, *beside);
+    if (std::string_view(text) != other) return text;
+  }
 }
 
 }  // namespace
@@ -22,11 +29,11 @@ FitnessVerdict judgeFitness(const MethodSummary& m, double fitMax, std::optional
     return v;
   }
   v.fit = *m.measurementShare <= fitMax;
-  v.reason = std::string(*v.fit ? "fit" : "not fit") + ": measurement " + percent(*m.measurementShare) +
+  v.reason = std::string(*v.fit ? "fit" : "not fit") + ": measurement " + percent(*m.measurementShare, fitMax) +
              " of the total variance, " + (*v.fit ? "at most " : "above ") + percent(fitMax);
   if (targetU && m.relativeUncertainty) {
     v.meetsTarget = *m.relativeUncertainty <= *targetU;
-    v.reason += std::string("; U ") + percent(*m.relativeUncertainty) + (*v.meetsTarget ? " meets" : " misses") +
+    v.reason += std::string("; U ") + percent(*m.relativeUncertainty, *targetU) + (*v.meetsTarget ? " meets" : " misses") +
                 " the target " + percent(*targetU);
   } else if (targetU) {
     v.reason += "; no U% to compare with the target";
