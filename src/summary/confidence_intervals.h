@@ -19,7 +19,7 @@
 //   the geochem level (MSG − MSS)/(ra)), by the modified large-sample
 //   method of Ting, Burdick, Graybill, Jeyaratnam & Lu (1990), J. Statist.
 //   Comput. Simul. 35:135–143, as given in Burdick & Graybill (1992),
-//   "Confidence Intervals on Variance Components", Marcel Dekker, §3.3:
+//   "Confidence Intervals on Variance Components", Marcel Dekker:
 //     G12 = ((F_hi − 1)² − G1²F_hi² − H2²) / F_hi
 //     H12 = ((1 − F_lo)² − H1²F_lo² − G2²) / F_lo
 //     L = θ − √(G1²c1²MS1² + H2²c2²MS2² + G12·c1c2·MS1·MS2)

@@ -9,9 +9,8 @@
 // x · F_U. The relative standard uncertainty, in percent, is the
 // coefficient of variation of a log-normal value,
 //   u' = 100 · √(exp(σ_ln²) − 1)     σ_ln 0.1  ->  u' = 10.025 %
-// (close to 100 · σ_ln while σ_ln is small). Ramsey & Ellison (2015),
-// "Uncertainty factor: an alternative way to express measurement
-// uncertainty in chemical measurement", Accred. Qual. Assur. 20:153–155.
+// (close to 100 · σ_ln while σ_ln is small; Aitchison & Brown (1957), "The
+// Lognormal Distribution", Cambridge University Press).
 #pragma once
 
 #include <cstdint>
