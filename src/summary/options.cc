@@ -1,5 +1,6 @@
 #include "summary/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -50,6 +51,8 @@ std::optional<std::vector<std::string>> parseNames(std::string_view text) {
   }
 }
 
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
 /// A finite decimal number in the whole of `text`.
 std::optional<double> decimalNumber(std::string_view text) {
   double x = 0.0;
@@ -64,9 +67,48 @@ std::optional<double> parseCoverage(std::string_view text) {
   return k;
 }
 
-constexpr int32_t MaxResamples = 1'000'000;
+// --- The uncertainty statement: coverage from the degrees of freedom,
+// --- confidence, log scale, down-weighted values and fitness for purpose.
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+constexpr std::string_view UncertaintyFlags[] = {"--log", "--outliers"};
+constexpr std::string_view UncertaintyOptions[] = {"--coverage", "--confidence", "--fit-max", "--target-u"};
+
+template <size_t N>
+bool isOneOf(std::string_view name, const std::string_view (&names)[N]) {
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+/// Sets one option of the uncertainty statement (a flag has an empty
+/// value); the complaint when its value is wrong.
+std::optional<std::string> setUncertaintyOption(std::string_view name, std::string_view value,
+                                                SummaryOptions& options) {
+  const auto x = decimalNumber(value);
+  if (name == "--log") {
+    options.logScale = true;
+  } else if (name == "--outliers") {
+    options.outliers = true;
+  } else if (name == "--coverage") {
+    const auto k = parseCoverage(value);
+    if (value != "t" && !k) return "--coverage needs 't' or a number above 0 and at most 100, not " + quoted(value);
+    options.coverageFromFreedom = !k;
+    if (k) options.coverage = *k;
+  } else if (name == "--confidence") {
+    if (!x || *x <= 0.0 || *x >= 100.0)
+      return "--confidence needs a percentage above 0 and below 100, not " + quoted(value);
+    options.confidence = *x;
+  } else if (name == "--fit-max") {
+    if (!x || *x <= 0.0 || *x > 100.0) return "--fit-max needs a percentage above 0 and at most 100, not " + quoted(value);
+    options.fitMax = *x;
+  } else {  // --target-u
+    if (!x || *x <= 0.0) return "--target-u needs a percentage above 0, not " + quoted(value);
+    options.targetU = *x;
+  }
+  return std::nullopt;
+}
+
+// --- end of the uncertainty statement.
+
+constexpr int32_t MaxResamples = 1'000'000;
 
 ParsedCommandLine failed(std::string message) {
   ParsedCommandLine parsed;
@@ -104,18 +146,16 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       name = arg.substr(0, eq);
       inlineValue = arg.substr(eq + 1);
     }
-    const bool flag = name == "--log" || name == "--outliers";
-    const bool known = flag || name == "--design" || name == "--elements" || name == "--names" ||
-                       name == "--format" || name == "--coverage" || name == "--bootstrap" || name == "--seed" ||
-                       name == "--confidence" || name == "--fit-max" || name == "--target-u";
+    const bool flag = isOneOf(name, UncertaintyFlags);
+    const bool uncertainty = flag || isOneOf(name, UncertaintyOptions);
+    const bool known = uncertainty || name == "--design" || name == "--elements" || name == "--names" ||
+                       name == "--format" || name == "--bootstrap" || name == "--seed";
     if (!known) return failed("unknown option " + quoted(name));
-    if (flag) {
-      if (inlineValue) return failed(std::string(name) + " takes no value");
-      (name == "--log" ? options.logScale : options.outliers) = true;
-      continue;
-    }
+    if (flag && inlineValue) return failed(std::string(name) + " takes no value");
     std::string_view value;
-    if (inlineValue) {
+    if (flag) {
+      // no value
+    } else if (inlineValue) {
       value = *inlineValue;
     } else if (i + 1 < args.size()) {
       value = args[++i];
@@ -123,7 +163,9 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       return failed(std::string(name) + " needs a value");
     }
 
-    if (name == "--design") {
+    if (uncertainty) {
+      if (auto complaint = setUncertaintyOption(name, value, options)) return failed(std::move(*complaint));
+    } else if (name == "--design") {
       const auto design = parseDesign(value);
       if (!design) return failed("--design needs SITESxSAMPLESxANALYSES, each at least 1, not " + quoted(value));
       options.design.sites = design->sites;
@@ -143,27 +185,6 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       else if (value == "json") options.format = OutputFormat::json;
       else if (value == "table") options.format = OutputFormat::table;
       else return failed("--format needs csv, json or table, not " + quoted(value));
-    } else if (name == "--coverage" || name == "--confidence" || name == "--fit-max" || name == "--target-u") {
-      // The uncertainty statement: its coverage, confidence and targets.
-      const auto x = decimalNumber(value);
-      if (name == "--coverage") {
-        const auto k = parseCoverage(value);
-        if (value != "t" && !k)
-          return failed("--coverage needs 't' or a number above 0 and at most 100, not " + quoted(value));
-        options.coverageFromFreedom = !k;
-        if (k) options.coverage = *k;
-      } else if (name == "--confidence") {
-        if (!x || *x <= 0.0 || *x >= 100.0)
-          return failed("--confidence needs a percentage above 0 and below 100, not " + quoted(value));
-        options.confidence = *x;
-      } else if (name == "--fit-max") {
-        if (!x || *x <= 0.0 || *x > 100.0)
-          return failed("--fit-max needs a percentage above 0 and at most 100, not " + quoted(value));
-        options.fitMax = *x;
-      } else {
-        if (!x || *x <= 0.0) return failed("--target-u needs a percentage above 0, not " + quoted(value));
-        options.targetU = *x;
-      }
     } else if (name == "--bootstrap") {
       const auto n = wholeNumber<int32_t>(value);
       if (!n || *n < 1 || *n > MaxResamples)
