@@ -22,6 +22,12 @@ MethodSummary sigmas(std::optional<float> geochem, std::optional<float> sampling
   return m;
 }
 
+/// The figures with `sampling` as the sampling level's percent share.
+MethodSummary shares(MethodSummary m, float sampling) {
+  m.shareSampling = sampling;
+  return m;
+}
+
 TEST(Warnings, ElementWarnings) {
   BootstrapIntervals flat;
   flat.sigmaGeochem = std::pair{1.0f, 2.0f};
@@ -50,6 +56,10 @@ TEST(Warnings, ElementWarnings) {
        sigmas(0, 0.2f, 1),
        nullptr,
        {"sigma sampling: classical 0 and robust 0.2 differ by more than a factor of 1.5 (outliers at work)"}},
+      {"a level below 1 % of the variance by both methods is quiet", 8, shares(sigmas(1, 0, 10), 0.99f),
+       shares(sigmas(1, 0.2f, 10), 0.5f), nullptr, {}},
+      {"below 1 % by one method only", 8, shares(sigmas(1, 0, 10), 0.99f), shares(sigmas(1, 0.2f, 10), 1.0f),
+       nullptr, {"sigma sampling: classical 0 and robust 0.2 differ by more than a factor of 1.5 (outliers at work)"}},
       {"bootstrap over two sites",
        2,
        same,

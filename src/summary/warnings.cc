@@ -13,10 +13,15 @@ std::string threeDigits(double value) {
 }
 
 /// A warning when the two sigma values of a level differ by more than the
-/// limit; a 0 against a value above 0 differs by any factor.
+/// limit; a 0 against a value above 0 differs by any factor. A level that
+/// holds less than 1 % of the total variance by both methods is too small
+/// for its ratio to mean anything (pure noise gives a classical 0 beside a
+/// small robust value).
 void compareSigmas(const char* level, std::optional<float> classical, std::optional<float> robust,
+                   std::optional<float> classicalShare, std::optional<float> robustShare,
                    std::vector<std::string>& out) {
   if (!classical || !robust) return;
+  if (classicalShare && robustShare && *classicalShare < NegligibleShare && *robustShare < NegligibleShare) return;
   const double low = std::min(*classical, *robust), high = std::max(*classical, *robust);
   if (!(high > SigmaRatioLimit * low)) return;
   out.push_back(std::string("sigma ") + level + ": classical " + threeDigits(*classical) + " and robust " +
@@ -55,9 +60,12 @@ std::vector<std::string> elementWarnings(int32_t sites, const MethodSummary& cla
       zeroWidth("measurement", intervals->measurementSigma);
     }
   }
-  compareSigmas("geochem", classical.sigmaGeochem, robust.sigmaGeochem, out);
-  compareSigmas("sampling", classical.sigmaSampling, robust.sigmaSampling, out);
-  compareSigmas("analysis", classical.sigmaAnalysis, robust.sigmaAnalysis, out);
+  compareSigmas("geochem", classical.sigmaGeochem, robust.sigmaGeochem, classical.shareGeochem, robust.shareGeochem,
+                out);
+  compareSigmas("sampling", classical.sigmaSampling, robust.sigmaSampling, classical.shareSampling,
+                robust.shareSampling, out);
+  compareSigmas("analysis", classical.sigmaAnalysis, robust.sigmaAnalysis, classical.shareAnalysis,
+                robust.shareAnalysis, out);
   return out;
 }
 

@@ -3,7 +3,8 @@
 //   a bootstrap over few sites    "bootstrap over 2 sites: only 3 distinct resamples, its intervals mean little"
 //   a zero-width interval         "bootstrap interval of sigma geochem has zero width"
 //   classical and robust apart    "sigma analysis: classical 12.2 and robust 2.03 differ by more than a
-//                                  factor of 1.5 (outliers at work)"
+//                                  factor of 1.5 (outliers at work)", unless the level holds less
+//                                  than 1 % of the total variance by both methods
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,10 @@ inline constexpr int32_t FewestSites = 8;
 /// The largest ratio of the classical and robust sigma of a level that is
 /// not worth a word.
 inline constexpr double SigmaRatioLimit = 1.5;
+
+/// The percent share of the total variance below which, by both methods,
+/// a level's two sigma values are not compared.
+inline constexpr float NegligibleShare = 1.0f;
 
 /// The bootstrap needs at least this many distinct resamples for a 2.5 %
 /// tail to hold one of them.
