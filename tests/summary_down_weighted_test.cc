@@ -62,6 +62,30 @@ TEST_F(SummaryTest, DownWeightedValuesByPlace) {
   EXPECT_GT(largest, 14.9);
 }
 
+TEST_F(SummaryTest, DownWeightedAgreeWithTheClippedCounts) {
+  // The list is built from the trace, the counts by the estimator itself:
+  // for every element and level of the survey, on both scales, they agree.
+  fs::copy_file(fs::path(NESTANOVA_SUMMARY_FIXTURES) / "../../examples/survey.dat", dir_ / "survey.dat");
+  for (const char* scale : {"", "--log "}) {
+    const auto rows = csvRows(summary(std::string(scale) + "--design 12x2x2 survey.dat").out);
+    const std::string json = summary(std::string(scale) + "--design 12x2x2 --format json survey.dat").out;
+    ASSERT_EQ(rows.size(), 6u);
+    for (size_t e = 0; e < 3; ++e) {
+      const size_t from = json.find("\"element\": " + std::to_string(e + 1));
+      const size_t to = json.find("\"element\": " + std::to_string(e + 2));
+      const std::string element = json.substr(from, to == std::string::npos ? std::string::npos : to - from);
+      for (const char* level : {"geochem", "sampling", "analysis"}) {
+        size_t listed = 0;
+        for (size_t at = element.find(std::string("{\"level\": \"") + level); at != std::string::npos;
+             at = element.find(std::string("{\"level\": \"") + level, at + 1))
+          ++listed;
+        EXPECT_EQ(std::to_string(listed), rows[2 * e + 1].at(std::string("clipped_") + level))
+            << scale << "element " << e + 1 << ", " << level;
+      }
+    }
+  }
+}
+
 TEST_F(SummaryTest, NothingDownWeighted) {
   // Two sites: no residual ever reaches the bound.
   fixture("twosites.dat");
