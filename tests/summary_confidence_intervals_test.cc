@@ -61,9 +61,17 @@ TEST(ConfidenceIntervals, NothingWithoutDegreesOfFreedom) {
   EXPECT_FALSE(sumSigmaInterval(std::vector<MeanSquareTerm>{{1.0, 4.0, 0.0}}, 95));
   EXPECT_FALSE(differenceSigmaInterval({1.0, 4.0, 3.0}, {1.0, 1.0, 0.0}, 95));
   // An empty mean square (one site) leaves only the geochem interval empty.
-  const ClassicalIntervals ci = classicalIntervals({std::nullopt, 12.0f, 4.0f}, {0, 1, 2, 2}, 95);
+  const ClassicalIntervals ci = classicalIntervals({std::nullopt, 12.0f, 4.0f}, balancedLayout({0, 1, 2, 2}), 95);
   EXPECT_FALSE(ci.sigmaGeochem);
   EXPECT_TRUE(ci.sigmaSampling && ci.sigmaAnalysis && ci.measurementSigma);
+  EXPECT_TRUE(ci.notes.empty());
+  // A layout whose geochem variance needs three mean squares (n0' ≠ n0):
+  // no geochem interval, with a note.
+  const ClassicalIntervals three =
+      classicalIntervals({40.0f, 12.0f, 4.0f}, {4.0 / 3, 5.0 / 3, 3.0, {7, 8, 8}}, 95);
+  EXPECT_FALSE(three.sigmaGeochem);
+  EXPECT_TRUE(three.sigmaSampling);
+  EXPECT_EQ(three.notes, std::vector<std::string>{"geochem interval: not given where the geochem variance needs three mean squares"});
 }
 
 TEST_F(SummaryTest, ClassicalIntervalsInEveryFormat) {

@@ -47,19 +47,22 @@ TEST(Coverage, WelchSatterthwaiteFreedom) {
   }
 }
 
-TEST(Coverage, MeasurementTermsOfANestedDesign) {
-  const NestedFreedom nu = nestedFreedom({0, 3, 2, 2});
-  EXPECT_EQ(nu.geochem, 2.0);
-  EXPECT_EQ(nu.sampling, 3.0);
-  EXPECT_EQ(nu.analysis, 6.0);
-  const auto both = measurementTerms(10.0, 2.0, 2, nu);
+TEST(Coverage, MeasurementTermsOfANestedLayout) {
+  const NestedLayout layout = balancedLayout({0, 3, 2, 2});
+  EXPECT_EQ(layout.n0, 2.0);
+  EXPECT_EQ(layout.n0Prime, 2.0);
+  EXPECT_EQ(layout.n0Second, 4.0);
+  EXPECT_EQ(layout.freedom.geochem, 2.0);
+  EXPECT_EQ(layout.freedom.sampling, 3.0);
+  EXPECT_EQ(layout.freedom.analysis, 6.0);
+  const auto both = measurementTerms(10.0, 2.0, layout);
   ASSERT_EQ(both.size(), 2u);
   EXPECT_EQ(both[0].coefficient * both[0].meanSquare, 5.0);
   EXPECT_EQ(both[0].freedom, 3.0);
   EXPECT_EQ(both[1].coefficient * both[1].meanSquare, 1.0);
   EXPECT_EQ(both[1].freedom, 6.0);
   // Below MSA the sampling sigma is 0: the analysis mean square alone.
-  const auto alone = measurementTerms(1.0, 2.0, 2, nu);
+  const auto alone = measurementTerms(1.0, 2.0, layout);
   ASSERT_EQ(alone.size(), 1u);
   EXPECT_EQ(alone[0].meanSquare, 2.0);
   EXPECT_EQ(alone[0].freedom, 6.0);

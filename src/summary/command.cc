@@ -84,7 +84,9 @@ int summarise(const SummaryOptions& options, SummaryReport& report, std::ostream
     entry.classical = std::move(figures.classical);
     entry.robust = std::move(figures.robust);
     entry.downWeighted = std::move(figures.downWeighted);
-    entry.classical.intervals = classicalIntervals(entry.classical.meanSquares, options.design, options.confidence);
+    entry.classical.intervals =
+        classicalIntervals(entry.classical.meanSquares, balancedLayout(options.design), options.confidence);
+    for (const std::string& note : entry.classical.intervals.notes) entry.classical.notes.push_back(note);
     if (options.resamples > 0)
       entry.intervals = bootstrapRobustSigmas(options.design, *ws, *scratch, recorder, options.resamples,
                                               options.seed, element);

@@ -61,25 +61,29 @@ Interval<double> differenceSigmaInterval(const MeanSquareTerm& first, const Mean
   return sigmaOf(theta - std::sqrt(std::max(below, 0.0)), theta + std::sqrt(std::max(above, 0.0)));
 }
 
-ClassicalIntervals classicalIntervals(const MeanSquareFigures& ms, const Design& design, double confidencePercent) {
-  const NestedFreedom nu = nestedFreedom(design);
-  const double a = design.analyses, ra = static_cast<double>(design.samples) * design.analyses;
+ClassicalIntervals classicalIntervals(const MeanSquareFigures& ms, const NestedLayout& layout,
+                                      double confidencePercent) {
+  const NestedFreedom& nu = layout.freedom;
   ClassicalIntervals out;
   if (ms.analysis) {
     const MeanSquareTerm analysis{1.0, *ms.analysis, nu.analysis};
     out.sigmaAnalysis = sumSigmaInterval({&analysis, 1}, confidencePercent);
   }
   if (ms.sampling && ms.analysis) {
+    const double c = 1.0 / layout.n0;
     out.sigmaSampling =
-        differenceSigmaInterval({1.0 / a, *ms.sampling, nu.sampling}, {1.0 / a, *ms.analysis, nu.analysis},
-                                confidencePercent);
-    out.measurementSigma =
-        sumSigmaInterval(measurementTerms(*ms.sampling, *ms.analysis, design.analyses, nu), confidencePercent);
+        differenceSigmaInterval({c, *ms.sampling, nu.sampling}, {c, *ms.analysis, nu.analysis}, confidencePercent);
+    out.measurementSigma = sumSigmaInterval(measurementTerms(*ms.sampling, *ms.analysis, layout), confidencePercent);
   }
-  if (ms.geochem && ms.sampling)
-    out.sigmaGeochem =
-        differenceSigmaInterval({1.0 / ra, *ms.geochem, nu.geochem}, {1.0 / ra, *ms.sampling, nu.sampling},
-                                confidencePercent);
+  if (ms.geochem && ms.sampling) {
+    if (layout.n0Prime == layout.n0) {
+      const double c = 1.0 / layout.n0Second;
+      out.sigmaGeochem =
+          differenceSigmaInterval({c, *ms.geochem, nu.geochem}, {c, *ms.sampling, nu.sampling}, confidencePercent);
+    } else {
+      out.notes.push_back("geochem interval: not given where the geochem variance needs three mean squares");
+    }
+  }
   return out;
 }
 

@@ -15,8 +15,9 @@
 //     G = 1 − ν/χ²_hi,  H = ν/χ²_lo − 1
 //     L = θ − √Σ G²c²MS²,  U = θ + √Σ H²c²MS²
 //   With one term this is the chi-square interval above.
-// - A difference θ = c1·MS1 − c2·MS2 (the sampling level (MSS − MSA)/a,
-//   the geochem level (MSG − MSS)/(ra)), by the modified large-sample
+// - A difference θ = c1·MS1 − c2·MS2 (the sampling level (MSS − MSA)/n0,
+//   the geochem level (MSG − MSS)/n0'' where n0' = n0, as in every balanced
+//   design), by the modified large-sample
 //   method of Ting, Burdick, Graybill, Jeyaratnam & Lu (1990), J. Statist.
 //   Comput. Simul. 35:135–143, as given in Burdick & Graybill (1992),
 //   "Confidence Intervals on Variance Components", Marcel Dekker:
@@ -33,7 +34,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "summary/coverage.h"
 
@@ -56,6 +59,7 @@ Interval<double> differenceSigmaInterval(const MeanSquareTerm& first, const Mean
 /// The intervals of the classical sigma values.
 struct ClassicalIntervals {
   Interval<double> sigmaGeochem, sigmaSampling, sigmaAnalysis, measurementSigma;
+  std::vector<std::string> notes;  ///< why an interval is empty where its sigma is not
 };
 
 /// The mean squares of an element; an empty one leaves empty the intervals
@@ -64,6 +68,10 @@ struct MeanSquareFigures {
   std::optional<float> geochem, sampling, analysis;
 };
 
-ClassicalIntervals classicalIntervals(const MeanSquareFigures& ms, const Design& design, double confidencePercent);
+/// The intervals from the mean squares of a nested layout. Where n0' ≠ n0
+/// (some unbalanced layouts) the geochem variance is a combination of three
+/// mean squares, for which no interval is given.
+ClassicalIntervals classicalIntervals(const MeanSquareFigures& ms, const NestedLayout& layout,
+                                      double confidencePercent);
 
 }  // namespace nestanova::summary

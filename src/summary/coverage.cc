@@ -4,16 +4,15 @@
 
 namespace nestanova::summary {
 
-NestedFreedom nestedFreedom(const Design& design) {
+NestedLayout balancedLayout(const Design& design) {
   const double s = design.sites, r = design.samples, a = design.analyses;
-  return {s - 1.0, s * (r - 1.0), s * r * (a - 1.0)};
+  return {a, a, r * a, {s - 1.0, s * (r - 1.0), s * r * (a - 1.0)}};
 }
 
-std::vector<MeanSquareTerm> measurementTerms(double msSampling, double msAnalysis, int32_t analyses,
-                                             const NestedFreedom& freedom) {
-  if (msSampling < msAnalysis) return {{1.0, msAnalysis, freedom.analysis}};
-  const double a = analyses;
-  return {{1.0 / a, msSampling, freedom.sampling}, {(a - 1.0) / a, msAnalysis, freedom.analysis}};
+std::vector<MeanSquareTerm> measurementTerms(double msSampling, double msAnalysis, const NestedLayout& layout) {
+  const NestedFreedom& nu = layout.freedom;
+  if (msSampling < msAnalysis) return {{1.0, msAnalysis, nu.analysis}};
+  return {{1.0 / layout.n0, msSampling, nu.sampling}, {1.0 - 1.0 / layout.n0, msAnalysis, nu.analysis}};
 }
 
 std::optional<double> effectiveFreedom(std::span<const MeanSquareTerm> terms) {

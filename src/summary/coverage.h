@@ -9,11 +9,14 @@
 // Student t quantile for them:
 //   ν = 8, 95 %   -> k = 2.306        ν = 12, 95 %  -> k = 2.179
 //   ν = 8, 99 %   -> k = 3.355        ν = 10⁶, 95 % -> k = 1.960
-// A nested design of s sites, r samples and a analyses has s − 1, s(r − 1)
-// and sr(a − 1) degrees of freedom at the geochem, sampling and analysis
-// level:
-//   3x2x2 -> 2, 3, 6       12x2x2 -> 11, 12, 24
-// σ²_meas = σ²_samp + σ²_anal = MSS/a + (a − 1)/a · MSA while MSS ≥ MSA;
+// The variance components follow from the mean squares by the method of
+// moments, σ²_anal = MSA, σ²_samp = (MSS − MSA)/n0 and
+// σ²_geo = (MSG − MSA − (n0'/n0)(MSS − MSA))/n0''. A balanced design of s
+// sites, r samples and a analyses has n0 = n0' = a and n0'' = ra, and s − 1,
+// s(r − 1) and sr(a − 1) degrees of freedom at the geochem, sampling and
+// analysis level:
+//   3x2x2 -> n0 2, n0'' 4; ν 2, 3, 6       12x2x2 -> n0 2, n0'' 4; ν 11, 12, 24
+// σ²_meas = σ²_samp + σ²_anal = MSS/n0 + (1 − 1/n0) · MSA while MSS ≥ MSA;
 // below that the sampling sigma is 0 and σ²_meas = MSA alone.
 #pragma once
 
@@ -38,14 +41,20 @@ struct MeanSquareTerm {
 struct NestedFreedom {
   double geochem, sampling, analysis;
 };
-NestedFreedom nestedFreedom(const Design& design);
+
+/// The coefficients n0, n0', n0'' of the expected mean squares and the
+/// degrees of freedom of a nested design.
+struct NestedLayout {
+  double n0, n0Prime, n0Second;
+  NestedFreedom freedom;
+};
+NestedLayout balancedLayout(const Design& design);
 
 /// The terms of the measurement variance from the sampling and analysis
-/// mean squares of a design with `analyses` analyses per sample.
-///   MSS 10, MSA 2, a = 2, ν 3, 6  ->  {0.5 · 10, ν 3} {0.5 · 2, ν 6}
-///   MSS 1,  MSA 2                 ->  {1 · 2, ν 6}
-std::vector<MeanSquareTerm> measurementTerms(double msSampling, double msAnalysis, int32_t analyses,
-                                             const NestedFreedom& freedom);
+/// mean squares.
+///   MSS 10, MSA 2, n0 2, ν 3, 6  ->  {0.5 · 10, ν 3} {0.5 · 2, ν 6}
+///   MSS 1,  MSA 2                ->  {1 · 2, ν 6}
+std::vector<MeanSquareTerm> measurementTerms(double msSampling, double msAnalysis, const NestedLayout& layout);
 
 /// Welch–Satterthwaite effective degrees of freedom of Σ c·MS; nothing when
 /// a term has no degrees of freedom or the sum is 0.

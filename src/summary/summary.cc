@@ -133,7 +133,7 @@ void chooseCoverage(const Design& design, const FigureSettings& settings, Method
   }
   if (!s.meanSquares.sampling || !s.meanSquares.analysis) return;
   const std::vector<MeanSquareTerm> terms =
-      measurementTerms(*s.meanSquares.sampling, *s.meanSquares.analysis, design.analyses, nestedFreedom(design));
+      measurementTerms(*s.meanSquares.sampling, *s.meanSquares.analysis, balancedLayout(design));
   s.freedom = effectiveFreedom(terms);
   if (!s.freedom) {
     damage.addNote("coverage: no degrees of freedom (the measurement variance is 0)");
