@@ -59,7 +59,8 @@ TEST(Store, RangeFailureNamesTheLastOperation) {
   EXPECT_EQ(product.value, 0.0f);
   EXPECT_EQ(quotient.value, 0.0f);
   EXPECT_EQ(roundedUp.value, 0.0f);
-  const std::vector<RuntimeErrorCode> expected = {{3, 0}, {3, 1}, {3, 1}, {3, 0}};
+  const std::vector<RuntimeErrorCode> expected = {failure::SumOutOfRange, failure::ProductOutOfRange,
+                                                  failure::ProductOutOfRange, failure::SumOutOfRange};
   EXPECT_EQ(failures.codes, expected);
 }
 
@@ -89,19 +90,19 @@ TEST(Store, DivisionAndRootCheckTheirOperands) {
   EXPECT_EQ(qq.value, 0.0f);
   EXPECT_EQ(root.value, 0.0f);
   EXPECT_EQ(fine.value, static_cast<float>(std::sqrt(2.0L) * 1.5L));
-  const std::vector<RuntimeErrorCode> expected = {{4, 2}, {4, 2}, {4, 34}};
+  const std::vector<RuntimeErrorCode> expected = {failure::DivisionByZero, failure::DivisionByZero,
+                                                  failure::RootOfNegative};
   EXPECT_EQ(failures.codes, expected);
 }
 
 TEST(Store, StoppingThrowsWithTheClass) {
-  const FailureHandler previous = installFailureHandler([](RuntimeErrorCode) { return false; });
+  const ScopedFailureHandler stop([](RuntimeErrorCode) { return false; });
   try {
     Real q{Real{1.0f} / Real{0.0f}};
     ADD_FAILURE() << "no stop, stored " << q.value;
-  } catch (const RunStopped& stop) {
-    EXPECT_EQ(stop.status, 4);
+  } catch (const RunStopped& stopped) {
+    EXPECT_EQ(stopped.status, 4);
   }
-  installFailureHandler(previous);
 }
 
 TEST(Store, AgreesWithExactRoundingOnRandomValues) {
@@ -133,7 +134,8 @@ class RandomStored {
     // Keep exponents well inside the range, so that sums of two values
     // exercise the rounding, and now and then a value near the ends.
     const uint32_t exponent = (state_ & 0x100u) ? 1u + (bits >> 24) % 253u : 100u + (bits >> 24) % 40u;
-    return std::bit_cast<float>((bits & 0x807F'FFFFu) | (exponent << 23));
+    return Single::fromBits((bits & (Single::kSignMask | Single::kFractionMask)) | (exponent << Single::kFractionBits))
+        .value();
   }
 
  private:

@@ -105,8 +105,8 @@ TEST(DownWeighted, LevelsAndPositionsOfATrace) {
   const float x[8] = {1, 1, 1, 9, 5, 5, 5, 5};
   for (int32_t g = 0; g < 8; ++g) ws.observation(g / 4, (g / 2) % 2, g % 2) = Real{x[g]};
   const float sampleMeans[4] = {1, 5, 5, 8}, siteMeans[2] = {3, 6.5f};
-  for (int32_t i = 0; i < 4; ++i) ws.sampleMean(i / 2, i % 2) = Real{sampleMeans[i]};
-  for (int32_t i = 0; i < 2; ++i) ws.siteMean(i) = Real{siteMeans[i]};
+  for (int32_t i = 0; i < 4; ++i) ws.sampleMeans()[i] = Real{sampleMeans[i]};
+  for (int32_t i = 0; i < 2; ++i) ws.siteMeans()[i] = Real{siteMeans[i]};
   RobustTrace trace;
   trace.analysis = {Real{2.0f}, Real{4.0f}, {Real{1}, Real{5}, Real{5}, Real{5}}};
   trace.sampling = {Real{1.0f}, Real{2.0f}, {Real{3}, Real{6.5f}}};

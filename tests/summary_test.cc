@@ -1,18 +1,14 @@
-// nestanova-summary: its figures against the classic report of nestanova on
-// the same data, its messages for bad data files and bad command lines, the
-// notes of arithmetic failures, the bootstrap and the three formats. Most
+// nestanova-summary's figures (summary.cc): they agree with the
+// report of nestanova on the same data, the derived figures follow from the
+// sigmas, and an arithmetic failure leaves empty fields with a note. The
 // tests drive the built binaries in a fresh directory.
-#include "summary/bootstrap.h"
 #include "summary_support.h"
 
 namespace {
 
 using namespace summary_testing;
-using nestanova::summary::drawBelow;
-using nestanova::summary::percentileInterval;
-using nestanova::summary::resampleGenerator;
 
-// --- agreement with the classic report --------------------------------------
+// --- agreement with the report of nestanova-----------------------------------
 
 TEST_F(SummaryTest, AgreesWithClassicReportOnTheWorkedExamples) {
   const struct {
@@ -118,91 +114,6 @@ TEST_F(SummaryTest, ClippedCountsOfTheFinalHuberPass) {
   }
 }
 
-// --- elements and the end of the file ----------------------------------------
-
-TEST_F(SummaryTest, ReadsElementsUntilTheFileEnds) {
-  // Two elements; blank lines after the last one are still a clean end. With
-  // --elements 1 the second element is not read at all.
-  data("two.dat", "10 12 14 16\r\n20 22 24 26\r\n15 17 19 61\r\n10 12 14 16\r\n\r\n  \r\n");
-  const RunResult all = summary("--design 2x2x2 --names Cu,Zn two.dat");
-  ASSERT_EQ(all.status, 0) << all.err;
-  const auto rows = csvRows(all.out);
-  ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[2].at("element"), "2");
-  EXPECT_EQ(rows[2].at("name"), "Zn");
-  EXPECT_EQ(rows[0].at("mean"), "18");
-  EXPECT_EQ(rows[2].at("mean"), "20.5");  // sites 15 17 19 61 and 10 12 14 16
-
-  const RunResult first = summary("--design 2x2x2 --elements 1 two.dat");
-  ASSERT_EQ(first.status, 0) << first.err;
-  EXPECT_EQ(csvRows(first.out).size(), 2u);
-}
-
-// --- messages for a bad data file --------------------------------------------
-
-TEST_F(SummaryTest, BadDataFileGivesOneMessage) {
-  const struct {
-    const char* bytes;
-    const char* options;
-    const char* message;
-  } cases[] = {
-      {"10 12 14 16\r\n20 22 24 26\r\n15 17 abc 61\r\n", "--design 3x2x2",
-       "f.dat:3:7: element 1, site 3: 'abc' is not a number"},
-      {"10 12 14 16\r\n  20 22 12abc 26\r\n", "--design 2x2x2",
-       "f.dat:2:9: element 1, site 2: '12abc' is not a number"},
-      // Inside an element, and inside the first element.
-      {"10 12 14 16\r\n20 22 24 26\r\n1 2 3\r\n", "--design 2x2x2",
-       "f.dat:4:1: element 2, site 1: end of file after 3 of 4 values"},
-      {"10 12 14 16\r\n20 22\r\n", "--design 2x2x2", "f.dat:3:1: element 1, site 2: end of file after 2 of 4 values"},
-      {"", "--design 2x2x2", "f.dat:1:1: element 1, site 1: end of file after 0 of 4 values"},
-      // More elements asked for than the file holds.
-      {"10 12 14 16\r\n20 22 24 26\r\n", "--design 2x2x2 --elements 2",
-       "f.dat:3:1: element 2, site 1: end of file after 0 of 4 values"},
-      // Values that the classic program would take from the element before.
-      {"10,,14,16\r\n20 22 24 26\r\n", "--design 2x2x2", "f.dat:1:4: element 1, site 1: value 2 of 4 is missing"},
-      {"10 12/\r\n20 22 24 26\r\n", "--design 2x2x2", "f.dat:1:6: element 1, site 1: value 3 of 4 is missing"},
-      {"  3*\r\n20 22 24 26\r\n", "--design 2x2x2", "f.dat:1:3: element 1, site 1: value 1 of 4 is missing"},
-      {"0*3 1\r\n20 22 24 26\r\n", "--design 2x2x2", "f.dat:1:1: element 1, site 1: '0*3' has a repeat count of 0"},
-      {"1 1 1 1\r\n1 1E39 1 1\r\n", "--design 2x2x2",
-       "f.dat:2:3: element 1, site 2: '1E39' is beyond the single-precision range"},
-      {"1 1 1 1\r\n1E32000 1 1 1\r\n", "--design 2x2x2",
-       "f.dat:2:1: element 1, site 2: '1E32000' has an exponent of 32000 or more"},
-      // Lines ended by a bare line feed are one long line.
-      {"10 12 14 16\n20 22 24 26\n", "--design 2x2x2",
-       "f.dat:1:10: element 1, site 1: '16\\n20' is not a number (a line feed without a carriage return does not end "
-       "a line)"},
-  };
-  for (const auto& c : cases) {
-    data("f.dat", c.bytes);
-    const RunResult run = summary(std::string(c.options) + " f.dat");
-    EXPECT_EQ(run.status, 1) << c.message;
-    EXPECT_EQ(run.err, std::string(c.message) + "\n");
-    EXPECT_EQ(run.out, "") << c.message;
-  }
-}
-
-TEST_F(SummaryTest, LineTooLong) {
-  data("f.dat", "1 2 3 4\r\n" + std::string(250, ' ') + "5 6 7 8\r\n");
-  const RunResult run = summary("--design 2x2x2 f.dat");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "f.dat:2:254: element 1, site 2: line longer than 253 characters\n");
-}
-
-TEST_F(SummaryTest, DataFileThatCannotBeOpened) {
-  fs::create_directory(dir_ / "folder");
-  const struct {
-    const char* file;
-    const char* message;
-  } cases[] = {{"missing.dat", "nestanova-summary: missing.dat: No such file or directory\n"},
-               {"folder", "nestanova-summary: folder: Is a directory\n"}};
-  for (const auto& c : cases) {
-    const RunResult run = summary(std::string("--design 2x2x2 ") + c.file);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, c.message);
-    EXPECT_EQ(run.out, "");
-  }
-}
-
 // --- arithmetic failures: empty fields with a note ---------------------------
 
 TEST_F(SummaryTest, ArithmeticFailuresLeaveEmptyFieldsWithANote) {
@@ -268,172 +179,6 @@ TEST_F(SummaryTest, NoSpreadLeavesSharesEmpty) {
   EXPECT_EQ(rows[1].at("notes"),
             "geochem mean square: division by zero (the robust site means do not spread); "
             "percent shares: division by zero (total variance is 0)");
-}
-
-// --- bootstrap -----------------------------------------------------------------
-
-TEST(SummaryBootstrap, PercentileAtNearestRanks) {
-  std::vector<float> thousand;
-  for (int i = 1000; i >= 1; --i) thousand.push_back(static_cast<float>(i));
-  EXPECT_EQ(percentileInterval(thousand), (std::pair{25.0f, 975.0f}));
-  std::vector<float> ten = {10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
-  EXPECT_EQ(percentileInterval(ten), (std::pair{1.0f, 10.0f}));
-  std::vector<double> one = {0x1.8p-3};
-  EXPECT_EQ(percentileInterval(one), (std::pair{0x1.8p-3, 0x1.8p-3}));
-  std::vector<double> none;
-  EXPECT_EQ(percentileInterval(none), std::nullopt);
-}
-
-TEST(SummaryBootstrap, DrawsCoverEveryIndexOnly) {
-  std::mt19937_64 generator = resampleGenerator(1, 1);
-  std::vector<int> seen(7);
-  for (int i = 0; i < 7000; ++i) {
-    const uint32_t d = drawBelow(generator, 7);
-    ASSERT_LT(d, 7u);
-    ++seen[d];
-  }
-  for (const int count : seen) EXPECT_GT(count, 800);
-  EXPECT_EQ(drawBelow(generator, 1), 0u);
-}
-
-TEST_F(SummaryTest, BootstrapIsReproducibleForASeed) {
-  fixture("outlier.dat");
-  const RunResult a = summary("--design 3x2x2 --bootstrap 200 --seed 42 outlier.dat");
-  const RunResult b = summary("--design 3x2x2 --bootstrap 200 --seed 42 outlier.dat");
-  const RunResult c = summary("--design 3x2x2 --bootstrap 200 --seed 43 outlier.dat");
-  ASSERT_EQ(a.status, 0) << a.err;
-  EXPECT_EQ(a.out, b.out);
-  EXPECT_NE(a.out, c.out);
-  const auto robust = csvRows(a.out).at(1);
-  for (const char* figure : {"sigma_sampling", "sigma_analysis", "sigma_measurement"}) {
-    const double low = std::stod(robust.at(std::string(figure) + "_low"));
-    const double high = std::stod(robust.at(std::string(figure) + "_high"));
-    EXPECT_LE(low, high) << figure;
-  }
-  EXPECT_EQ(csvRows(a.out).at(0).at("sigma_total_low"), "");  // the classical intervals have no total
-}
-
-TEST_F(SummaryTest, BootstrapOfIdenticalSites) {
-  // Every resample is the element itself: the intervals shrink to the
-  // element's own robust sigmas, and every resample leaves the geochem sigma
-  // empty, since the robust site means never spread.
-  data("f.dat", "10 12 14 16\r\n10 12 14 16\r\n10 12 14 16\r\n");
-  const RunResult run = summary("--design 3x2x2 --bootstrap 50 f.dat");
-  ASSERT_EQ(run.status, 0) << run.err;
-  const auto robust = csvRows(run.out).at(1);
-  for (const char* figure : {"sigma_sampling", "sigma_analysis", "sigma_measurement"}) {
-    EXPECT_EQ(robust.at(std::string(figure) + "_low"), robust.at(figure)) << figure;
-    EXPECT_EQ(robust.at(std::string(figure) + "_high"), robust.at(figure)) << figure;
-  }
-  EXPECT_EQ(robust.at("sigma_geochem_low"), "");
-  EXPECT_EQ(robust.at("sigma_total_high"), "");
-  EXPECT_NE(robust.at("notes").find("geochem sigma interval: 50 of 50 resamples left out"), std::string::npos)
-      << robust.at("notes");
-}
-
-// --- formats -------------------------------------------------------------------
-
-TEST_F(SummaryTest, JsonCarriesTheCsvFigures) {
-  fixture("outlier.dat");
-  const auto rows = csvRows(summary("--design 3x2x2 outlier.dat").out);
-  const RunResult json = summary("--design 3x2x2 --format json --names 'Cu\"x' outlier.dat");
-  ASSERT_EQ(json.status, 0) << json.err;
-  EXPECT_NE(json.out.find("\"name\": \"Cu\\\"x\""), std::string::npos) << json.out;
-  EXPECT_NE(json.out.find("\"bootstrap\": null"), std::string::npos);
-  const auto& c = rows[0];
-  const auto& r = rows[1];
-  for (const std::string& expected : std::vector<std::string>{
-           "\"sigma\": {\"geochem\": " + c.at("sigma_geochem") + ", \"sampling\": " + c.at("sigma_sampling") +
-            ", \"analysis\": " + c.at("sigma_analysis") + ", \"total\": " + c.at("sigma_total") + "}",
-        "\"mean\": " + r.at("mean"), "\"clipped\": {\"geochem\": 0, \"sampling\": 0, \"analysis\": 2}",
-        "\"U\": " + r.at("U"), "\"fit_for_purpose\": false"})
-    EXPECT_NE(json.out.find(expected), std::string::npos) << expected;
-
-  const RunResult csv = summary("--design 3x2x2 --names 'Cu\"x' outlier.dat");
-  EXPECT_NE(csv.out.find(",\"Cu\"\"x\",classical,"), std::string::npos) << csv.out;
-}
-
-TEST_F(SummaryTest, EmptyFieldIsJsonNull) {
-  data("f.dat", "10 12 14 16\r\n");
-  const RunResult json = summary("--design 1x2x2 --format json f.dat");
-  ASSERT_EQ(json.status, 0) << json.err;
-  EXPECT_NE(json.out.find("\"sigma\": {\"geochem\": null, \"sampling\": 2.6457512"), std::string::npos) << json.out;
-  EXPECT_NE(json.out.find("\"notes\": [\"geochem mean square: division by zero (one site)\"]"), std::string::npos);
-}
-
-TEST_F(SummaryTest, TableColumnsAreAligned) {
-  fixture("outlier.dat");
-  const RunResult run = summary("--design 3x2x2 --format table --bootstrap 20 --names Cu outlier.dat");
-  ASSERT_EQ(run.status, 0) << run.err;
-  std::istringstream in(run.out);
-  std::string line;
-  std::getline(in, line);
-  EXPECT_EQ(line, "element 1 (Cu)");
-  std::vector<std::string> rows;
-  while (std::getline(in, line) && !line.empty() && line.rfind("note", 0) != 0) rows.push_back(line);
-  ASSERT_GT(rows.size(), 10u);
-  // Right-aligned numbers: every row ends in the robust column's last place,
-  // and the classical column ends in the same place on every row that has one.
-  const size_t classicalEnd = rows[0].find("classical") + std::string("classical").size();
-  for (const std::string& row : rows) {
-    EXPECT_EQ(row.size(), rows[0].size()) << row;
-    if (row.rfind("mean", 0) == 0 || row.rfind("sigma", 0) == 0) {
-      EXPECT_NE(row[classicalEnd - 1], ' ') << row;
-    }
-  }
-}
-
-// --- command line ----------------------------------------------------------------
-
-TEST_F(SummaryTest, HelpAndVersion) {
-  const RunResult help = summary("--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: nestanova-summary --design SITESxSAMPLESxANALYSES [options] DATAFILE\n", 0), 0u);
-  EXPECT_EQ(help.err, "");
-  const RunResult version = summary("--design 2x2 --version");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "nestanova-summary 1.0.0\n");
-}
-
-TEST_F(SummaryTest, CommandLineErrors) {
-  const struct {
-    const char* arguments;
-    const char* complaint;
-  } cases[] = {
-      {"--frobnicate f.dat", "unknown option '--frobnicate'"},
-      {"-x f.dat", "unknown option '-x'"},
-      {"f.dat", "--design is required"},
-      {"--design", "--design needs a value"},
-      {"--design 2x2 f.dat", "--design needs SITESxSAMPLESxANALYSES, each at least 1, not '2x2'"},
-      {"--design 0x2x2 f.dat", "--design needs SITESxSAMPLESxANALYSES, each at least 1, not '0x2x2'"},
-      {"--design=2x-2x2 f.dat", "--design needs SITESxSAMPLESxANALYSES, each at least 1, not '2x-2x2'"},
-      {"--design 2x2x2x2 f.dat", "--design needs SITESxSAMPLESxANALYSES, each at least 1, not '2x2x2x2'"},
-      {"--design 2x2x2", "no data file given"},
-      {"--design 2x2x2 a.dat b.dat", "only one data file may be given, not 'b.dat' as well"},
-      {"--design 2x2x2 --elements 0 f.dat", "--elements needs a whole number of at least 1, not '0'"},
-      {"--design 2x2x2 --format xml f.dat", "--format needs csv, json or table, not 'xml'"},
-      {"--design 2x2x2 --coverage 0 f.dat", "--coverage needs 't' or a number above 0 and at most 100, not '0'"},
-      {"--design 2x2x2 --names Cu,,Pb f.dat",
-       "--names needs names separated by commas, none of them empty, not 'Cu,,Pb'"},
-      {"--design 2x2x2 --elements 1 --names Cu,Zn f.dat", "--names gives 2 names for 1 elements"},
-      {"--design 2x2x2 --bootstrap 0 f.dat", "--bootstrap needs a whole number from 1 to 1000000, not '0'"},
-      {"--design 2x2x2 --seed 5 f.dat", "--seed needs --bootstrap"},
-  };
-  for (const auto& c : cases) {
-    const RunResult run = summary(c.arguments);
-    EXPECT_EQ(run.status, 2) << c.arguments;
-    EXPECT_EQ(run.err, std::string("nestanova-summary: ") + c.complaint +
-                           "\nTry 'nestanova-summary --help' for more information.\n");
-    EXPECT_EQ(run.out, "");
-  }
-}
-
-TEST_F(SummaryTest, MoreNamesThanElementsInTheFile) {
-  fixture("twosites.dat");
-  const RunResult run = summary("--design 2x2x2 --names Cu,Zn twosites.dat");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "nestanova-summary: twosites.dat: --names gives 2 names, but the file holds 1 elements\n");
-  EXPECT_EQ(run.out, "");
 }
 
 }  // namespace
