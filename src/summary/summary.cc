@@ -122,26 +122,6 @@ std::optional<float> unless(uint32_t mask, uint32_t figure, Real value) {
   return value.value;
 }
 
-/// The coverage factor of the measurement figures: the fixed K, or the
-/// Student t quantile for the effective degrees of freedom of the
-/// measurement variance, from the stored mean squares.
-void chooseCoverage(const Design& design, const FigureSettings& settings, MethodSummary& s, Damage& damage) {
-  if (settings.coverage) {
-    s.coverage = settings.coverage;
-    return;
-  }
-  if (!s.meanSquares.sampling || !s.meanSquares.analysis) return;
-  const std::vector<MeanSquareTerm> terms =
-      measurementTerms(*s.meanSquares.sampling, *s.meanSquares.analysis, balancedLayout(design));
-  s.freedom = effectiveFreedom(terms);
-  if (!s.freedom) {
-    damage.addNote("coverage: no degrees of freedom (the measurement variance is 0)");
-    return;
-  }
-  s.coverage = studentCoverage(*s.freedom, settings.confidence);
-  if (!s.coverage) damage.addNote("coverage: no Student t quantile for " + std::to_string(*s.freedom) + " degrees of freedom");
-}
-
 /// Fills a summary from the components and the damage, and derives the
 /// measurement figures, in double, from the stored single-precision values.
 MethodSummary summarise(const Design& design, Real mean, const MeanSquares& ms, const VarianceComponents& c,
@@ -158,37 +138,8 @@ MethodSummary summarise(const Design& design, Real mean, const MeanSquares& ms, 
   s.totalSigma = unless(mask, TotalSigma, c.totalSigma);
   s.meanSquares = {unless(mask, MsGeochem, ms.geochem), unless(mask, MsSampling, ms.sampling),
                    unless(mask, MsAnalysis, ms.analysis)};
-  chooseCoverage(design, settings, s, damage);
-
-  const double sg = c.sigmaGeochem.value, ss = c.sigmaSampling.value, sa = c.sigmaAnalysis.value;
-  const double measurementVariance = ss * ss + sa * sa;
-  if (!(mask & (SigmaSampling | SigmaAnalysis))) {
-    s.measurementSigma = std::sqrt(measurementVariance);
-    if (s.coverage) s.expandedUncertainty = *s.coverage * *s.measurementSigma;
-  }
-  if (!(mask & AllSigmas)) {
-    const double total = sg * sg + measurementVariance;
-    if (total > 0.0) {
-      s.measurementShare = 100.0 * measurementVariance / total;
-      s.fitForPurpose = *s.measurementShare <= settings.fitMax;
-    } else {
-      damage.addNote("measurement share: total variance is 0");
-    }
-  }
-  if (settings.logScale) {
-    // A sigma of ln x is a relative spread already: U% is k times the
-    // relative standard uncertainty of the measurement.
-    s.logScale = logScaleFigures(s.sigmaSampling, s.sigmaAnalysis, s.measurementSigma, s.coverage);
-    if (s.coverage && s.logScale->relativeMeasurement)
-      s.relativeUncertainty = *s.coverage * *s.logScale->relativeMeasurement;
-  } else if (s.expandedUncertainty && s.mean) {
-    if (*s.mean != 0.0f) {
-      s.relativeUncertainty = 100.0 * *s.expandedUncertainty / std::fabs(static_cast<double>(*s.mean));
-    } else {
-      damage.addNote("U%: mean is 0");
-    }
-  }
   s.notes = damage.takeNotes();
+  deriveMeasurementFigures(s, settings, balancedLayout(design));
   return s;
 }
 
@@ -216,6 +167,55 @@ class StageTracker : public AnovaObserver {
 };
 
 }  // namespace
+
+void deriveMeasurementFigures(MethodSummary& s, const FigureSettings& settings, const NestedLayout& layout) {
+  const auto note = [&s](std::string text) {
+    if (std::find(s.notes.begin(), s.notes.end(), text) == s.notes.end()) s.notes.push_back(std::move(text));
+  };
+  // The coverage factor: the fixed K, or the Student t quantile for the
+  // effective degrees of freedom of the measurement variance.
+  if (settings.coverage) {
+    s.coverage = settings.coverage;
+  } else if (s.meanSquares.sampling && s.meanSquares.analysis) {
+    s.freedom = effectiveFreedom(measurementTerms(*s.meanSquares.sampling, *s.meanSquares.analysis, layout));
+    if (s.freedom) {
+      s.coverage = studentCoverage(*s.freedom, settings.confidence);
+      if (!s.coverage) note("coverage: no Student t quantile for " + std::to_string(*s.freedom) + " degrees of freedom");
+    } else {
+      note("coverage: no degrees of freedom (the measurement variance is 0)");
+    }
+  }
+
+  const double ss = s.sigmaSampling.value_or(0.0f), sa = s.sigmaAnalysis.value_or(0.0f);
+  const double measurementVariance = ss * ss + sa * sa;
+  if (s.sigmaSampling && s.sigmaAnalysis) {
+    s.measurementSigma = std::sqrt(measurementVariance);
+    if (s.coverage) s.expandedUncertainty = *s.coverage * *s.measurementSigma;
+  }
+  if (s.sigmaGeochem && s.sigmaSampling && s.sigmaAnalysis) {
+    const double sg = *s.sigmaGeochem;
+    const double total = sg * sg + measurementVariance;
+    if (total > 0.0) {
+      s.measurementShare = 100.0 * measurementVariance / total;
+      s.fitForPurpose = *s.measurementShare <= settings.fitMax;
+    } else {
+      note("measurement share: total variance is 0");
+    }
+  }
+  if (settings.logScale) {
+    // A sigma of ln x is a relative spread already: U% is k times the
+    // relative standard uncertainty of the measurement.
+    s.logScale = logScaleFigures(s.sigmaSampling, s.sigmaAnalysis, s.measurementSigma, s.coverage);
+    if (s.coverage && s.logScale->relativeMeasurement)
+      s.relativeUncertainty = *s.coverage * *s.logScale->relativeMeasurement;
+  } else if (s.expandedUncertainty && s.mean) {
+    if (*s.mean != 0.0f) {
+      s.relativeUncertainty = 100.0 * *s.expandedUncertainty / std::fabs(static_cast<double>(*s.mean));
+    } else {
+      note("U%: mean is 0");
+    }
+  }
+}
 
 FailureRecorder::FailureRecorder()
     : handler_([this](RuntimeErrorCode code) {

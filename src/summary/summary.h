@@ -104,6 +104,12 @@ struct FigureSettings {
   bool logScale = false;                 ///< the observations are ln x
 };
 
+/// Fills the measurement figures of `s` (k and its degrees of freedom,
+/// measurement sigma and share, U, U %, fit for purpose, the log-scale
+/// figures) in double from its single-precision sigma values, mean squares
+/// and mean; a figure whose inputs are empty stays empty.
+void deriveMeasurementFigures(MethodSummary& s, const FigureSettings& settings, const NestedLayout& layout);
+
 /// The classical figures of an element, from classicalAnova's result and
 /// the failures it raised.
 MethodSummary classicalSummary(const Design& design, const ClassicalResult& result,
