@@ -92,6 +92,18 @@ TEST_F(SummaryTest, CoverageFromTheDegreesOfFreedom) {
   EXPECT_NE(table.out.find("\ndegrees of freedom  "), std::string::npos) << table.out;
 }
 
+TEST_F(SummaryTest, CoverageOfAnUnbalancedElement) {
+  // The cost-saving layout at 4 sites (S2A2 never analysed): the unbalanced
+  // analysis has n0 = 4/3 and 4 degrees of freedom at both the sampling and
+  // the analysis level. σ²_anal = 3.75 and σ²_samp = 4.625 give
+  // MSS = 4/3 · 4.625 + 3.75, and the terms MSS/n0 = 7.4375 and
+  // (1 − 1/n0) · MSA = 0.9375: ν = 8.375² ÷ ((7.4375² + 0.9375²) / 4) = 4.9926.
+  data("cost.csv", "target,S1A1,S1A2,S2A1\r\nP,41,43,47\r\nQ,52,51,49\r\nR,38,42,44\r\nS,60,57,55\r\n");
+  const auto row = csvRows(summary("--coverage t cost.csv").out).at(0);
+  EXPECT_NEAR(std::stod(row.at("coverage_freedom")), 8.375 * 8.375 / ((7.4375 * 7.4375 + 0.9375 * 0.9375) / 4), 1e-5);
+  EXPECT_NEAR(std::stod(row.at("coverage")), 2.5717, 1e-4);  // t(0.975, 4.9926), between 2.776 (4) and 2.571 (5)
+}
+
 TEST_F(SummaryTest, CoverageWithoutSpreadIsEmptyWithANote) {
   // No measurement variance at all: no degrees of freedom, no k, no U.
   data("flat.dat", "5 5 5 5\r\n7 7 7 7\r\n");

@@ -36,8 +36,8 @@ TEST_F(SummaryTest, DownWeightedValuesByPlace) {
 
   const std::string json = summary("--design 3x2x2 --format json outlier.dat").out;
   EXPECT_NE(json.find("\"down_weighted\": [\n"
-                      "        {\"level\": \"analysis\", \"site\": 3, \"sample\": 2, \"analysis\": 1, \"value\": 19, "
-                      "\"residual\": -10.33"),
+                      "        {\"level\": \"analysis\", \"site\": \"3\", \"site_number\": 3, \"sample\": 2, "
+                      "\"analysis\": 1, \"value\": 19, \"residual\": -10.33"),
             std::string::npos)
       << json;
   const size_t first = json.find("{\"level\"");
@@ -58,8 +58,24 @@ TEST_F(SummaryTest, DownWeightedValuesByPlace) {
       where = entry;
     }
   }
-  EXPECT_NE(where.find("\"level\": \"analysis\", \"site\": 8, \"sample\": 2,"), std::string::npos) << where;
+  EXPECT_NE(where.find("\"level\": \"analysis\", \"site\": \"8\", \"site_number\": 8, \"sample\": 2,"),
+            std::string::npos)
+      << where;
   EXPECT_GT(largest, 14.9);
+}
+
+TEST_F(SummaryTest, DownWeightedNamedByTheirSiteLabels) {
+  // The outlier example as a lab's table: its sites are named A, B, C.
+  data("lab.csv", "site,S1A1,S1A2,S2A1,S2A2\r\nA,10,12,14,16\r\nB,20,22,24,26\r\nC,15,17,19,61\r\n");
+  const RunResult table = summary("--format table --outliers lab.csv");
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("\ndown-weighted, analysis: site C, sample 2, analysis 2: 61, residual 10.33"),
+            std::string::npos)
+      << table.out;
+  const RunResult json = summary("--format json lab.csv");
+  EXPECT_NE(json.out.find("\"site\": \"C\", \"site_number\": 3, \"sample\": 2, \"analysis\": 2, \"value\": 61"),
+            std::string::npos)
+      << json.out;
 }
 
 TEST_F(SummaryTest, DownWeightedAgreeWithTheClippedCounts) {

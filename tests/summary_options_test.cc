@@ -13,7 +13,7 @@ using namespace summary_testing;
 TEST_F(SummaryTest, HelpAndVersion) {
   const RunResult help = summary("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: nestanova-summary --design SITESxSAMPLESxANALYSES [options] DATAFILE\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: nestanova-summary [--design SITESxSAMPLESxANALYSES] [options] DATAFILE\n", 0), 0u);
   EXPECT_EQ(help.err, "");
   const RunResult version = summary("--design 2x2 --version");
   EXPECT_EQ(version.status, 0);
@@ -27,7 +27,8 @@ TEST_F(SummaryTest, CommandLineErrors) {
   } cases[] = {
       {"--frobnicate f.dat", "unknown option '--frobnicate'"},
       {"-x f.dat", "unknown option '-x'"},
-      {"f.dat", "--design is required"},
+      {"--input raw f.dat",
+       "--design is required for a raw-data file; a table (--input csv or tsv) gives it by its header"},
       {"--design", "--design needs a value"},
       {"--design 2x2 f.dat", "--design needs SITESxSAMPLESxANALYSES, each at least 1, not '2x2'"},
       {"--design 0x2x2 f.dat", "--design needs SITESxSAMPLESxANALYSES, each at least 1, not '0x2x2'"},

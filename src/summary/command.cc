@@ -1,17 +1,17 @@
 #include "summary/command.h"
 
-#include <memory>
+#include <algorithm>
 #include <new>
 #include <string>
 
 #include "base/failure.h"
-#include "summary/bootstrap.h"
-#include "summary/element_reader.h"
-#include "summary/options.h"
-#include "summary/render.h"
-#include "summary/confidence_intervals.h"
+#include "summary/data_reader.h"
+#include "summary/element_analysis.h"
+#include "summary/data_message.h"
 #include "summary/fitness.h"
 #include "summary/log_scale.h"
+#include "summary/options.h"
+#include "summary/render.h"
 #include "summary/summary.h"
 #include "summary/warnings.h"
 
@@ -28,76 +28,54 @@ std::string designText(const Design& d) {
   return std::to_string(d.sites) + "x" + std::to_string(d.samples) + "x" + std::to_string(d.analyses);
 }
 
-/// Reads, analyses and (with --bootstrap) resamples every element; the
-/// report is complete only when the return value is StatusDone.
+/// Reads the data set and analyses every element; the report is complete
+/// only when the return value is StatusDone.
 int summarise(const SummaryOptions& options, SummaryReport& report, std::ostream& err) {
-  std::unique_ptr<Workspace> ws, scratch;
-  try {
-    ws = std::make_unique<Workspace>();
-    ws->fitDesign(options.design);
-    if (options.resamples > 0) {
-      scratch = std::make_unique<Workspace>();
-      scratch->fitDesign(options.design);
-    }
-  } catch (const std::bad_alloc&) {  // StorageShort, or the library's own
-    err << ProgramName << ": not enough memory for the design " << designText(options.design) << "\n";
-    return StatusDataFile;
+  DataOutcome read = readDataSet(options);
+  if (!read.data) {
+    err << read.error << "\n";
+    return read.status;
   }
-
-  FailureRecorder recorder;
-  ElementReader reader(options.dataFile, options.design, recorder);
-  if (const auto reason = reader.open()) {
-    err << ProgramName << ": " << options.dataFile << ": " << *reason << "\n";
-    return StatusDataFile;
-  }
-
-  FigureSettings settings;
-  settings.coverage = options.coverageFromFreedom ? std::nullopt : std::optional<double>(options.coverage);
-  settings.confidence = options.confidence;
-  settings.fitMax = options.fitMax;
-  settings.logScale = options.logScale;
-
-  const bool toEnd = options.design.elements == 0;
-  for (int32_t element = 1; toEnd || element <= options.design.elements; ++element) {
-    recorder.clear();
-    const auto outcome = reader.readElement(element, *ws, toEnd && element > 1);
-    if (outcome == ElementReader::Outcome::end) break;
-    if (outcome == ElementReader::Outcome::error) {
-      err << reader.message() << "\n";
+  DataSet& data = *read.data;
+  if (options.logScale) {
+    if (const auto bad = takeLogarithms(data)) {
+      err << data.file << ": element " << bad->element << ", site " << printable(bad->site) << ", sample "
+          << bad->sample << ", analysis " << bad->analysis << ": --log needs values above 0, not "
+          << shortest(bad->value) << "\n";
       return StatusDataFile;
     }
-    if (options.logScale) {
-      if (const auto bad = takeLogarithms(options.design, *ws)) {
-        err << options.dataFile << ": element " << element << ", site " << bad->site << ", sample " << bad->sample
-            << ", analysis " << bad->analysis << ": --log needs values above 0, not " << shortest(bad->value)
-            << "\n";
-        return StatusDataFile;
-      }
+  }
+  report.file = data.file;
+  report.inputFormat = data.inputFormat;
+  report.warnings = data.warnings;
+  report.design.elements = static_cast<int32_t>(data.elements.size());
+  report.design.samples = data.samples;
+  report.design.analyses = data.analyses;
+  report.design.sites = 0;
+  for (const ElementData& e : data.elements)
+    report.design.sites = std::max(report.design.sites, static_cast<int32_t>(e.sites.size()));
+
+  AnalysisSettings settings;
+  settings.figures.coverage = options.coverageFromFreedom ? std::nullopt : std::optional<double>(options.coverage);
+  settings.figures.confidence = options.confidence;
+  settings.figures.fitMax = options.fitMax;
+  settings.figures.logScale = options.logScale;
+  settings.resamples = options.resamples;
+  settings.seed = options.seed;
+  for (size_t e = 0; e < data.elements.size(); ++e) {
+    try {
+      ElementReport entry = analyseDataSetElement(data, e, settings);
+      entry.warnings = elementWarnings(static_cast<int32_t>(entry.sites.size()), entry.classical, entry.robust,
+                                       entry.intervals ? &*entry.intervals : nullptr);
+      entry.classicalFitness = judgeFitness(entry.classical, options.fitMax, options.targetU);
+      entry.robustFitness = judgeFitness(entry.robust, options.fitMax, options.targetU);
+      report.elements.push_back(std::move(entry));
+    } catch (const std::bad_alloc&) {  // StorageShort, or the library's own
+      err << ProgramName << ": not enough memory for the design " << designText(report.design) << "\n";
+      return StatusDataFile;
     }
-    ElementReport entry;
-    entry.element = element;
-    if (static_cast<size_t>(element) <= options.names.size()) entry.name = options.names[static_cast<size_t>(element - 1)];
-    ElementFigures figures = analyseElement(options.design, *ws, recorder, settings, true);
-    entry.classical = std::move(figures.classical);
-    entry.robust = std::move(figures.robust);
-    entry.downWeighted = std::move(figures.downWeighted);
-    entry.classical.intervals =
-        classicalIntervals(entry.classical.meanSquares, balancedLayout(options.design), options.confidence);
-    for (const std::string& note : entry.classical.intervals.notes) entry.classical.notes.push_back(note);
-    if (options.resamples > 0)
-      entry.intervals = bootstrapRobustSigmas(options.design, *ws, *scratch, recorder, options.resamples,
-                                              options.seed, element);
-    entry.warnings = elementWarnings(options.design.sites, entry.classical, entry.robust,
-                                     entry.intervals ? &*entry.intervals : nullptr);
-    entry.classicalFitness = judgeFitness(entry.classical, options.fitMax, options.targetU);
-    entry.robustFitness = judgeFitness(entry.robust, options.fitMax, options.targetU);
-    report.elements.push_back(std::move(entry));
   }
-  if (options.names.size() > report.elements.size()) {
-    err << ProgramName << ": " << options.dataFile << ": --names gives " << options.names.size()
-        << " names, but the file holds " << report.elements.size() << " elements\n";
-    return StatusDataFile;
-  }
+  for (const std::string& warning : data.warnings) err << warning << "\n";
   return StatusDone;
 }
 
@@ -121,7 +99,6 @@ int runSummaryCommand(std::span<const std::string_view> args, std::ostream& out,
   resetFailureState(false);
 
   SummaryReport report;
-  report.design = options.design;
   report.coverage = options.coverage;
   report.coverageFromFreedom = options.coverageFromFreedom;
   report.confidence = options.confidence;

@@ -6,15 +6,18 @@
 
 namespace nestanova::summary {
 
-std::optional<NonPositiveValue> takeLogarithms(const Design& design, Workspace& ws) {
-  for (int32_t i = 0; i < design.sites; ++i) {
-    for (int32_t j = 0; j < design.samples; ++j) {
-      for (int32_t k = 0; k < design.analyses; ++k) {
-        Real& x = ws.observation(i, j, k);
-        if (!(x.value > 0.0f)) return NonPositiveValue{i + 1, j + 1, k + 1, x.value};
-        // ln of a positive binary32 lies within ±104, far inside the range.
-        bool overflow = false;
-        x.value = roundToStored(std::log(static_cast<long double>(x.value)), overflow);
+std::optional<NonPositiveValue> takeLogarithms(DataSet& data) {
+  for (size_t e = 0; e < data.elements.size(); ++e) {
+    for (SiteData& site : data.elements[e].sites) {
+      for (int32_t j = 0; j < data.samples; ++j) {
+        for (int32_t k = 0; k < data.analyses; ++k) {
+          std::optional<float>& x = site.cells[data.cellIndex(j, k)];
+          if (!x) continue;
+          if (!(*x > 0.0f)) return NonPositiveValue{e + 1, site.label, j + 1, k + 1, *x};
+          // ln of a positive binary32 lies within ±104, far inside the range.
+          bool overflow = false;
+          x = roundToStored(std::log(static_cast<long double>(*x)), overflow);
+        }
       }
     }
   }

@@ -13,24 +13,29 @@
 // Lognormal Distribution", Cambridge University Press).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
-#include "anova/workspace.h"
+#include "summary/data_set.h"
 
 namespace nestanova::summary {
 
-/// A value that has no logarithm, at its 1-based place in the element.
+/// A value that has no logarithm: its element (1-based), the label of its
+/// site, its sample and analysis (1-based).
 struct NonPositiveValue {
-  int32_t site, sample, analysis;
+  size_t element;
+  std::string site;
+  int32_t sample, analysis;
   float value;
 };
 
-/// Replaces every observation of the element in `ws` by its logarithm;
-/// stops at the first value that is 0 or below (or not a number), which it
-/// returns, leaving the observations partly replaced.
+/// Replaces every value of `data` by its logarithm (a missing cell stays
+/// missing); stops at the first value that is 0 or below (or not a number),
+/// which it returns, leaving the values partly replaced.
 ///   10 12 14 16  ->  2.3025851 2.4849067 2.6390574 2.7725887
-std::optional<NonPositiveValue> takeLogarithms(const Design& design, Workspace& ws);
+std::optional<NonPositiveValue> takeLogarithms(DataSet& data);
 
 /// F_U = exp(k · σ_ln).
 double uncertaintyFactor(double coverage, double sigmaLn);

@@ -1,9 +1,12 @@
 // The command line of nestanova-summary.
 //
-//   nestanova-summary --design SITESxSAMPLESxANALYSES [--elements N]
+//   nestanova-summary [--design SITESxSAMPLESxANALYSES] [--elements N]
 //                     [--names Cu,Zn,Pb] [--format csv|json|table]
 //                     [--coverage K|t] [--confidence P] [--log] [--outliers]
-//                     [--fit-max P] [--target-u P] [--bootstrap N [--seed S]] DATAFILE
+//                     [--fit-max P] [--target-u P] [--bootstrap N [--seed S]]
+//                     [--input csv|tsv|raw] [--decimal-comma]
+//                     [--below-limit half|limit|drop] [--element-column NAME]
+//                     [--columns ROLE=NAME,...] DATAFILE
 //
 // Every option is written as "--name value" or "--name=value"; "--" ends
 // the options, so that a data file whose name begins with "-" can be named.
@@ -13,6 +16,10 @@
 //   --design 2x2 f.dat                -> error "--design needs SITESxSAMPLESxANALYSES, not '2x2'"
 //   --design 0x2x2 f.dat              -> error (every size is at least 1)
 //   --seed 5 --design 2x2x2 f.dat     -> error "--seed needs --bootstrap"
+//   lab.csv                           -> the design from the table's header
+//   --input raw f.txt                 -> error "--design is required ..."
+//   --columns site=Target,value=Result lab.csv   -> long layout, those two columns renamed
+//   --decimal-comma --below-limit half lab.csv  -> "3,14" is 3.14, "<0.5" is 0.25
 //   --coverage t --confidence 99 ...  -> k from the degrees of freedom, at 99 %
 //   --log=yes ...                     -> error "--log takes no value"
 #pragma once
@@ -25,11 +32,15 @@
 #include <vector>
 
 #include "anova/design.h"
+#include "summary/table_reader.h"
 
 namespace nestanova::summary {
 
 /// How the results are written to the standard output.
 enum class OutputFormat { csv, json, table };
+
+/// How the data file is read: as a table, or by nestanova's raw-data rules.
+enum class InputFormat { automatic, csv, tsv, raw };
 
 /// The program's name, as it introduces every message it writes.
 inline constexpr std::string_view ProgramName = "nestanova-summary";
@@ -38,6 +49,7 @@ inline constexpr std::string_view ProgramVersion = "1.0.0";
 /// Everything a run of the summary needs to know.
 struct SummaryOptions {
   Design design;                   ///< sizes ≥ 1; `elements` is 0 when the file is read to its end
+  bool designGiven = false;        ///< --design was given (a table's header gives the design otherwise)
   std::vector<std::string> names;  ///< element names, in element order; may be shorter than the elements
   OutputFormat format = OutputFormat::csv;
   double coverage = 2.0;           ///< K of U = K × measurement sigma, 0 < K ≤ 100
@@ -51,7 +63,18 @@ struct SummaryOptions {
   int32_t resamples = 0;           ///< bootstrap resamplings of the sites; 0 = no bootstrap
   uint64_t seed = 1;
   std::string dataFile;
+
+  // Tabular input: --input, --decimal-comma, --below-limit, --element-column, --columns.
+  InputFormat input = InputFormat::automatic;
+  bool decimalComma = false;
+  BelowLimit belowLimit = BelowLimit::error;
+  std::string elementColumn;
+  LongColumns columns;
 };
+
+/// The complaint when the design is neither given nor in the file.
+inline constexpr std::string_view DesignRequired =
+    "--design is required for a raw-data file; a table (--input csv or tsv) gives it by its header";
 
 /// What the command line asks for.
 struct ParsedCommandLine {

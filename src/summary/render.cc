@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "summary/data_message.h"
+
 namespace nestanova::summary {
 namespace {
 
@@ -36,12 +38,18 @@ const char* levelName(Level level) {
   return level == Level::geochem ? "geochem" : level == Level::sampling ? "sampling" : "analysis";
 }
 
+/// The label of site `site` (1-based) of an element.
+std::string siteLabel(const ElementReport& element, int32_t site) {
+  const auto at = static_cast<size_t>(site - 1);
+  return site >= 1 && at < element.sites.size() ? element.sites[at] : std::to_string(site);
+}
+
 /// The label of the k row and of the interval rows: their confidence.
 std::string percentText(double confidence) { return shortest(confidence) + " %"; }
 
-std::string joined(const std::vector<std::string>& notes) {
+std::string joined(const std::vector<std::string>& texts, std::string_view separator = "; ") {
   std::string text;
-  for (const std::string& note : notes) text += (text.empty() ? "" : "; ") + note;
+  for (size_t i = 0; i < texts.size(); ++i) text += (i ? std::string(separator) : std::string()) + texts[i];
   return text;
 }
 
@@ -97,6 +105,12 @@ std::string jsonInterval(const Interval<T>& interval) {
   return interval ? "[" + shortest(interval->first) + ", " + shortest(interval->second) + "]" : "null";
 }
 
+std::string jsonStrings(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + jsonString(texts[i]);
+  return out + "]";
+}
+
 void jsonMethod(std::string& out, const ElementReport& element, bool robust, bool last) {
   const MethodSummary& m = robust ? element.robust : element.classical;
   const std::string in = "        ";
@@ -142,10 +156,7 @@ void jsonMethod(std::string& out, const ElementReport& element, bool robust, boo
            ", \"total\": " + jsonInterval(b.totalSigma) + ", \"measurement\": " + jsonInterval(b.measurementSigma) +
            "},\n";
   }
-  out += in + "\"notes\": [";
-  const std::vector<std::string> notes = allNotes(element, robust);
-  for (size_t i = 0; i < notes.size(); ++i) out += (i ? ", " : "") + jsonString(notes[i]);
-  out += "]\n";
+  out += in + "\"notes\": " + jsonStrings(allNotes(element, robust)) + "\n";
   out += std::string("      }") + (last ? "\n" : ",\n");
 }
 
@@ -210,6 +221,8 @@ std::string renderCsv(const SummaryReport& report) {
     header.push_back(std::string(figure) + "_high");
   }
   header.push_back("warnings");
+  header.push_back("sites");
+  header.push_back("input");
   header.push_back("notes");
   csvLine(out, header);
 
@@ -268,6 +281,8 @@ std::string renderCsv(const SummaryReport& report) {
         intervalFields(fields, ci.measurementSigma);
       }
       fields.push_back(joined(element.warnings));
+      fields.push_back(joined(element.sites));
+      fields.push_back(report.inputFormat);
       fields.push_back(joined(allNotes(element, robust)));
       csvLine(out, fields);
     }
@@ -277,6 +292,8 @@ std::string renderCsv(const SummaryReport& report) {
 
 std::string renderJson(const SummaryReport& report) {
   std::string out = "{\n";
+  out += "  \"input\": {\"file\": " + jsonString(report.file) + ", \"format\": " + jsonString(report.inputFormat) +
+         ", \"warnings\": " + jsonStrings(report.warnings) + "},\n";
   out += "  \"design\": {\"sites\": " + std::to_string(report.design.sites) +
          ", \"samples\": " + std::to_string(report.design.samples) +
          ", \"analyses\": " + std::to_string(report.design.analyses) + "},\n";
@@ -297,6 +314,8 @@ std::string renderJson(const SummaryReport& report) {
     out += e ? ",\n    {\n" : "\n    {\n";
     out += "      \"element\": " + std::to_string(element.element) + ",\n";
     out += "      \"name\": " + (element.name.empty() ? std::string("null") : jsonString(element.name)) + ",\n";
+    out += "      \"sites\": " + jsonStrings(element.sites) + ",\n";
+    out += std::string("      \"balanced\": ") + (element.balanced ? "true" : "false") + ",\n";
     jsonMethod(out, element, false, false);
     jsonMethod(out, element, true, false);
     out += "      \"warnings\": [";
@@ -307,7 +326,8 @@ std::string renderJson(const SummaryReport& report) {
       const DownWeightedValue& v = element.downWeighted[i];
       const auto index = [](int32_t n) { return n > 0 ? std::to_string(n) : std::string("null"); };
       out += std::string(i ? ",\n" : "\n") + "        {\"level\": " + jsonString(levelName(v.level)) +
-             ", \"site\": " + index(v.site) + ", \"sample\": " + index(v.sample) +
+             ", \"site\": " + jsonString(siteLabel(element, v.site)) + ", \"site_number\": " + index(v.site) +
+             ", \"sample\": " + index(v.sample) +
              ", \"analysis\": " + index(v.analysis) + ", \"value\": " + shortest(v.value) +
              ", \"residual\": " + (std::isfinite(v.residual) ? shortest(v.residual) : std::string("null")) + "}";
     }
@@ -404,10 +424,13 @@ std::string renderTable(const SummaryReport& report) {
       for (const std::string& note : allNotes(element, robust))
         out += std::string("note, ") + (robust ? "robust" : "classical") + ": " + note + "\n";
     }
+    std::vector<std::string> sites;
+    for (const std::string& site : element.sites) sites.push_back(printable(site));
+    out += "sites: " + joined(sites, ", ") + "\n";
     if (report.outliers) {
       if (element.downWeighted.empty()) out += "down-weighted: none\n";
       for (const DownWeightedValue& v : element.downWeighted) {
-        std::string place = "site " + std::to_string(v.site);
+        std::string place = "site " + printable(siteLabel(element, v.site));
         if (v.sample > 0) place += ", sample " + std::to_string(v.sample);
         if (v.analysis > 0) place += ", analysis " + std::to_string(v.analysis);
         out += std::string("down-weighted, ") + levelName(v.level) + ": " + place + ": " + shortest(v.value) +
@@ -420,10 +443,12 @@ std::string renderTable(const SummaryReport& report) {
   for (const ElementReport& element : report.elements) {
     const bool robust = element.robustFitness.fit.has_value() || !element.classicalFitness.fit.has_value();
     const FitnessVerdict& verdict = robust ? element.robustFitness : element.classicalFitness;
-    out += "element " + std::to_string(element.element) + (element.name.empty() ? "" : " (" + element.name + ")") +
+    out += "element " + std::to_string(element.element) + (element.name.empty() ? "" : " (" + printable(element.name) + ")") +
            ", " + (robust ? "robust" : "classical") + ": " + verdict.reason + "\n";
     for (const std::string& warning : element.warnings) out += "  warning: " + warning + "\n";
   }
+  out += "input: " + report.file + " (" + report.inputFormat + ")\n";
+  for (const std::string& warning : report.warnings) out += "warning: " + warning + "\n";
   return out;
 }
 

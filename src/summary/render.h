@@ -25,7 +25,9 @@ namespace nestanova::summary {
 /// Everything nestanova-summary says about one element.
 struct ElementReport {
   int32_t element = 0;  ///< 1-based
-  std::string name;     ///< empty when --names gave none
+  std::string name;     ///< empty when neither the file nor --names gave one
+  std::vector<std::string> sites;  ///< the labels of the sites analysed, in file order
+  bool balanced = true;            ///< false: classical for unequal replication, robust empty
   MethodSummary classical, robust;
   std::optional<BootstrapIntervals> intervals;  ///< with --bootstrap only
   std::vector<DownWeightedValue> downWeighted;  ///< geochem, sampling, analysis
@@ -35,7 +37,10 @@ struct ElementReport {
 
 /// The whole output of a run.
 struct SummaryReport {
-  Design design;
+  Design design;  ///< sites: the most sites of any element
+  std::string file;
+  std::string inputFormat;            ///< "csv", "tsv" or "raw"
+  std::vector<std::string> warnings;  ///< of the reading, FILE:LINE:COLUMN first
   double coverage = 2.0;
   bool coverageFromFreedom = false;  ///< k from the Student t distribution, per element and method
   double confidence = 95.0;          ///< percent
@@ -58,7 +63,9 @@ std::string shortest(double value);
 
 /// Comma-separated values: a header line, then one line per element and
 /// method (classical first); lines end with a line feed; a field holding a
-/// comma, a quote or a line end is quoted, its quotes doubled.
+/// comma, a quote or a line end is quoted, its quotes doubled. The last
+/// columns are the labels of the sites analysed ("A; B; C"), the input
+/// format and the notes.
 std::string renderCsv(const SummaryReport& report);
 
 /// One JSON document, indented by two blanks, ended by a line feed.
