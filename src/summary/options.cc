@@ -20,8 +20,11 @@ std::optional<T> wholeNumber(std::string_view text) {
   return value;
 }
 
-/// "3x2x2" -> {3, 2, 2}; every size at least 1, and the number of values
-/// of one element must fit a 32-bit count.
+}  // namespace
+
+// The parsers of option values that the expected figures of a validation
+// data set use as well.
+
 std::optional<Design> parseDesign(std::string_view text) {
   Design design;
   int32_t* sizes[] = {&design.sites, &design.samples, &design.analyses};
@@ -38,7 +41,6 @@ std::optional<Design> parseDesign(std::string_view text) {
   return design;
 }
 
-/// "Cu,Zn,Pb" -> {"Cu", "Zn", "Pb"}; no name may be empty.
 std::optional<std::vector<std::string>> parseNames(std::string_view text) {
   std::vector<std::string> names;
   while (true) {
@@ -64,6 +66,8 @@ std::optional<double> parseCoverage(std::string_view text) {
   if (!k || *k <= 0.0 || *k > 100.0) return std::nullopt;
   return k;
 }
+
+namespace {
 
 constexpr int32_t MaxResamples = 1'000'000;
 
@@ -288,6 +292,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
 
 std::string usageText() {
   return "Usage: nestanova-summary [--design SITESxSAMPLESxANALYSES] [options] DATAFILE\n"
+         "       nestanova-summary validate [--format table|csv|json|html] [DIR]\n"
          "\n"
          "Classical and robust nested analysis of variance of every element in\n"
          "DATAFILE, with the measurement uncertainty that sampling and analysis\n"

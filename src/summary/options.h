@@ -76,6 +76,14 @@ struct SummaryOptions {
 inline constexpr std::string_view DesignRequired =
     "--design is required for a raw-data file; a table (--input csv or tsv) gives it by its header";
 
+/// "3x2x2" -> {3, 2, 2}; every size at least 1, and the number of values
+/// of one element must fit a 32-bit count; `elements` stays 0.
+std::optional<Design> parseDesign(std::string_view text);
+/// "Cu,Zn,Pb" -> {"Cu", "Zn", "Pb"}; no name may be empty.
+std::optional<std::vector<std::string>> parseNames(std::string_view text);
+/// A coverage factor K, 0 < K <= 100: "2" -> 2.0, "0" -> nothing.
+std::optional<double> parseCoverage(std::string_view text);
+
 /// What the command line asks for.
 struct ParsedCommandLine {
   enum class Action { run, help, version, error };

@@ -53,7 +53,7 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
   return text;
 }
 
-// --- CSV -------------------------------------------------------------------
+}  // namespace
 
 std::string csvField(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
@@ -67,13 +67,15 @@ void csvLine(std::string& out, const std::vector<std::string>& fields) {
   out += '\n';
 }
 
+namespace {
+
 template <typename T>
 void intervalFields(std::vector<std::string>& fields, const Interval<T>& interval) {
   fields.push_back(interval ? shortest(interval->first) : std::string());
   fields.push_back(interval ? shortest(interval->second) : std::string());
 }
 
-// --- JSON ------------------------------------------------------------------
+}  // namespace
 
 std::string jsonString(std::string_view text) {
   std::string out = "\"";
@@ -92,6 +94,8 @@ std::string jsonString(std::string_view text) {
   }
   return out + "\"";
 }
+
+namespace {
 
 template <typename T>
 std::string jsonNumber(const std::optional<T>& value) {

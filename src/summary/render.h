@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "anova/design.h"
@@ -60,6 +61,14 @@ inline constexpr double BootstrapConfidence = 95.0;
 ///   0.1f -> "0.1"    16777216.0f -> "16777216"    0x1p-126f -> "1.1754944e-38"
 std::string shortest(float value);
 std::string shortest(double value);
+
+/// A CSV field: as it is, or quoted (its quotes doubled) when it holds a
+/// comma, a quote or a line end.
+std::string csvField(std::string_view text);
+/// One CSV line of `fields`, ended by a line feed, appended to `out`.
+void csvLine(std::string& out, const std::vector<std::string>& fields);
+/// A JSON string: "a\"b" for a"b; control characters as \u00XX.
+std::string jsonString(std::string_view text);
 
 /// Comma-separated values: a header line, then one line per element and
 /// method (classical first); lines end with a line feed; a field holding a

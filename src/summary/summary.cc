@@ -252,7 +252,13 @@ MethodSummary classicalSummary(const Design& design, const ClassicalResult& resu
         break;
     }
   }
-  return summarise(design, result.grandMean, result.meanSquares, result.components, std::move(damage), settings);
+  const uint32_t mask = damage.mask();
+  MethodSummary s =
+      summarise(design, result.grandMean, result.meanSquares, result.components, std::move(damage), settings);
+  s.ssGeochem = unless(mask, SumsOfSquaresFigure, result.sumsOfSquares.geochem);
+  s.ssSampling = unless(mask, SumsOfSquaresFigure, result.sumsOfSquares.sampling);
+  s.ssAnalysis = unless(mask, SumsOfSquaresFigure, result.sumsOfSquares.analysis);
+  return s;
 }
 
 MethodSummary robustSummary(const Design& design, const RobustResult& result,

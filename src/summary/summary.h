@@ -75,6 +75,7 @@ class FailureRecorder {
 /// field of the output.
 struct MethodSummary {
   std::optional<float> mean;
+  std::optional<float> ssGeochem, ssSampling, ssAnalysis;  ///< sums of squares, classical only
   std::optional<float> sigmaGeochem, sigmaSampling, sigmaAnalysis;
   std::optional<float> shareGeochem, shareSampling, shareAnalysis;
   std::optional<float> totalSigma;
