@@ -115,9 +115,9 @@ TEST(DuplicateChart, RobustMeanAndClippedValuesWhereTheyBelong) {
   DuplicateChartInput input = grid(4, 2, 2);
   input.sites[2].cells[3] = 250.0f;  // site 3, sample 2, analysis 2: a slip
   input.robustMean = 27.5f;
-  input.clipped = {{ClipLevel::analysis, 2, 1, 1, 250.0},
-                   {ClipLevel::sampling, 0, 0, -1, 10.5},
-                   {ClipLevel::geochem, 3, -1, -1, 41.5}};
+  input.clipped = {{Level::analysis, 3, 2, 2, 250.0f, 9.5},
+                   {Level::sampling, 1, 1, 0, 10.5f, -2.5},
+                   {Level::geochem, 4, 0, 0, 41.5f, 1.8}};
   const Markup chart(duplicateChartSvg(input));
   ASSERT_TRUE(chart.wellFormed());
   EXPECT_NEAR(valueAt(chart, chart.number("//s:line[@class='robust-mean']/@y1")), 27.5, 0.05);

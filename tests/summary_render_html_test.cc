@@ -16,6 +16,7 @@ namespace {
 
 using namespace summary_testing;
 using nestanova::summary::ElementReport;
+using summary_testing::valueAt;
 using nestanova::summary::forPeople;
 
 constexpr const char* SurveyOptions = "--design 12x2x2 --names Cu,Zn,Pb --unit ppm --bootstrap 200";
@@ -191,8 +192,42 @@ TEST_F(HtmlReportTest, DisagreeingSigmasAreFlagged) {
     element.robust.sigmaSampling = r.robust;
     EXPECT_EQ(nestanova::summary::disagreements(element).size(), r.flags) << r.classical << " " << r.robust;
   }
+  element.classical.shareSampling = 0.5f;  // a level of under 1 % by both methods is not compared
+  element.robust.shareSampling = 0.9f;
+  EXPECT_TRUE(nestanova::summary::disagreements(element).empty());
+  element.classical.shareSampling.reset();
   element.robust.sigmaSampling.reset();
   EXPECT_TRUE(nestanova::summary::disagreements(element).empty());
+}
+
+TEST_F(HtmlReportTest, TheZincSlipIsMarkedAtItsSite) {
+  // The survey's Zn holds a transcription slip: 277.3 at site 8, sample 2,
+  // analysis 2, where the other analysis of that sample gave 123.6.
+  const Markup html(surveyReport("html"));
+  ASSERT_TRUE(html.wellFormed());
+  const std::string section = "//h:section[@id='element-2']";
+  const std::string row = section + "//h:table[@class='clipped']/h:tr[h:td[2]='analysis'][h:td[3]='8'][h:td[4]='2']"
+                                    "[h:td[5]='2']";
+  ASSERT_EQ(html.count(row), 1u);
+  EXPECT_EQ(html.strings(row + "/h:td[6]/@title"), std::vector<std::string>{"277.3"});
+  const std::string mark = html.strings(row + "/h:td[1]").at(0);
+
+  // On the chart (the same in the report and alone): the ring of that mark
+  // stands at site 8's second sample, at the height of 277.3 on the axis.
+  const Markup chart(surveyReport("svg --element 2"));
+  ASSERT_TRUE(chart.wellFormed());
+  const std::string ring = "//s:g[@data-mark='" + mark + "']/s:circle";
+  const std::string points = "//s:g[@class='sample'][@data-site='8'][@data-sample='2']/s:polygon/@points";
+  ASSERT_EQ(chart.count(ring), 1u);
+  ASSERT_EQ(chart.count(points), 2u);
+  const std::string corner = chart.strings(points).at(0).substr(0, chart.strings(points).at(0).find(' '));
+  const double pointLeft = std::stod(corner.substr(0, corner.find(',')));
+  const double cx = chart.number(ring + "/@cx");
+  EXPECT_GT(cx, pointLeft);  // the square's left edge lies a few units left of its centre
+  EXPECT_LT(cx, pointLeft + 10);
+  const double tolerance = std::fabs(valueAt(chart, 0.06) - valueAt(chart, 0));
+  EXPECT_NEAR(valueAt(chart, chart.number(ring + "/@cy")), 277.3, tolerance);
+  EXPECT_EQ(chart.strings("//s:g[@data-mark='" + mark + "']/s:text"), std::vector<std::string>{mark});
 }
 
 TEST_F(HtmlReportTest, SvgFormatWritesTheChartOfTheReport) {

@@ -120,7 +120,7 @@ TEST(UnbalancedAnova, AgainstTheHandCalculation) {
     expectClose(*r.varianceAnalysis, h.varianceAnalysis, "variance analysis");
 
     // The output: each figure the hand calculation's, rounded once.
-    const MethodSummary s = unbalancedSummary(r, 2.0);
+    const MethodSummary s = unbalancedSummary(r, FigureSettings{});
     const long double total = (h.varianceGeochem + h.varianceSampling + h.varianceAnalysis).value();
     EXPECT_EQ(*s.mean, stored(h.mean.value()));
     EXPECT_EQ(*s.sigmaGeochem, stored(std::sqrt(h.varianceGeochem.value())));
@@ -158,7 +158,7 @@ TEST(UnbalancedAnova, BalancedIsTheClassicalAnalysis) {
       for (int32_t k = 0; k < 2; ++k) ws.observation(i, j, k) = Real(static_cast<float>(balanced[i][j][k]));
   AnovaObserver quiet;
   const ClassicalResult c = classicalAnova(design, ws, quiet);
-  const MethodSummary s = unbalancedSummary(r, 2.0);
+  const MethodSummary s = unbalancedSummary(r, FigureSettings{});
   for (const auto& [ours, theirs] : {std::pair{*s.mean, c.grandMean.value},
                                      {*s.sigmaGeochem, c.components.sigmaGeochem.value},
                                      {*s.sigmaSampling, c.components.sigmaSampling.value},
@@ -182,7 +182,7 @@ TEST(UnbalancedAnova, LevelsWithoutDegreesOfFreedom) {
        {"analysis mean square: no degrees of freedom (no sample has two values)"}},
   };
   for (const auto& c : cases) {
-    const MethodSummary s = unbalancedSummary(unbalancedAnova(asFloats(c.sites)), 2.0);
+    const MethodSummary s = unbalancedSummary(unbalancedAnova(asFloats(c.sites)), FigureSettings{});
     EXPECT_EQ(s.sigmaGeochem.has_value(), c.geochem) << c.name;
     EXPECT_EQ(s.sigmaSampling.has_value(), c.sampling) << c.name;
     EXPECT_EQ(s.sigmaAnalysis.has_value(), c.analysis) << c.name;

@@ -51,7 +51,7 @@ BootstrapIntervals bootstrapRobustSigmas(const Design& design, Workspace& elemen
         for (int32_t k = 0; k < design.analyses; ++k) scratch.observation(i, j, k) = element.observation(from, j, k);
     }
     // The coverage factor plays no part in the sigma values.
-    const MethodSummary robust = analyseElement(design, scratch, recorder, 1.0).robust;
+    const MethodSummary robust = analyseElement(design, scratch, recorder, FigureSettings{}).robust;
     keep(geochem, robust.sigmaGeochem);
     keep(sampling, robust.sigmaSampling);
     keep(analysis, robust.sigmaAnalysis);

@@ -21,7 +21,7 @@ std::optional<std::pair<double, double>> valueRange(const DuplicateChartInput& i
     for (const auto& cell : site.cells)
       if (cell) take(*cell);
   if (input.robustMean) take(*input.robustMean);
-  for (const ClippedMark& mark : input.clipped) take(mark.value);
+  for (const DownWeightedValue& mark : input.clipped) take(mark.value);
   return range;
 }
 
@@ -66,24 +66,24 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
                          {"y2", coordinate(cy)}, {"stroke", std::string(Ink)}, {"stroke-width", "1.5"},
                          {"stroke-dasharray", "5 3"}});
     });
-  const auto clippedSymbol = [&](ClipLevel level, double cx, double cy, double r) {
-    if (level == ClipLevel::analysis)
+  const auto clippedSymbol = [&](Level level, double cx, double cy, double r) {
+    if (level == Level::analysis)
       svg.empty("circle", {{"cx", coordinate(cx)}, {"cy", coordinate(cy)}, {"r", coordinate(r)}, {"fill", "none"},
                            {"stroke", std::string(Ink)}, {"stroke-width", "2"}});
-    else if (level == ClipLevel::sampling)
+    else if (level == Level::sampling)
       marker(svg, {Shape::diamond, Ink, false}, cx, cy, 2 * r);
     else
       marker(svg, {Shape::square, Ink, false}, cx, cy, 2 * r);
   };
   const struct {
-    ClipLevel level;
+    Level level;
     const char* text;
-  } kinds[] = {{ClipLevel::analysis, "clipped analysis"},
-               {ClipLevel::sampling, "clipped sample mean"},
-               {ClipLevel::geochem, "clipped site mean"}};
+  } kinds[] = {{Level::analysis, "clipped analysis"},
+               {Level::sampling, "clipped sample mean"},
+               {Level::geochem, "clipped site mean"}};
   for (const auto& kind : kinds) {
     const bool occurs = std::any_of(input.clipped.begin(), input.clipped.end(),
-                                    [&](const ClippedMark& m) { return m.level == kind.level; });
+                                    [&](const DownWeightedValue& m) { return m.level == kind.level; });
     if (occurs)
       x = legendEntry(svg, x + 8, legendY, kind.text,
                       [&](double cx, double cy) { clippedSymbol(kind.level, cx, cy, 6); });
@@ -153,11 +153,11 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
 
   // The clipped values, numbered as in the list under the chart.
   for (size_t n = 0; n < input.clipped.size(); ++n) {
-    const ClippedMark& mark = input.clipped[n];
-    if (mark.site < 0 || static_cast<size_t>(mark.site) >= input.sites.size()) continue;
-    const size_t site = static_cast<size_t>(mark.site);
-    const double cx = mark.level == ClipLevel::geochem ? area.left + (static_cast<double>(site) + 0.5) * band
-                                                       : sampleX(site, std::max(mark.sample, 0));
+    const DownWeightedValue& mark = input.clipped[n];
+    if (mark.site < 1 || static_cast<size_t>(mark.site) > input.sites.size()) continue;
+    const size_t site = static_cast<size_t>(mark.site - 1);
+    const double cx = mark.level == Level::geochem ? area.left + (static_cast<double>(site) + 0.5) * band
+                                                   : sampleX(site, std::max(mark.sample - 1, 0));
     const double cy = yOf(area, ticks, mark.value);
     const double r = size / 2 + 4;
     svg.open("g", {{"class", "clipped"}, {"data-mark", std::to_string(n + 1)}});

@@ -17,20 +17,9 @@
 #include <vector>
 
 #include "summary/data_set.h"
+#include "summary/down_weighted.h"
 
 namespace nestanova::summary {
-
-/// The level of the design at which a value was clipped.
-enum class ClipLevel { analysis, sampling, geochem };
-
-/// A value that the final Huber pass of its level clipped.
-struct ClippedMark {
-  ClipLevel level = ClipLevel::analysis;
-  int32_t site = 0;       ///< 0-based
-  int32_t sample = -1;    ///< 0-based; −1 for a site mean
-  int32_t analysis = -1;  ///< 0-based; −1 for a sample or a site mean
-  double value = 0;       ///< the value, sample mean or site mean
-};
 
 struct DuplicateChartInput {
   std::string title;       ///< "Element 2 (Zn)"
@@ -38,7 +27,10 @@ struct DuplicateChartInput {
   int32_t samples = 0, analyses = 0;
   std::vector<SiteData> sites;  ///< a cell without a value is left out
   std::optional<float> robustMean;
-  std::vector<ClippedMark> clipped;  ///< numbered 1, 2, ... in this order
+  /// The clipped values, numbered 1, 2, ... in this order; their site is
+  /// the place in `sites` (1-based), their sample and analysis 0 where the
+  /// level has none.
+  std::vector<DownWeightedValue> clipped;
 };
 
 /// The chart as one <svg> element, 760 units wide.

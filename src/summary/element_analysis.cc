@@ -5,6 +5,7 @@
 
 #include "anova/workspace.h"
 #include "summary/bootstrap.h"
+#include "summary/confidence_intervals.h"
 #include "summary/data_message.h"
 #include "summary/summary.h"
 #include "summary/unbalanced_anova.h"
@@ -86,7 +87,10 @@ ElementReport analyseDataSetElement(const DataSet& data, size_t index, const Ana
         if (!sample.empty()) samples.push_back(std::move(sample));
       }
     }
-    report.classical = unbalancedSummary(unbalancedAnova(values), settings.coverage);
+    const UnbalancedAnova anova = unbalancedAnova(values);
+    report.classical = unbalancedSummary(anova, settings.figures);
+    report.classical.intervals =
+        classicalIntervals(report.classical.meanSquares, unbalancedLayout(anova), settings.figures.confidence);
     report.robust.notes.push_back("robust analysis: for balanced data only (" + std::to_string(missing) + " of " +
                                   std::to_string(sites.size() * data.cellsPerSite()) + " cells are missing)");
     addNotes(report.classical, notes);
@@ -107,9 +111,12 @@ ElementReport analyseDataSetElement(const DataSet& data, size_t index, const Ana
         ws->observation(i, j, k) = Real(*sites[static_cast<size_t>(i)]->cells[data.cellIndex(j, k)]);
 
   FailureRecorder recorder;
-  ElementFigures figures = analyseElement(design, *ws, recorder, settings.coverage);
+  ElementFigures figures = analyseElement(design, *ws, recorder, settings.figures, true);
   report.classical = std::move(figures.classical);
   report.robust = std::move(figures.robust);
+  report.downWeighted = std::move(figures.downWeighted);
+  report.classical.intervals =
+      classicalIntervals(report.classical.meanSquares, balancedLayout(design), settings.figures.confidence);
   if (settings.resamples > 0) {
     auto scratch = std::make_unique<Workspace>();
     scratch->fitDesign(design);

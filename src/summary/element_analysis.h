@@ -25,12 +25,14 @@
 namespace nestanova::summary {
 
 struct AnalysisSettings {
-  double coverage = 2.0;
+  FigureSettings figures;  ///< coverage, confidence, fitness limit, log scale
   int32_t resamples = 0;  ///< bootstrap resamplings; 0 = none
   uint64_t seed = 1;
 };
 
-/// The report of element `index` (0-based) of `data`. Throws StorageShort
+/// The report of element `index` (0-based) of `data`, with the classical
+/// intervals (from the degrees of freedom of whichever analysis ran) and
+/// the values the robust analysis down-weighted. Throws StorageShort
 /// or std::bad_alloc when its storage cannot be had.
 ElementReport analyseDataSetElement(const DataSet& data, size_t index, const AnalysisSettings& settings);
 

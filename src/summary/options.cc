@@ -1,5 +1,6 @@
 #include "summary/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -52,11 +53,17 @@ std::optional<std::vector<std::string>> parseNames(std::string_view text) {
   }
 }
 
+/// A finite decimal number in the whole of `text`.
+std::optional<double> decimalNumber(std::string_view text) {
+  double x = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(x)) return std::nullopt;
+  return x;
+}
+
 std::optional<double> parseCoverage(std::string_view text) {
-  double k = 0.0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), k);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (!std::isfinite(k) || k <= 0.0 || k > 100.0) return std::nullopt;
+  const auto k = decimalNumber(text);
+  if (!k || *k <= 0.0 || *k > 100.0) return std::nullopt;
   return k;
 }
 
@@ -65,6 +72,48 @@ namespace {
 constexpr int32_t MaxResamples = 1'000'000;
 
 std::string quoted(std::string_view text);
+
+// --- the uncertainty statement: coverage from the degrees of freedom,
+// confidence, log scale, down-weighted values and fitness for purpose ---
+
+constexpr std::string_view UncertaintyFlags[] = {"--log", "--outliers"};
+constexpr std::string_view UncertaintyOptions[] = {"--coverage", "--confidence", "--fit-max", "--target-u"};
+
+template <size_t N>
+bool isOneOf(std::string_view name, const std::string_view (&names)[N]) {
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+bool isUncertaintyOption(std::string_view name) {
+  return isOneOf(name, UncertaintyFlags) || isOneOf(name, UncertaintyOptions);
+}
+
+/// Takes one option of the uncertainty statement (a flag has an empty
+/// value); the complaint when its value is wrong.
+std::optional<std::string> uncertaintyOption(std::string_view name, std::string_view value, SummaryOptions& options) {
+  const auto x = decimalNumber(value);
+  if (name == "--log") {
+    options.logScale = true;
+  } else if (name == "--outliers") {
+    options.outliers = true;
+  } else if (name == "--coverage") {
+    const auto k = parseCoverage(value);
+    if (value != "t" && !k) return "--coverage needs 't' or a number above 0 and at most 100, not " + quoted(value);
+    options.coverageFromFreedom = !k;
+    if (k) options.coverage = *k;
+  } else if (name == "--confidence") {
+    if (!x || *x <= 0.0 || *x >= 100.0)
+      return "--confidence needs a percentage above 0 and below 100, not " + quoted(value);
+    options.confidence = *x;
+  } else if (name == "--fit-max") {
+    if (!x || *x <= 0.0 || *x > 100.0) return "--fit-max needs a percentage above 0 and at most 100, not " + quoted(value);
+    options.fitMax = *x;
+  } else {  // --target-u
+    if (!x || *x <= 0.0) return "--target-u needs a percentage above 0, not " + quoted(value);
+    options.targetU = *x;
+  }
+  return std::nullopt;
+}
 
 // --- tabular input: the format of the data file and how its cells are read ---
 
@@ -203,12 +252,13 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       name = arg.substr(0, eq);
       inlineValue = arg.substr(eq + 1);
     }
-    const bool known = isInputOption(name) || isReportOption(name) || name == "--design" || name == "--elements" ||
-                       name == "--names" || name == "--format" || name == "--coverage" || name == "--bootstrap" ||
+    const bool known = isInputOption(name) || isUncertaintyOption(name) || isReportOption(name) ||
+                       name == "--design" || name == "--elements" || name == "--names" || name == "--format" ||
+                       name == "--bootstrap" ||
                        name == "--seed";
     if (!known) return failed("unknown option " + quoted(name));
     std::string_view value;
-    if (takesNoValue(name)) {
+    if (takesNoValue(name) || isOneOf(name, UncertaintyFlags)) {
       if (inlineValue) return failed(std::string(name) + " takes no value");
     } else if (inlineValue) {
       value = *inlineValue;
@@ -220,6 +270,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
 
     if (isInputOption(name)) {
       if (auto complaint = inputOption(name, value, options)) return failed(std::move(*complaint));
+    } else if (isUncertaintyOption(name)) {
+      if (auto complaint = uncertaintyOption(name, value, options)) return failed(std::move(*complaint));
     } else if (isReportOption(name)) {
       if (auto complaint = reportOption(name, value, options)) return failed(std::move(*complaint));
     } else if (name == "--design") {
@@ -244,10 +296,6 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       else if (value == "html") options.format = OutputFormat::html;
       else if (value == "svg") options.format = OutputFormat::svg;
       else return failed("--format needs csv, json, table, html or svg, not " + quoted(value));
-    } else if (name == "--coverage") {
-      const auto k = parseCoverage(value);
-      if (!k) return failed("--coverage needs a number above 0 and at most 100, not " + quoted(value));
-      options.coverage = *k;
     } else if (name == "--bootstrap") {
       const auto n = wholeNumber<int32_t>(value);
       if (!n || *n < 1 || *n > MaxResamples)
@@ -291,7 +339,17 @@ std::string usageText() {
          "  --names A,B,...    element names, in file order\n"
          "  --format FORMAT    csv (default), json, table, html (a report with charts)\n"
          "                     or svg (the duplicate chart of one element)\n"
-         "  --coverage K       coverage factor of U = K x measurement sigma (default 2)\n"
+         "  --coverage K       coverage factor of U = K x measurement sigma (default 2);\n"
+         "                     't' takes the Student t factor for the effective degrees\n"
+         "                     of freedom of the measurement variance\n"
+         "  --confidence P     confidence in percent of 't' and of the classical\n"
+         "                     intervals (default 95)\n"
+         "  --log              analyse ln x and give the uncertainty factors F_U\n"
+         "  --outliers         list the values the robust analysis down-weighted\n"
+         "                     (always in JSON)\n"
+         "  --fit-max P        largest measurement share of the total variance, in\n"
+         "                     percent, that is fit for purpose (default 20)\n"
+         "  --target-u P       target of U%; says which level to improve first\n"
          "  --bootstrap N      95 % percentile intervals of the robust sigmas from N\n"
          "                     resamplings of the sites\n"
          "  --seed S           seed of the resampling (default 1)\n"

@@ -2,7 +2,8 @@
 //
 //   nestanova-summary [--design SITESxSAMPLESxANALYSES] [--elements N]
 //                     [--names Cu,Zn,Pb] [--format csv|json|table|html]
-//                     [--coverage K] [--bootstrap N [--seed S]]
+//                     [--coverage K|t] [--confidence P] [--log] [--outliers]
+//                     [--fit-max P] [--target-u P] [--bootstrap N [--seed S]]
 //                     [--input csv|tsv|raw] [--decimal-comma]
 //                     [--below-limit half|limit|drop] [--element-column NAME]
 //                     [--columns ROLE=NAME,...] [--unit ppm]
@@ -20,6 +21,8 @@
 //   --input raw f.txt                 -> error "--design is required ..."
 //   --columns site=Target,value=Result lab.csv   -> long layout, those two columns renamed
 //   --decimal-comma --below-limit half lab.csv  -> "3,14" is 3.14, "<0.5" is 0.25
+//   --coverage t --confidence 99 ...  -> k from the degrees of freedom, at 99 %
+//   --log=yes ...                     -> error "--log takes no value"
 //   --design 2x2x2 --format svg f.dat -> error "--format svg needs --element N"
 #pragma once
 
@@ -52,6 +55,13 @@ struct SummaryOptions {
   std::vector<std::string> names;  ///< element names, in element order; may be shorter than the elements
   OutputFormat format = OutputFormat::csv;
   double coverage = 2.0;           ///< K of U = K × measurement sigma, 0 < K ≤ 100
+  // The uncertainty statement.
+  bool coverageFromFreedom = false;  ///< --coverage t: k from the Student t distribution
+  double confidence = 95.0;          ///< percent, 0 < P < 100: of k and of the classical intervals
+  bool logScale = false;             ///< analyse ln x
+  bool outliers = false;             ///< list the down-weighted values in the table
+  double fitMax = 20.0;              ///< percent of the total variance, 0 < P ≤ 100
+  std::optional<double> targetU;     ///< percent, above 0
   int32_t resamples = 0;           ///< bootstrap resamplings of the sites; 0 = no bootstrap
   uint64_t seed = 1;
   std::string dataFile;

@@ -18,6 +18,8 @@
 
 #include "anova/design.h"
 #include "summary/bootstrap.h"
+#include "summary/down_weighted.h"
+#include "summary/fitness.h"
 #include "summary/duplicate_chart.h"
 #include "summary/summary.h"
 
@@ -31,11 +33,12 @@ struct ElementReport {
   bool balanced = true;            ///< false: classical for unequal replication, robust empty
   MethodSummary classical, robust;
   std::optional<BootstrapIntervals> intervals;  ///< with --bootstrap only
+  std::vector<DownWeightedValue> downWeighted;  ///< geochem, sampling, analysis
+  std::vector<std::string> warnings;
+  FitnessVerdict classicalFitness, robustFitness;
   /// The values of every site of the file, as read, for the charts (html
   /// and svg formats only).
   std::vector<SiteData> values;
-  /// The values the robust analysis clipped, in the order they are listed.
-  std::vector<ClippedMark> clipped;
 };
 
 /// The whole output of a run.
@@ -45,6 +48,12 @@ struct SummaryReport {
   std::string inputFormat;            ///< "csv", "tsv" or "raw"
   std::vector<std::string> warnings;  ///< of the reading, FILE:LINE:COLUMN first
   double coverage = 2.0;
+  bool coverageFromFreedom = false;  ///< k from the Student t distribution, per element and method
+  double confidence = 95.0;          ///< percent
+  bool logScale = false;
+  bool outliers = false;             ///< the table lists the down-weighted values
+  double fitMax = 20.0;
+  std::optional<double> targetU;
   int32_t resamples = 0;  ///< 0: no bootstrap
   uint64_t seed = 1;
   std::vector<ElementReport> elements;
@@ -53,6 +62,13 @@ struct SummaryReport {
   std::vector<std::string> arguments;  ///< the command line after the program name
   std::string date;                    ///< "2026-12-22 06:40 UTC"
 };
+
+/// The confidence, in percent, of the bootstrap's percentile intervals.
+inline constexpr double BootstrapConfidence = 95.0;
+
+/// The label of site `site` (1-based) of the sites an element's analysis
+/// used; its number when there is no such site.
+std::string siteLabel(const ElementReport& element, int32_t site);
 
 /// The shortest text that reads back to `value`.
 ///   0.1f -> "0.1"    16777216.0f -> "16777216"    0x1p-126f -> "1.1754944e-38"

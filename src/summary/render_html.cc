@@ -9,6 +9,7 @@
 #include "summary/options.h"
 #include "summary/report_charts.h"
 #include "summary/significant_digits.h"
+#include "summary/warnings.h"
 
 namespace nestanova::summary {
 namespace {
@@ -163,20 +164,22 @@ void figuresTable(MarkupWriter& html, const SummaryReport& report) {
   html.close();
   html.leaf("p", {},
             "Robust figures first. A flagged level is one whose robust and classical sigma differ by more than a "
-            "factor of " + shortest(DisagreementFactor) + ": values there are out of line with the rest. "
+            "factor of " + shortest(SigmaRatioLimit) + ": values there are out of line with the rest. "
             "Fit for purpose: the measurement (sampling and analysis) makes up at most " +
-                shortest(FitForPurposeShare) + " % of the total variance.");
+                shortest(report.fitMax) + " % of the total variance.");
 }
 
-const char* levelName(ClipLevel level) {
+const char* levelName(Level level) {
   switch (level) {
-    case ClipLevel::analysis: return "analysis";
-    case ClipLevel::sampling: return "sample mean";
-    case ClipLevel::geochem: return "site mean";
+    case Level::analysis: return "analysis";
+    case Level::sampling: return "sample mean";
+    case Level::geochem: return "site mean";
   }
   return "";
 }
 
+/// The counts of the final Huber passes, and the list of the values they
+/// clipped, numbered as the marks on the duplicate chart.
 void clippedList(MarkupWriter& html, const ElementReport& element) {
   if (element.robust.clipped) {
     const ClippedCounts& c = *element.robust.clipped;
@@ -194,21 +197,23 @@ void clippedList(MarkupWriter& html, const ElementReport& element) {
     html.text(".");
     html.close();
   }
-  if (element.clipped.empty()) return;
+  if (element.downWeighted.empty()) return;
   html.open("table", {{"class", "clipped"}});
   html.open("tr");
-  for (const char* head : {"mark", "level", "site", "sample", "analysis", "value"}) html.leaf("th", {}, head);
+  for (const char* head : {"mark", "level", "site", "sample", "analysis", "value", "residual (robust sigmas)"})
+    html.leaf("th", {}, head);
   html.close();
-  for (size_t n = 0; n < element.clipped.size(); ++n) {
-    const ClippedMark& mark = element.clipped[n];
-    html.open("tr");
+  for (size_t n = 0; n < element.downWeighted.size(); ++n) {
+    const DownWeightedValue& v = element.downWeighted[n];
+    const std::string figure = "down_weighted." + std::to_string(n) + ".";
+    html.open("tr", {{"data-element", std::to_string(element.element)}});
     html.leaf("td", {{"class", "num"}}, std::to_string(n + 1));
-    html.leaf("td", {}, levelName(mark.level));
-    const auto site = static_cast<size_t>(mark.site);
-    html.leaf("td", {}, site < element.values.size() ? element.values[site].label : std::to_string(mark.site + 1));
-    html.leaf("td", {{"class", "num"}}, mark.sample >= 0 ? std::to_string(mark.sample + 1) : "-");
-    html.leaf("td", {{"class", "num"}}, mark.analysis >= 0 ? std::to_string(mark.analysis + 1) : "-");
-    html.leaf("td", {{"class", "num"}, {"title", shortest(mark.value)}}, forPeople(mark.value));
+    html.leaf("td", {}, levelName(v.level));
+    html.leaf("td", {}, siteLabel(element, v.site));
+    html.leaf("td", {{"class", "num"}}, v.sample > 0 ? std::to_string(v.sample) : "-");
+    html.leaf("td", {{"class", "num"}}, v.analysis > 0 ? std::to_string(v.analysis) : "-");
+    figureCell(html, std::optional<float>(v.value), figure + "value");
+    figureCell(html, std::isfinite(v.residual) ? std::optional<double>(v.residual) : std::nullopt, figure + "residual");
     html.close();
   }
   html.close();
@@ -264,8 +269,9 @@ void notes(MarkupWriter& html, const ElementReport& element) {
   if (element.intervals)
     for (const std::string& note : element.intervals->notes) lines.push_back("robust: " + note);
   for (const std::string& note : element.classical.notes) lines.push_back("classical: " + note);
+  for (const std::string& warning : element.warnings) lines.push_back("warning: " + warning);
   if (lines.empty()) return;
-  html.leaf("h3", {}, "Notes");
+  html.leaf("h3", {}, "Notes and warnings");
   html.open("ul", {{"class", "notes"}});
   for (const std::string& line : lines) html.leaf("li", {}, line);
   html.close();
@@ -299,19 +305,18 @@ void elementSection(MarkupWriter& html, const SummaryReport& report, const Eleme
 
 std::vector<Disagreement> disagreements(const ElementReport& element) {
   std::vector<Disagreement> found;
+  const MethodSummary& c = element.classical;
+  const MethodSummary& r = element.robust;
   const struct {
     const char* level;
-    const std::optional<float>& classical;
-    const std::optional<float>& robust;
-  } levels[] = {{"geochem", element.classical.sigmaGeochem, element.robust.sigmaGeochem},
-                {"sampling", element.classical.sigmaSampling, element.robust.sigmaSampling},
-                {"analysis", element.classical.sigmaAnalysis, element.robust.sigmaAnalysis}};
+    std::optional<float> classical, robust, classicalShare, robustShare;
+  } levels[] = {{"geochem", c.sigmaGeochem, r.sigmaGeochem, c.shareGeochem, r.shareGeochem},
+                {"sampling", c.sigmaSampling, r.sigmaSampling, c.shareSampling, r.shareSampling},
+                {"analysis", c.sigmaAnalysis, r.sigmaAnalysis, c.shareAnalysis, r.shareAnalysis}};
   for (const auto& l : levels) {
-    if (!l.classical || !l.robust) continue;
-    const double c = *l.classical, r = *l.robust;
-    if (c == 0.0 && r == 0.0) continue;
-    if (r > DisagreementFactor * c || c > DisagreementFactor * r)
-      found.push_back({l.level, c == 0.0 ? std::numeric_limits<double>::infinity() : r / c});
+    if (!sigmasDisagree(l.classical, l.robust, l.classicalShare, l.robustShare)) continue;
+    found.push_back({l.level, *l.classical == 0.0f ? std::numeric_limits<double>::infinity()
+                                                   : static_cast<double>(*l.robust) / *l.classical});
   }
   return found;
 }

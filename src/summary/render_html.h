@@ -23,19 +23,14 @@
 
 namespace nestanova::summary {
 
-/// Classical and robust sigma values that differ by more than this factor
-/// point at outliers.
-inline constexpr double DisagreementFactor = 1.5;
-
-/// A level whose robust and classical sigma disagree.
+/// A level whose robust and classical sigma disagree (sigmasDisagree).
 struct Disagreement {
   std::string level;  ///< "sampling"
   double ratio;       ///< robust ÷ classical; infinite when the classical sigma is 0
 };
 
 /// The levels (geochem, sampling, analysis, in that order) whose sigma
-/// values differ by more than DisagreementFactor either way; an empty
-/// sigma, or two zero sigmas, never disagree.
+/// values disagree, by the rule of the element's warnings (warnings.h).
 ///   classical 2.0, robust 3.1 -> ratio 1.55     classical 4, robust 2.6 -> ratio 0.65
 ///   classical 2.0, robust 3.0 -> agree (1.5 is not more than 1.5)
 std::vector<Disagreement> disagreements(const ElementReport& element);

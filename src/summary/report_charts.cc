@@ -1,5 +1,7 @@
 #include "summary/report_charts.h"
 
+#include <algorithm>
+
 namespace nestanova::summary {
 namespace {
 
@@ -32,7 +34,16 @@ DuplicateChartInput duplicateChartInput(const SummaryReport& report, const Eleme
   input.analyses = report.design.analyses;
   input.sites = element.values;
   input.robustMean = element.robust.mean;
-  input.clipped = element.clipped;
+  // The analysis numbers its sites among those it used; the chart draws
+  // every site of the file, so a value is placed by its site's label.
+  for (DownWeightedValue mark : element.downWeighted) {
+    const std::string label = siteLabel(element, mark.site);
+    const auto at = std::find_if(element.values.begin(), element.values.end(),
+                                 [&](const SiteData& site) { return site.label == label; });
+    if (at == element.values.end()) continue;
+    mark.site = static_cast<int32_t>(at - element.values.begin()) + 1;
+    input.clipped.push_back(mark);
+  }
   return input;
 }
 

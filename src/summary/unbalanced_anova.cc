@@ -93,7 +93,15 @@ UnbalancedAnova unbalancedAnova(const NestedValues& sites) {
   return r;
 }
 
-MethodSummary unbalancedSummary(const UnbalancedAnova& anova, double coverage) {
+NestedLayout unbalancedLayout(const UnbalancedAnova& anova) {
+  return {static_cast<double>(anova.n0),
+          static_cast<double>(anova.n0Prime),
+          static_cast<double>(anova.n0Second),
+          {static_cast<double>(anova.dfGeochem), static_cast<double>(anova.dfSampling),
+           static_cast<double>(anova.dfAnalysis)}};
+}
+
+MethodSummary unbalancedSummary(const UnbalancedAnova& anova, const FigureSettings& settings) {
   MethodSummary s;
   s.mean = stored(anova.mean);
   if (anova.dfGeochem <= 0) s.notes.push_back("geochem mean square: no degrees of freedom (one site)");
@@ -118,7 +126,8 @@ MethodSummary unbalancedSummary(const UnbalancedAnova& anova, double coverage) {
       s.notes.push_back("percent shares: division by zero (total variance is 0)");
     }
   }
-  deriveMeasurementFigures(s, coverage);
+  s.meanSquares = {stored(anova.msGeochem), stored(anova.msSampling), stored(anova.msAnalysis)};
+  deriveMeasurementFigures(s, settings, unbalancedLayout(anova));
   return s;
 }
 

@@ -62,6 +62,11 @@ UnbalancedAnova unbalancedAnova(const NestedValues& sites);
 ///                                "sampling mean square: no degrees of freedom (no site has two samples)"
 ///   no sample with two values -> every sigma
 ///                                "analysis mean square: no degrees of freedom (no sample has two values)"
-MethodSummary unbalancedSummary(const UnbalancedAnova& anova, double coverage);
+MethodSummary unbalancedSummary(const UnbalancedAnova& anova, const FigureSettings& settings);
+
+/// The coefficients n0, n0', n0'' and the degrees of freedom of the
+/// analysis, for the coverage and the intervals of its figures.
+///   the cost-saving design at 8 sites -> n0 4/3, n0' 5/3, n0'' 3; ν 7, 8, 8
+NestedLayout unbalancedLayout(const UnbalancedAnova& anova);
 
 }  // namespace nestanova::summary
