@@ -130,16 +130,35 @@ TEST_F(HtmlReportTest, FailedFiguresAndOddDesignsStillMakeAReport) {
                 "2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 99\r\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.design);
-    data("f.dat", c.data);
-    const std::string options = std::string("--design ") + c.design + " --bootstrap 20 f.dat";
-    const RunResult html = summary(options + " --format html");
-    const RunResult json = summary(options + " --format json");
-    ASSERT_EQ(html.status, 0) << html.err;
-    const Markup page(html.out);
-    expectTablesShowTheJsonFigures(page, nlohmann::json::parse(json.out));
-    EXPECT_EQ(page.count("//h:figure[@class='duplicates']/s:svg"), 1u);
+    for (const char* coverage : {"", " --coverage t --confidence 99"}) {
+      SCOPED_TRACE(std::string(c.design) + coverage);
+      data("f.dat", c.data);
+      const std::string options = std::string("--design ") + c.design + coverage + " --bootstrap 20 f.dat";
+      const RunResult html = summary(options + " --format html");
+      const RunResult json = summary(options + " --format json");
+      ASSERT_EQ(html.status, 0) << html.err;
+      const Markup page(html.out);
+      expectTablesShowTheJsonFigures(page, nlohmann::json::parse(json.out));
+      EXPECT_EQ(page.count("//h:figure[@class='duplicates']/s:svg"), 1u);
+    }
   }
+}
+
+TEST_F(HtmlReportTest, ALabsTableWithAMissingCell) {
+  // The sample export: labelled sites, Cu unbalanced (no robust figures,
+  // no robust mean on its chart), Zn balanced.
+  fs::copy_file(fs::path(NESTANOVA_EXAMPLES) / "lab-export.csv", dir_ / "lab.csv");
+  const std::string options = "--decimal-comma --below-limit half --unit ppm lab.csv";
+  const RunResult html = summary(options + " --format html");
+  const RunResult json = summary(options + " --format json");
+  ASSERT_EQ(html.status, 0) << html.err;
+  const Markup page(html.out);
+  expectTablesShowTheJsonFigures(page, nlohmann::json::parse(json.out));
+  const std::string cu = "//h:section[@id='element-1']/h:figure[@class='duplicates']/s:svg";
+  EXPECT_EQ(page.strings(cu + "/s:g[@class='axes']/s:text[starts-with(., 'Field')]"),
+            (std::vector<std::string>{"Field 1", "Field 2", "Field 3", "Field 4", "Field 5", "Field 6"}));
+  EXPECT_EQ(page.count(cu + "/s:line[@class='robust-mean']"), 0u);
+  EXPECT_EQ(page.count("//h:section[@id='element-2']//s:line[@class='robust-mean']"), 1u);
 }
 
 TEST_F(HtmlReportTest, HeaderNamesTheRun) {

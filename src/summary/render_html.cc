@@ -81,7 +81,9 @@ void headerTable(MarkupWriter& html, const SummaryReport& report) {
   row("design", designText(report.design));
   row("elements", std::to_string(report.elements.size()));
   row("unit", report.unit.empty() ? "not given" : report.unit);
-  row("coverage factor", "K = " + shortest(report.coverage));
+  row("coverage factor", report.coverageFromFreedom
+                             ? "k from Student's t for the degrees of freedom, at " + shortest(report.confidence) + " %"
+                             : "K = " + shortest(report.coverage));
   row("bootstrap", report.resamples > 0 ? std::to_string(report.resamples) + " resamples of the sites, seed " +
                                               std::to_string(report.seed)
                                         : "none");
@@ -109,12 +111,12 @@ void figuresTable(MarkupWriter& html, const SummaryReport& report) {
   html.open("table", {{"class", "figures"}, {"id", "figures"}});
   html.open("thead");
   html.open("tr");
-  for (const std::string& head :
-       {std::string("element"), std::string("method"), std::string("mean"), std::string("σ geochem"),
-        std::string("σ sampling"), std::string("σ analysis"), std::string("σ measurement"),
-        "U (K = " + shortest(report.coverage) + ")", std::string("U %"), std::string("fit for purpose"),
-        std::string("robust and classical")})
-    html.leaf("th", {}, head);
+  std::vector<std::string> heads = {"element", "method", "mean", "σ geochem", "σ sampling", "σ analysis",
+                                    "σ measurement"};
+  if (report.coverageFromFreedom) heads.push_back("k");
+  heads.push_back(report.coverageFromFreedom ? "U" : "U (K = " + shortest(report.coverage) + ")");
+  for (const char* head : {"U %", "fit for purpose", "robust and classical"}) heads.push_back(head);
+  for (const std::string& head : heads) html.leaf("th", {}, head);
   html.close();
   html.close();
   html.open("tbody");
@@ -138,6 +140,7 @@ void figuresTable(MarkupWriter& html, const SummaryReport& report) {
       figureCell(html, m.sigmaSampling, method + ".sigma.sampling", disagrees("sampling"));
       figureCell(html, m.sigmaAnalysis, method + ".sigma.analysis", disagrees("analysis"));
       figureCell(html, m.measurementSigma, method + ".measurement.sigma");
+      if (report.coverageFromFreedom) figureCell(html, m.coverage, method + ".measurement.k");
       figureCell(html, m.expandedUncertainty, method + ".measurement.U");
       figureCell(html, m.relativeUncertainty, method + ".measurement.U_percent");
       boolCell(html, m.fitForPurpose, method + ".measurement.fit_for_purpose");
