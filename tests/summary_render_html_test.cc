@@ -173,6 +173,7 @@ TEST_F(HtmlReportTest, HeaderNamesTheRun) {
       {"design", "12 sites × 2 samples × 2 analyses"},
       {"elements", "3"},
       {"unit", "ppm"},
+      {"scale", "the values as read"},
       {"coverage factor", "K = 2"},
       {"bootstrap", "200 resamples of the sites, seed 1"},
       {"options", "nestanova-summary --design 12x2x2 --names Cu,Zn,Pb --unit ppm --bootstrap 200 --format html survey.dat"},
@@ -221,32 +222,41 @@ TEST_F(HtmlReportTest, DisagreeingSigmasAreFlagged) {
 
 TEST_F(HtmlReportTest, TheZincSlipIsMarkedAtItsSite) {
   // The survey's Zn holds a transcription slip: 277.3 at site 8, sample 2,
-  // analysis 2, where the other analysis of that sample gave 123.6.
-  const Markup html(surveyReport("html"));
-  ASSERT_TRUE(html.wellFormed());
-  const std::string section = "//h:section[@id='element-2']";
-  const std::string row = section + "//h:table[@class='clipped']/h:tr[h:td[2]='analysis'][h:td[3]='8'][h:td[4]='2']"
-                                    "[h:td[5]='2']";
-  ASSERT_EQ(html.count(row), 1u);
-  EXPECT_EQ(html.strings(row + "/h:td[6]/@title"), std::vector<std::string>{"277.3"});
-  const std::string mark = html.strings(row + "/h:td[1]").at(0);
+  // analysis 2, where the other analysis of that sample gave 123.6. With
+  // --log the analysis, and so the chart, works on ln x.
+  const struct {
+    const char* scale;
+    const char* axis;
+    double value;
+  } scales[] = {{"", "Zn (ppm)", 277.3}, {" --log", "ln of Zn (ppm)", std::log(277.3f)}};
+  for (const auto& c : scales) {
+    SCOPED_TRACE(c.axis);
+    const Markup html(surveyReport(std::string("html") + c.scale));
+    ASSERT_TRUE(html.wellFormed());
+    const std::string row = "//h:section[@id='element-2']//h:table[@class='clipped']"
+                            "/h:tr[h:td[2]='analysis'][h:td[3]='8'][h:td[4]='2'][h:td[5]='2']";
+    ASSERT_EQ(html.count(row), 1u);
+    EXPECT_NEAR(std::stod(html.strings(row + "/h:td[6]/@title").at(0)), c.value, 1e-5);
+    const std::string mark = html.strings(row + "/h:td[1]").at(0);
 
-  // On the chart (the same in the report and alone): the ring of that mark
-  // stands at site 8's second sample, at the height of 277.3 on the axis.
-  const Markup chart(surveyReport("svg --element 2"));
-  ASSERT_TRUE(chart.wellFormed());
-  const std::string ring = "//s:g[@data-mark='" + mark + "']/s:circle";
-  const std::string points = "//s:g[@class='sample'][@data-site='8'][@data-sample='2']/s:polygon/@points";
-  ASSERT_EQ(chart.count(ring), 1u);
-  ASSERT_EQ(chart.count(points), 2u);
-  const std::string corner = chart.strings(points).at(0).substr(0, chart.strings(points).at(0).find(' '));
-  const double pointLeft = std::stod(corner.substr(0, corner.find(',')));
-  const double cx = chart.number(ring + "/@cx");
-  EXPECT_GT(cx, pointLeft);  // the square's left edge lies a few units left of its centre
-  EXPECT_LT(cx, pointLeft + 10);
-  const double tolerance = std::fabs(valueAt(chart, 0.06) - valueAt(chart, 0));
-  EXPECT_NEAR(valueAt(chart, chart.number(ring + "/@cy")), 277.3, tolerance);
-  EXPECT_EQ(chart.strings("//s:g[@data-mark='" + mark + "']/s:text"), std::vector<std::string>{mark});
+    // On the chart (the same in the report and alone): the ring of that
+    // mark stands at site 8's second sample, at the slip's height on the axis.
+    const Markup chart(surveyReport(std::string("svg --element 2") + c.scale));
+    ASSERT_TRUE(chart.wellFormed());
+    EXPECT_EQ(chart.count(std::string("//s:g[@class='axes']/s:text[.='") + c.axis + "']"), 1u);
+    const std::string ring = "//s:g[@data-mark='" + mark + "']/s:circle";
+    const std::string points = "//s:g[@class='sample'][@data-site='8'][@data-sample='2']/s:polygon/@points";
+    ASSERT_EQ(chart.count(ring), 1u);
+    ASSERT_EQ(chart.count(points), 2u);
+    const std::string corner = chart.strings(points).at(0).substr(0, chart.strings(points).at(0).find(' '));
+    const double pointLeft = std::stod(corner.substr(0, corner.find(',')));
+    const double cx = chart.number(ring + "/@cx");
+    EXPECT_GT(cx, pointLeft);  // the square's left edge lies a few units left of its centre
+    EXPECT_LT(cx, pointLeft + 10);
+    const double tolerance = std::fabs(valueAt(chart, 0.06) - valueAt(chart, 0));
+    EXPECT_NEAR(valueAt(chart, chart.number(ring + "/@cy")), c.value, tolerance);
+    EXPECT_EQ(chart.strings("//s:g[@data-mark='" + mark + "']/s:text"), std::vector<std::string>{mark});
+  }
 }
 
 TEST_F(HtmlReportTest, SvgFormatWritesTheChartOfTheReport) {

@@ -81,6 +81,7 @@ void headerTable(MarkupWriter& html, const SummaryReport& report) {
   row("design", designText(report.design));
   row("elements", std::to_string(report.elements.size()));
   row("unit", report.unit.empty() ? "not given" : report.unit);
+  row("scale", report.logScale ? "ln x (--log): every figure is of the logarithms" : "the values as read");
   row("coverage factor", report.coverageFromFreedom
                              ? "k from Student's t for the degrees of freedom, at " + shortest(report.confidence) + " %"
                              : "K = " + shortest(report.coverage));

@@ -1,6 +1,7 @@
 #include "summary/report_charts.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace nestanova::summary {
 namespace {
@@ -30,9 +31,14 @@ DuplicateChartInput duplicateChartInput(const SummaryReport& report, const Eleme
   DuplicateChartInput input;
   input.title = elementTitle(element) + ": values by site and sample";
   input.valueLabel = withUnit(element.name.empty() ? "value" : element.name, report.unit);
+  if (report.logScale) input.valueLabel = "ln of " + input.valueLabel;
   input.samples = report.design.samples;
   input.analyses = report.design.analyses;
   input.sites = element.values;
+  if (report.logScale)  // the analysis, its mean and its clipped values are of ln x
+    for (SiteData& site : input.sites)
+      for (auto& cell : site.cells)
+        if (cell) cell = std::log(*cell);
   input.robustMean = element.robust.mean;
   // The analysis numbers its sites among those it used; the chart draws
   // every site of the file, so a value is placed by its site's label.
@@ -66,6 +72,7 @@ std::optional<SigmaIntervalInput> sigmaIntervalInput(const SummaryReport& report
   SigmaIntervalInput input;
   input.title = elementTitle(element) + ": robust sigma values with their 95 % intervals";
   input.valueLabel = withUnit(element.name.empty() ? "sigma" : "sigma of " + element.name, report.unit);
+  if (report.logScale) input.valueLabel = element.name.empty() ? "sigma of ln x" : "sigma of ln " + element.name;
   input.resamples = report.resamples;
   input.sigmas = {
       {"geochem", wide(r.sigmaGeochem), wide(c.sigmaGeochem), wide(b.sigmaGeochem)},

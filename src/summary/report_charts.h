@@ -3,6 +3,7 @@
 //   element 2 named Zn, unit ppm -> title "Element 2 (Zn)", values "Zn (ppm)",
 //                                   sigmas "sigma of Zn (ppm)"
 //   element 1, no name, no unit  -> title "Element 1", values "value", sigmas "sigma"
+//   --log, Zn, ppm               -> the values drawn as ln x: "ln of Zn (ppm)", "sigma of ln Zn"
 // The share bars are robust first, then classical; the sigma chart is there
 // only with --bootstrap.
 #pragma once
