@@ -56,10 +56,10 @@ TEST_F(SummaryTest, BadDataFileGivesOneMessage) {
        "f.dat:2:3: element 1, site 2: '1E39' is beyond the single-precision range"},
       {"1 1 1 1\r\n1E32000 1 1 1\r\n", "--design 2x2x2",
        "f.dat:2:1: element 1, site 2: '1E32000' has an exponent of 32000 or more"},
-      // Lines ended by a bare line feed are one long line.
+      // Lines ended by a bare line feed are one long line; the message says how to mend the file.
       {"10 12 14 16\n20 22 24 26\n", "--design 2x2x2",
        "f.dat:1:10: element 1, site 1: '16\\n20' is not a number (a line feed without a carriage return does not end "
-       "a line)"},
+       "a line; convert the file to CR LF line ends, for example with unix2dos)"},
   };
   for (const auto& c : cases) {
     data("f.dat", c.bytes);

@@ -2,6 +2,8 @@
 // complaint for each bad argument.
 #include "summary/options.h"
 
+#include <algorithm>
+
 #include "summary_support.h"
 
 namespace {
@@ -69,6 +71,29 @@ namespace {
 using namespace summary_testing;
 
 ParsedCommandLine parse(std::vector<std::string_view> args) { return parseCommandLine(args); }
+
+TEST(HelpText, ListsOnlyOptionsThatExist) {
+  // Every option named at the start of a help line is one the command line
+  // takes: none is stale or misspelt. Each is given with a value, so that
+  // the only complaint that would betray it is "unknown option".
+  std::istringstream help(usageText());
+  std::vector<std::string> listed;
+  for (std::string line; std::getline(help, line);) {
+    if (!line.starts_with("  -")) continue;
+    std::istringstream words(line);
+    for (std::string word; words >> word && word.starts_with("-");) {
+      if (word.ends_with(",")) word.pop_back();
+      listed.push_back(word);
+    }
+  }
+  // The first and the last option of the text are found, so the lines were read.
+  ASSERT_NE(std::find(listed.begin(), listed.end(), "--design"), listed.end()) << usageText();
+  ASSERT_NE(std::find(listed.begin(), listed.end(), "--version"), listed.end()) << usageText();
+  for (const std::string& name : listed) {
+    const ParsedCommandLine p = parse({name, "1", "f.dat"});
+    EXPECT_FALSE(p.error.starts_with("unknown option")) << name << ": " << p.error;
+  }
+}
 
 TEST(UncertaintyOptions, Accepted) {
   const ParsedCommandLine p = parse({"--design", "2x2x2", "--coverage", "t", "--confidence=99", "--log", "--outliers",

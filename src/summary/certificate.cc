@@ -59,16 +59,16 @@ std::vector<Row> rowsOf(const DataSetCheck& set) {
   return rows;
 }
 
-std::string designText(const DataSetCheck& set) {
+/// "8x2x2, 1 element"; "-" when the data set gave no design.
+std::string designAndElements(const DataSetCheck& set) {
   if (set.design.sites == 0) return "-";
-  return std::to_string(set.design.sites) + "x" + std::to_string(set.design.samples) + "x" +
-         std::to_string(set.design.analyses) +
+  return designText(set.design) +
          (set.error.empty() ? ", " + std::to_string(set.elements) + (set.elements == 1 ? " element" : " elements") : "");
 }
 
 /// "data: lettuce-nitrate.csv, design 8x2x2, 1 element, k = 2"
 std::string dataText(const DataSetCheck& set) {
-  return (set.dataFile.empty() ? std::string("-") : set.dataFile) + ", design " + designText(set) +
+  return (set.dataFile.empty() ? std::string("-") : set.dataFile) + ", design " + designAndElements(set) +
          ", k = " + shortest(set.expected.coverage);
 }
 

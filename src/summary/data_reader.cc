@@ -65,8 +65,7 @@ DataOutcome readRaw(const SummaryOptions& options) {
     ws.reset();
   }
   if (!ws)
-    return failure(std::string(ProgramName) + ": not enough memory for the design " + std::to_string(design.sites) +
-                   "x" + std::to_string(design.samples) + "x" + std::to_string(design.analyses));
+    return failure(std::string(ProgramName) + ": not enough memory for the design " + designText(design));
 
   FailureRecorder recorder;
   ElementReader reader(options.dataFile, design, recorder);

@@ -22,7 +22,10 @@ constexpr float NotRead = std::numeric_limits<float>::quiet_NaN();
 /// The file ended before the value: at a line's start, or after one.
 bool isEndOfFile(RuntimeErrorCode code) { return code == failure::EndOfFile || code == failure::ReadAfterEndOfFile; }
 
-constexpr std::string_view BareLineFeedHint = " (a line feed without a carriage return does not end a line)";
+/// What to do about a raw-data file written with bare line feeds.
+constexpr std::string_view BareLineFeedHint =
+    " (a line feed without a carriage return does not end a line; convert the file to CR LF line ends, for "
+    "example with unix2dos)";
 
 }  // namespace
 

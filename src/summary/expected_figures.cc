@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "summary/options.h"
+#include "summary/whole_number.h"
 
 namespace nestanova::summary {
 namespace {
@@ -43,13 +44,6 @@ std::string_view nextWord(std::string_view& text) {
   const std::string_view word = text.substr(0, end);
   text = trimmed(text.substr(end));
   return word;
-}
-
-std::optional<int32_t> positiveNumber(std::string_view text) {
-  int32_t n = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || n < 1) return std::nullopt;
-  return n;
 }
 
 /// How many significant digits a published figure shows: 565.39868 -> 8,
@@ -107,7 +101,7 @@ class Parser {
       if (!k) return fail("coverage: needs a number above 0 and at most 100, not '" + std::string(value) + "'");
       figures.coverage = *k;
     } else if (key == "element") {
-      const auto element = positiveNumber(value);
+      const auto element = countingNumber<int32_t>(value);
       if (!element) return fail("element: needs a whole number of at least 1, not '" + std::string(value) + "'");
       element_ = *element;
     } else {
@@ -144,7 +138,7 @@ class Parser {
     const size_t colon = rest.find(':');
     const std::string_view digits = trimmed(rest.substr(0, colon));
     const std::string_view reason = colon == std::string_view::npos ? std::string_view{} : trimmed(rest.substr(colon + 1));
-    const auto n = positiveNumber(count);
+    const auto n = countingNumber<int32_t>(count);
     if (agrees != "agrees" || to != "to" || !n || digits != "digits" || colon == std::string_view::npos)
       return fail("after the figure only 'agrees to N digits: REASON' may follow");
     if (reason.empty()) return fail("agrees to " + std::string(count) + " digits: needs its reason");

@@ -6,21 +6,9 @@
 #include <limits>
 #include <optional>
 
+#include "summary/whole_number.h"
+
 namespace nestanova::summary {
-namespace {
-
-/// A whole decimal number of type T in the whole of `text`, without sign
-/// or blanks; nothing when the text is not one or does not fit T.
-template <typename T>
-std::optional<T> wholeNumber(std::string_view text) {
-  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-  T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 // The parsers of option values that the expected figures of a validation
 // data set use as well.
@@ -31,14 +19,18 @@ std::optional<Design> parseDesign(std::string_view text) {
   for (int part = 0; part < 3; ++part) {
     const size_t cross = part < 2 ? text.find('x') : std::string_view::npos;
     if (part < 2 && cross == std::string_view::npos) return std::nullopt;
-    const auto size = wholeNumber<int32_t>(text.substr(0, cross));
-    if (!size || *size < 1) return std::nullopt;
+    const auto size = countingNumber<int32_t>(text.substr(0, cross));
+    if (!size) return std::nullopt;
     *sizes[part] = *size;
     text = cross == std::string_view::npos ? std::string_view{} : text.substr(cross + 1);
   }
   const int64_t values = int64_t{design.sites} * design.samples * design.analyses;
   if (values > std::numeric_limits<int32_t>::max()) return std::nullopt;
   return design;
+}
+
+std::string designText(const Design& design) {
+  return std::to_string(design.sites) + "x" + std::to_string(design.samples) + "x" + std::to_string(design.analyses);
 }
 
 std::optional<std::vector<std::string>> parseNames(std::string_view text) {
@@ -332,40 +324,40 @@ std::string usageText() {
          "DATAFILE, with the measurement uncertainty that sampling and analysis\n"
          "add, written to the standard output.\n"
          "\n"
-         "Options:\n"
-         "  --design SxRxA     sites, samples per site, analyses per sample (required\n"
-         "                     for the raw format; a table's header gives them)\n"
-         "  --elements N       read N elements (default: read until the file ends)\n"
-         "  --names A,B,...    element names, in file order\n"
-         "  --format FORMAT    csv (default), json, table, html (a report with charts)\n"
-         "                     or svg (the duplicate chart of one element)\n"
-         "  --coverage K       coverage factor of U = K x measurement sigma (default 2);\n"
-         "                     't' takes the Student t factor for the effective degrees\n"
-         "                     of freedom of the measurement variance\n"
-         "  --confidence P     confidence in percent of 't' and of the classical\n"
-         "                     intervals (default 95)\n"
-         "  --log              analyse ln x and give the uncertainty factors F_U\n"
-         "  --outliers         list the values the robust analysis down-weighted\n"
-         "                     (always in JSON)\n"
-         "  --fit-max P        largest measurement share of the total variance, in\n"
-         "                     percent, that is fit for purpose (default 20)\n"
-         "  --target-u P       target of U%; says which level to improve first\n"
-         "  --bootstrap N      95 % percentile intervals of the robust sigmas from N\n"
-         "                     resamplings of the sites\n"
-         "  --seed S           seed of the resampling (default 1)\n"
-         "  --input FORMAT     csv, tsv or raw (default: from the file's name and content)\n"
-         "  --decimal-comma    numbers are written 3,14\n"
-         "  --below-limit WHAT a value below the detection limit (<0.5, ND) is taken as\n"
-         "                     half the limit, the limit, or dropped (default: an error)\n"
-         "  --element-column C one row per element and site; column C names the element\n"
-         "  --columns R=C,...  one row per value: the columns of the roles element, site,\n"
-         "                     sample, analysis and value, where not so named\n"
-         "  --unit UNIT        unit of the values, for the charts' axes (html, svg)\n"
-         "  --element N        the element whose chart --format svg writes\n"
-         "  --help             show this text\n"
-         "  --version          show the version\n"
+         "Design:\n"
+         "  --design SxRxA        sites, samples per site, analyses per sample (raw data)\n"
+         "  --elements N          read N elements (default: until the file ends)\n"
+         "  --names A,B,...       element names, in file order\n"
          "\n"
-         "Exit status: 0 done, 1 bad or unreadable data file, 2 bad command line.\n";
+         "Input:\n"
+         "  --input FORMAT        csv, tsv or raw (default: by the file name and contents)\n"
+         "  --decimal-comma       numbers are written 3,14\n"
+         "  --below-limit HOW     take <0.5 as half, limit or drop it (default: an error)\n"
+         "  --element-column NAME one row per element and site; NAME is the element column\n"
+         "  --columns ROLE=NAME   one row per value; ROLE=NAME,... names the columns of the\n"
+         "                        roles element, site, sample, analysis and value\n"
+         "\n"
+         "Uncertainty statement:\n"
+         "  --coverage K|t        coverage factor of U (default 2); t: Student t factor\n"
+         "  --confidence P        percent confidence of t and the intervals (default 95)\n"
+         "  --log                 analyse ln x; adds the uncertainty factors F_U\n"
+         "  --outliers            list the down-weighted values in the table\n"
+         "  --fit-max P           largest fit measurement share, in % (default 20)\n"
+         "  --target-u P          target of U%; says which level to improve first\n"
+         "  --bootstrap N         95 % intervals of the robust sigmas from N resamples\n"
+         "  --seed S              seed of the resampling (default 1)\n"
+         "\n"
+         "Output and help:\n"
+         "  --format FORMAT       csv (default), json, table, html (a report with charts)\n"
+         "                        or svg (the duplicate chart of the element --element N)\n"
+         "  --unit UNIT           unit of the values, for the charts' axes (html, svg)\n"
+         "  --element N           the element whose chart --format svg writes\n"
+         "  -h, --help            show this text\n"
+         "  --version             show the version\n"
+         "\n"
+         "An option takes its value as --name value or --name=value; -- ends the\n"
+         "options. Exit status: 0 done, 1 bad or unreadable data file, 2 bad\n"
+         "command line.\n";
 }
 
 }  // namespace nestanova::summary

@@ -85,6 +85,8 @@ inline constexpr std::string_view DesignRequired =
 /// "3x2x2" -> {3, 2, 2}; every size at least 1, and the number of values
 /// of one element must fit a 32-bit count; `elements` stays 0.
 std::optional<Design> parseDesign(std::string_view text);
+/// The design as --design takes it: {12, 2, 2} -> "12x2x2".
+std::string designText(const Design& design);
 /// "Cu,Zn,Pb" -> {"Cu", "Zn", "Pb"}; no name may be empty.
 std::optional<std::vector<std::string>> parseNames(std::string_view text);
 /// A coverage factor K, 0 < K <= 100: "2" -> 2.0, "0" -> nothing.

@@ -15,14 +15,6 @@
 #include "summary/warnings.h"
 
 namespace nestanova::summary {
-namespace {
-
-std::string designText(const Design& d) {
-  return std::to_string(d.sites) + "x" + std::to_string(d.samples) + "x" + std::to_string(d.analyses);
-}
-
-}  // namespace
-
 int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std::ostream& err) {
   resetFailureState(false);
   report = SummaryReport{};

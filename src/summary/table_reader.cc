@@ -13,6 +13,7 @@
 
 #include "summary/data_message.h"
 #include "base/failure.h"
+#include "summary/whole_number.h"
 #include "textio/free_form_reader.h"
 
 namespace nestanova::summary {
@@ -147,15 +148,6 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-/// A whole number ≥ 1 in the whole of `text`.
-std::optional<int32_t> index(std::string_view text) {
-  int32_t n = 0;
-  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (ec != std::errc{} || end != text.data() + text.size() || n < 1) return std::nullopt;
-  return n;
-}
-
 /// "Cu.S2A1" -> {"Cu", 2, 1}; "s1a2" -> {"", 1, 2}; anything else nothing.
 struct CellColumn {
   std::string element;
@@ -173,8 +165,8 @@ std::optional<CellColumn> cellColumn(std::string_view name) {
   if (cell.size() < 4 || (cell[0] != 'S' && cell[0] != 's')) return std::nullopt;
   const size_t a = cell.find_first_of("Aa", 1);
   if (a == std::string_view::npos) return std::nullopt;
-  const auto sample = index(cell.substr(1, a - 1));
-  const auto analysis = index(cell.substr(a + 1));
+  const auto sample = countingNumber<int32_t>(cell.substr(1, a - 1));
+  const auto analysis = countingNumber<int32_t>(cell.substr(a + 1));
   if (!sample || !analysis) return std::nullopt;
   c.sample = *sample, c.analysis = *analysis;
   return c;
@@ -468,7 +460,7 @@ bool readLong(TableBuilder& b, const std::vector<Row>& rows, const TableSettings
     for (const auto* role : {&sample, &analysis}) {
       const size_t f = *role->field;
       const Field& field = f < row.fields.size() ? row.fields[f] : row.fields.back();
-      const auto n = f < row.fields.size() ? index(trimBlanks(field.text)) : std::nullopt;
+      const auto n = f < row.fields.size() ? countingNumber<int32_t>(trimBlanks(field.text)) : std::nullopt;
       if (!n)
         return b.fail(field, std::string("the ") + role->role + " must be a whole number from 1 on, not '" +
                                  printable(f < row.fields.size() ? trimBlanks(field.text) : "") + "'");

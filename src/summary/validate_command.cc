@@ -53,8 +53,8 @@ std::string validateUsageText() {
          "output. DIR defaults to the bundled examples/validation.\n"
          "\n"
          "Options:\n"
-         "  --format FORMAT    table (default), csv, json or html\n"
-         "  --help             show this text\n"
+         "  --format FORMAT       table (default), csv, json or html\n"
+         "  -h, --help            show this text\n"
          "\n"
          "Exit status: 0 every figure passed, 1 a figure failed or a data set could\n"
          "not be run, 2 bad command line.\n";
