@@ -109,7 +109,8 @@ struct Iteration {
         members(static_cast<int32_t>(v.size() / starts.size())) {}
   int64_t run(Real& scale, StopRule rule) {
     const HuberGroups groups{values.data(), static_cast<int32_t>(locations.size()), members};
-    return huberIterate(groups, locations.data(), scale, rule, history0.data(), history1.data());
+    HuberTrace trace;  // asks for the clipped count
+    return huberIterate(groups, locations.data(), scale, rule, history0.data(), history1.data(), &trace);
   }
 };
 

@@ -86,7 +86,8 @@ Real median(const Real* values, int32_t n, Real* workArea) {
 // they raise. The new location is Real{location + sum / n}, by
 // sumOfQuotient. So every stored value and every failure is that of the
 // checked formulas, in their order. The count of winsorised values, which
-// only the final pass reports, is taken once the iteration ends.
+// only the final pass reports, is taken once the iteration ends, and only
+// when a trace is asked for.
 //
 // Two stopping rules can fail to hold forever when the scale and the
 // locations settle into a cycle of stored values. A cycle of two passes is
@@ -227,8 +228,8 @@ int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, St
   remember(locations, history0, g);
 
   // The count of winsorised values is the final pass's, taken once the
-  // iteration ends, from the locations that pass started with: at pass p
-  // they are the snapshot in history[(p − 1) % 2].
+  // iteration ends (for a trace only), from the locations that pass started
+  // with: at pass p they are the snapshot in history[(p − 1) % 2].
   Magnitudes moved = magnitudesOf(locations, extent(g));
   for (int32_t pass = 1;; ++pass) {
     const Real previous = scale;
@@ -238,8 +239,10 @@ int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, St
     const Real ss = sweepAll(groups, values, locations, clamp, moved);
     scale = sqrt(ss / (HuberBeta * Wide(g) * Wide(degrees)));
     const auto finish = [&] {
+      // The count costs a pass of its own, so it is taken only for a trace.
+      if (trace == nullptr) return int64_t{0};
       const Real* start = history[(pass - 1) % 2];
-      if (trace) *trace = {bound, scale, std::vector<Real>(start, start + extent(g))};
+      *trace = {bound, scale, std::vector<Real>(start, start + extent(g))};
       return clippedCount(groups, start, bound);
     };
 

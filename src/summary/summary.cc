@@ -280,7 +280,8 @@ ElementFigures analyseElement(const Design& design, Workspace& ws, FailureRecord
 
   recorder.clear();
   StageTracker robustStages(recorder, Stage::sigmas);
-  const RobustResult robust = robustAnova(design, ws, classical.meanSquares, robustStages);
+  RobustTrace trace;  // the clipped counts are taken only for a trace
+  const RobustResult robust = robustAnova(design, ws, classical.meanSquares, robustStages, &trace);
   figures.robust = robustSummary(design, robust, recorder.failures(), coverage);
   return figures;
 }
