@@ -124,6 +124,9 @@ struct HuberGroups {
   const Real* values;
   int32_t groups;   ///< G
   int32_t members;  ///< n
+  /// Scratch of at least G × n slots for the vector sweep's copy of the
+  /// values; without it the passes are swept group after group.
+  Real* laneArea = nullptr;
 };
 
 /// Huber's proposal 2 on `groups`: `locations[0 .. G−1]` and `scale` enter as

@@ -63,7 +63,7 @@ RobustResult robustAnova(const Design& design, Workspace& ws, const MeanSquares&
     Real s = median(pooled, count, work);
     if (!(s.value > 0.0f)) s = sqrt(classical.analysis);
     result.clipped.analysis =
-        huberIterate({x, groups, analyses}, sampleMeans, s, StopRule::exactRepeat, history0, history1,
+        huberIterate({x, groups, analyses, work}, sampleMeans, s, StopRule::exactRepeat, history0, history1,
                      trace ? &trace->analysis : nullptr);
     ms.analysis = s * s;
   }
@@ -84,7 +84,7 @@ RobustResult robustAnova(const Design& design, Workspace& ws, const MeanSquares&
     Real s{deviation * MadFactor};
     if (!(s.value > 0.0f)) s = sqrt(classical.sampling / analyses);
     result.clipped.sampling =
-        huberIterate({sampleMeans, sites, samples}, siteMeans, s, StopRule::exactRepeat, history0, history1,
+        huberIterate({sampleMeans, sites, samples, work}, siteMeans, s, StopRule::exactRepeat, history0, history1,
                      trace ? &trace->sampling : nullptr);
     ms.sampling = Wide(analyses) * s * s;
   }

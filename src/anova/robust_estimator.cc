@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "anova/anova.h"
+#include "anova/huber_sweep.h"
+#include "textio/single.h"
 
 namespace nestanova {
 namespace {
@@ -171,28 +173,108 @@ bool sweepFast(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss, R
   return true;
 }
 
-/// One pass over every group: moves each location and returns the new SS.
-/// `moved` enters with the magnitudes of the locations and leaves with those
-/// of the new ones (each a store: finite, and never −0.0).
-Real sweepAll(const HuberGroups& groups, const Magnitudes& values, Real* locations, Clamp clamp,
-              Magnitudes& moved) {
-  const int32_t n = groups.members;
-  const bool fast = clearOfTheEnds(values, moved, clamp.bound, n);
-  moved = Magnitudes{};
-  const double reciprocal = 1.0 / n;
+/// One pass over the groups: their locations move, SS grows, and `moved`
+/// gathers the magnitudes of the new locations (each a store: finite, and
+/// never −0.0).
+struct Pass {
+  const HuberGroups& groups;
+  Real* locations;
+  Clamp clamp;
+  bool fast;  ///< clear of the ends of the range
+  double reciprocal;
   Real ss{};
-  for (int32_t group = 0; group < groups.groups; ++group) {
-    const Real* v = groups.values + extent(group) * extent(n);
-    Real& location = locations[group];
-    Real sum;
-    if (!fast || !sweepFast(v, n, location, clamp, ss, sum)) [[unlikely]]
-      sum = sweepChecked(v, n, location, clamp, ss);
-    location = sumOfQuotient(location, sum, n, reciprocal);
+  Magnitudes moved{};
+
+  /// Group g's new location from its stored sum.
+  void move(int32_t g, Real sum) {
+    Real& location = locations[g];
+    location = sumOfQuotient(location, sum, groups.members, reciprocal);
     const double a = std::fabs(static_cast<double>(location.value));
     moved.smallest = std::min(moved.smallest, a == 0.0 ? INFINITY : a);
     moved.largest = std::max(moved.largest, a);
   }
-  return ss;
+
+  /// Groups [first, last) one after the other, each operation in its order.
+  void sweepInTurn(int32_t first, int32_t last) {
+    const int32_t n = groups.members;
+    for (int32_t g = first; g < last; ++g) {
+      const Real* v = groups.values + extent(g) * extent(n);
+      Real sum;
+      if (!fast || !sweepFast(v, n, locations[g], clamp, ss, sum)) [[unlikely]]
+        sum = sweepChecked(v, n, locations[g], clamp, ss);
+      move(g, sum);
+    }
+  }
+
+  /// The whole blocks of four groups by the vector sweep, from the
+  /// transposed values `lanes`; returns the first group left for the scalar
+  /// sweep. A block is swept by the lanes only while SS lies in a binade
+  /// (SS ≥ 2^-126, since SS is a store) and stays in it; a block starting
+  /// from SS = 0, or one that would reach the next binade, is swept in turn.
+  int32_t sweepBlocks(const float* lanes) {
+    constexpr int32_t ChunkBlocks = 64;
+    float sums[4 * ChunkBlocks];
+    uint8_t unmoved[ChunkBlocks];
+    const int32_t n = groups.members;
+    const int32_t blocks = groups.groups / 4;
+    static_assert(sizeof(Real) == sizeof(float), "Real is a bare float");
+    auto* at = reinterpret_cast<float*>(locations);
+    int32_t b = 0;
+    while (b < blocks) {
+      if (ss.value == 0.0f) {
+        sweepInTurn(4 * b, 4 * b + 4);
+        ++b;
+        continue;
+      }
+      // u = 2^(E − 23) for SS in [2^E, 2^(E+1)); 1/u is built from its bits.
+      const int exponent = Single(ss.value).biasedExponent() - Single::kExponentBias;
+      const double perUnit = std::bit_cast<double>(static_cast<uint64_t>(1023 + 23 - exponent) << 52);
+      BlockRun run{lanes + extent(b) * 4 * extent(n), at + 4 * b, std::min(ChunkBlocks, blocks - b), n,
+                   clamp.bound.value, clamp.lowest.value, perUnit, ss.value * perUnit, reciprocal, sums, unmoved,
+                   moved.smallest, moved.largest};
+      const int32_t swept = sweepBlocksAvx2(run);
+      moved.smallest = run.smallest;
+      moved.largest = run.largest;
+      for (int32_t i = 0; i < 4 * swept; ++i)
+        if ((unmoved[i / 4] >> (i % 4)) & 1) move(4 * b + i, Real{sums[i]});
+      ss.value = static_cast<float>(run.ssUnits / perUnit);  // below 2^24 units: exact
+      b += swept;
+      if (swept < run.blocks) {
+        sweepInTurn(4 * b, 4 * b + 4);
+        ++b;
+      }
+    }
+    return 4 * blocks;
+  }
+};
+
+/// One pass over every group: moves each location and returns the new SS.
+/// `moved` enters with the magnitudes of the locations and leaves with those
+/// of the new ones. `lanes` holds the values transposed for the vector sweep,
+/// or is null for the scalar one.
+Real sweepAll(const HuberGroups& groups, const Magnitudes& values, Real* locations, Clamp clamp,
+              Magnitudes& moved, const float* lanes) {
+  const int32_t n = groups.members;
+  Pass pass{groups, locations, clamp, clearOfTheEnds(values, moved, clamp.bound, n), 1.0 / n};
+  const int32_t first = pass.fast && lanes != nullptr ? pass.sweepBlocks(lanes) : 0;
+  pass.sweepInTurn(first, groups.groups);
+  moved = pass.moved;
+  return pass.ss;
+}
+
+/// The values of `groups` transposed for the vector sweep into `area` (see
+/// huber_sweep.h), or null when the scalar sweep is to be used: the path
+/// chosen is the scalar one, there is no whole block, or no area.
+const float* lanesFor(const HuberGroups& groups) {
+  if (sweepPath() != SweepPath::vector || groups.laneArea == nullptr || groups.groups < 4 || groups.members < 1)
+    return nullptr;
+  const size_t n = extent(groups.members);
+  auto* lanes = reinterpret_cast<float*>(groups.laneArea);
+  const size_t blocks = extent(groups.groups) / 4;
+  for (size_t b = 0; b < blocks; ++b)
+    for (size_t m = 0; m < n; ++m)
+      for (size_t l = 0; l < 4; ++l) lanes[(b * n + m) * 4 + l] = groups.values[(4 * b + l) * n + m].value;
+  return lanes;
 }
 
 /// How many values the pass from these locations with this bound
@@ -231,12 +313,13 @@ int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, St
   // iteration ends (for a trace only), from the locations that pass started
   // with: at pass p they are the snapshot in history[(p − 1) % 2].
   Magnitudes moved = magnitudesOf(locations, extent(g));
+  const float* lanes = lanesFor(groups);
   for (int32_t pass = 1;; ++pass) {
     const Real previous = scale;
     const Real bound{scale * c};
     // The lower clip −bound as it is stored: a bound of 0 gives +0.0.
     const Clamp clamp{bound, Real{bound.value == 0.0f ? 0.0f : -bound.value}};
-    const Real ss = sweepAll(groups, values, locations, clamp, moved);
+    const Real ss = sweepAll(groups, values, locations, clamp, moved, lanes);
     scale = sqrt(ss / (HuberBeta * Wide(g) * Wide(degrees)));
     const auto finish = [&] {
       // The count costs a pass of its own, so it is taken only for a trace.
