@@ -91,6 +91,28 @@ Real median(const Real* values, int32_t n, Real* workArea) {
 // only the final pass reports, is taken once the iteration ends, and only
 // when a trace is asked for.
 //
+// Where the processor has AVX2, a pass clear of the ends sweeps four groups
+// at once, one per lane (huber_sweep.h). Each lane does its group's
+// difference, clamp and sum by the very double operations of sweepFast, so
+// they are the stored values by the argument above. SS is the one chain
+// that runs across groups, and it is carried as whole units: while SS lies
+// in one binade [2^E, 2^(E+1)), E ≥ −126 (a nonzero SS is a store), the
+// binary32 values there are the multiples of u = 2^(E−23), SS among them,
+// so the store of SS + e², whenever SS + e² < 2^(E+1), is SS + q × u with
+// q = e²/u rounded half up (ties away from zero, e² ≥ 0): q depends on e
+// and E alone, not on SS. Such steps are whole numbers and add exactly in
+// any order. A block of four groups whose steps keep SS below 2^(E+1) thus
+// stores what the groups in turn would store: had one step's exact sum
+// reached 2^(E+1), its stored sum, a multiple of u no less than
+// 2^(E+1) − u/2, would have reached it too, and so would the block's total.
+// No step overflows or flushes there, so no failure is passed over. A block
+// that would reach 2^(E+1), and one that starts from SS = 0 (no binade), is
+// swept in turn from the SS before it, as is the tail of fewer than four
+// groups. The new locations follow sumOfQuotient's double path lane by lane,
+// a lane that is not safe there moving by sumOfQuotient itself.
+//   SS = 1 (u = 2^-23), e = 2^-12: e²/u = 1/2, q = 1, SS -> 1 + 2^-23,
+//   the store of 1 + 2^-24 (a tie, away from zero)
+//
 // Two stopping rules can fail to hold forever when the scale and the
 // locations settle into a cycle of stored values. A cycle of two passes is
 // recognised exactly: the state after a pass equals the one two passes
