@@ -9,6 +9,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "anova/anova.h"
 #include "driver/run_driver.h"
 #include "textio/failure.h"
+#include "textio/free_form_reader.h"
 #include "textio/record_writer.h"
 
 namespace nestanova {
@@ -173,6 +176,9 @@ size_t valueCount(const Design& design) {
   return extent(design.sites) * extent(design.samples) * extent(design.analyses);
 }
 
+/// Thrown by the handler to give up a read made ahead of earlier blocks.
+struct ReadAgain {};
+
 /// Storage that the slots of the workers may take together, at most.
 constexpr size_t SlotStorageBudget = size_t{512} << 20;
 
@@ -199,6 +205,12 @@ class Pipeline {
       slots_.push_back(std::move(slot));
     }
     if (slots_.size() < 2) return;
+    try {
+      before_.resize(values_);
+    } catch (const std::bad_alloc&) {
+      slots_.clear();
+      return;
+    }
     for (int32_t w = 0; w < workers; ++w) {
       try {
         workers_.emplace_back([this] { work(); });
@@ -233,13 +245,38 @@ class Pipeline {
         slot.headerWritten = slot.wouldFail = slot.done = false;
         // The element is read where a run in turn reads it, into the run's
         // own workspace: a value that is not read keeps the one of the
-        // element before. A failure meanwhile first writes the earlier
-        // blocks (see the handler).
-        reading_ = &slot;
-        readObservations(design_, dataFile_, ws_);
-        reading_ = nullptr;
-        if (values_ > 0)
-          std::memcpy(slot.ws.observations(), ws_.observations(), values_ * sizeof(Real));
+        // element before. A failure meanwhile comes, in a run in turn, after
+        // every earlier block and the element's own first lines: the read is
+        // then given up (the handler throws ReadAgain), the source and the
+        // values are put back, those lines are written, and the element is
+        // read again with the run's handler in charge.
+        SourceMark mark;
+        const bool marked = markSource(dataFile_, mark);
+        if (values_ > 0) std::memcpy(before_.data(), ws_.observations(), values_ * sizeof(Real));
+        const FailureState& failures = failureState();
+        const uint16_t classes = failures.raisedClasses;
+        const std::optional<RuntimeErrorCode> lastCode = failures.lastCode;
+        if (!marked) {  // no way back: the earlier blocks go first
+          while (written_ < read_) writeNext();
+          writeElementLines(slot.element);
+          slot.headerWritten = true;
+        }
+        reading_ = marked;
+        try {
+          readObservations(design_, dataFile_, ws_);
+          reading_ = false;
+        } catch (const ReadAgain&) {
+          reading_ = false;
+          rewindSource(dataFile_, mark);
+          if (values_ > 0) std::memcpy(ws_.observations(), before_.data(), values_ * sizeof(Real));
+          failureState().raisedClasses = classes;
+          failureState().lastCode = lastCode;
+          while (written_ < read_) writeNext();
+          writeElementLines(slot.element);
+          slot.headerWritten = true;
+          readObservations(design_, dataFile_, ws_);
+        }
+        if (values_ > 0) std::memcpy(slot.ws.observations(), ws_.observations(), values_ * sizeof(Real));
         queue(slot);
         ++read_;
       }
@@ -276,21 +313,10 @@ class Pipeline {
 
   Slot& slotOf(int64_t element) { return *slots_[static_cast<size_t>((element - 1) % static_cast<int64_t>(slots_.size()))]; }
 
-  /// A failure on the dialogue's thread. One met while an element is read
-  /// comes, in a run in turn, after every earlier block and the element's
-  /// own first lines: those are written first, and the record of the
-  /// failure is kept across them. Then the run's handler decides.
+  /// A failure on the dialogue's thread: the run's handler decides, except
+  /// while an element is read ahead (see run).
   bool onFailure(RuntimeErrorCode code) {
-    if (reading_ != nullptr) {
-      Slot& slot = *reading_;
-      reading_ = nullptr;  // failures on the way are the run's own
-      const FailureState kept = failureState();
-      while (written_ < slot.element - 1) writeNext();
-      if (!slot.headerWritten) writeElementLines(slot.element);
-      slot.headerWritten = true;
-      failureState() = kept;
-      reading_ = &slot;
-    }
+    if (reading_) throw ReadAgain{};
     return runHandler_(code);
   }
 
@@ -356,7 +382,8 @@ class Pipeline {
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<std::thread> workers_;
   FailureHandler runHandler_;
-  Slot* reading_ = nullptr;  ///< the element being read, until its failures have been prepared for
+  std::vector<Real> before_;  ///< the run's values before the element being read
+  bool reading_ = false;      ///< an element is being read ahead of the earlier blocks
   int64_t read_ = 0, written_ = 0;
 
   std::mutex mutex_;
@@ -391,6 +418,9 @@ void analyseElements(const Design& design, Workspace& ws, InputSource& dataFile)
     }
   }
   analyseInTurn(design, ws, dataFile);
+  // Not a tail call: this routine stays active below analyseInTurn, as it
+  // does below Pipeline::run, so both report the same call trace.
+  asm volatile("");
 }
 
 }  // namespace nestanova

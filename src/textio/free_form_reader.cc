@@ -510,6 +510,45 @@ void openDescriptorSource(InputSource& source, int fd, bool isDevice) {
   if (!adoptDescriptor(source, fd, isDevice, true)) throw std::bad_alloc();
 }
 
+bool markSource(const InputSource& source, SourceMark& mark) {
+  if (!source.usable || source.isDevice) return false;
+  if (source.fd >= 0) {
+    const off_t at = ::lseek(source.fd, 0, SEEK_CUR);
+    if (at < 0) return false;
+    mark.offset = static_cast<int64_t>(at) - (source.bufferEnd - source.bufferNext);
+  } else {
+    mark.memoryNext = source.bufferNext;
+  }
+  mark.atEnd = source.atEnd;
+  mark.lineFeedPending = source.lineFeedPending;
+  std::memcpy(mark.line, source.line, sizeof mark.line);
+  mark.lineLength = source.lineLength;
+  mark.next = source.next;
+  mark.lineNumber = source.lineNumber;
+  mark.valueFirstColumn = source.valueFirstColumn;
+  mark.valueLastColumn = source.valueLastColumn;
+  return true;
+}
+
+void rewindSource(InputSource& source, const SourceMark& mark) {
+  if (source.fd >= 0) {
+    // The buffer is emptied and the bytes after the mark are read again.
+    ::lseek(source.fd, static_cast<off_t>(mark.offset), SEEK_SET);
+    source.bufferNext = source.bufferEnd = source.storage.get();
+    source.drained = false;
+  } else {
+    source.bufferNext = mark.memoryNext;
+  }
+  source.atEnd = mark.atEnd;
+  source.lineFeedPending = mark.lineFeedPending;
+  std::memcpy(source.line, mark.line, sizeof mark.line);
+  source.lineLength = mark.lineLength;
+  source.next = mark.next;
+  source.lineNumber = mark.lineNumber;
+  source.valueFirstColumn = mark.valueFirstColumn;
+  source.valueLastColumn = mark.valueLastColumn;
+}
+
 void closeSource(InputSource& source) {
   if (source.ownsDescriptor && source.fd >= 0) ::close(source.fd);
   resetSource(source);

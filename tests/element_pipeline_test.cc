@@ -1,0 +1,201 @@
+// The elements analysed on several threads against the same run on one
+// (NESTANOVA_THREADS=1): the report file, the screen, the failure reports
+// (each call-trace line masked, so that their number still counts) and the
+// exit status must be the same bytes, and at every question the report and
+// the screen must hold exactly what the run on one thread holds then.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "program_harness.h"
+
+namespace {
+
+using namespace nestanova_test;
+
+/// Sets an environment variable for the runs started while it lives.
+class EnvironmentScope {
+ public:
+  EnvironmentScope(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
+  ~EnvironmentScope() { unsetenv(name_); }
+  EnvironmentScope(const EnvironmentScope&) = delete;
+  EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+ private:
+  const char* name_;
+};
+
+/// `text` with the five digits of every call-trace line masked.
+std::string maskTrace(std::string text) {
+  for (size_t at = text.find("address "); at != std::string::npos; at = text.find("address ", at + 1))
+    if (at + 13 <= text.size()) text.replace(at + 8, 5, ".....");
+  return text;
+}
+
+/// Raw data of `elements` elements of sites × samples × analyses: values
+/// around a site level with an outlier now and then, one line per site.
+/// Element `odd` (1-based) is made the failing kind: "equal" (every value
+/// 7, each share a division by zero), "token" (a value that is no number,
+/// in its third site's line) or "" (none).
+std::string rawData(int elements, int sites, int samples, int analyses, int odd, const std::string& kind,
+                    uint32_t seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::vector<std::string> lines;
+  for (int e = 1; e <= elements; ++e) {
+    for (int i = 0; i < sites; ++i) {
+      const double site = 50 + 10 * noise(random);
+      std::string line;
+      for (int v = 0; v < samples * analyses; ++v) {
+        double x = site + 2 * noise(random) + (v % analyses == 0 ? noise(random) : 0.0);
+        if (random() % 97 == 0) x *= 5;  // an outlier
+        std::string value = std::to_string(x).substr(0, 7);
+        if (e == odd && kind == "equal") value = "7";
+        if (e == odd && kind == "token" && i == 2 && v == 1) value = "abc";
+        line += (v == 0 ? "" : " ") + value;
+      }
+      lines.push_back(line);
+    }
+  }
+  return crlf(lines);
+}
+
+/// What a run showed: status, report, console (the screen, on a terminal,
+/// standard error included) and standard error, and at each question the
+/// report and the screen so far.
+struct Outcome {
+  int status = 0;
+  std::string report, console, errors;
+  std::vector<std::string> atQuestions;
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* out) {
+  *out << "status " << o.status << "\n--- report\n" << o.report << "\n--- console\n" << o.console << "\n--- errors\n"
+       << o.errors;
+  for (const std::string& q : o.atQuestions) *out << "\n--- at a question\n" << q;
+}
+
+/// A run with its standard streams redirected: the first failure stops it.
+Outcome redirectedRun(const std::string& data, const std::string& answers, int threads) {
+  RunDirectory dir;
+  writeFile(dir / "data.dat", data);
+  writeFile(dir / "answers", answers);
+  const EnvironmentScope scope("NESTANOVA_THREADS", std::to_string(threads));
+  const std::string command = "cd '" + dir.run().string() + "' && timeout -k 5 60 '" NESTANOVA_BINARY
+                              "' <answers >console 2>errors";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "results.lis"), readFile(dir / "console"),
+          maskTrace(readFile(dir / "errors")), {}};
+}
+
+/// A run at a console that answers `questions` questions with `key` (the
+/// last one with `lastKey`), each once it is on the screen.
+Outcome consoleRun(const std::string& data, const std::string& elements, const std::string& design, int questions,
+                   char key, char lastKey, int threads) {
+  RunDirectory dir;
+  writeFile(dir / "data.dat", data);
+  const EnvironmentScope scope("NESTANOVA_THREADS", std::to_string(threads));
+  TerminalRun run(dir, Launch().withErrorsOnScreen());
+  Outcome o;
+  EXPECT_TRUE(run.awaitScreen("Enter file name of raw data  "));
+  run.type("data.dat\r");
+  EXPECT_TRUE(run.awaitScreen("# elements "));
+  run.type(elements + "\r");
+  EXPECT_TRUE(run.awaitScreen("analyses per sample  "));
+  run.type(design + "\r");
+  for (int q = 1; q <= questions; ++q) {
+    if (!run.awaitScreen(GoOnQuestion)) {
+      ADD_FAILURE() << "question " << q << " did not come:\n" << run.screen();
+      break;
+    }
+    o.atQuestions.push_back(readFile(dir / "results.lis") + "\n=== screen\n" + maskTrace(run.screen()));
+    run.type(std::string(1, q == questions ? lastKey : key));
+  }
+  o.status = run.finish();
+  o.report = readFile(dir / "results.lis");
+  o.console = maskTrace(run.screen());
+  return o;
+}
+
+std::string answers(const std::string& elements, const std::string& design) {
+  return crlf({"data.dat", elements, design});
+}
+
+// Five elements of 12 × 2 × 3 with the middle one failing, in every way a
+// run can meet a failure: redirected (the run stops at once), at a console
+// going on from every failure, and at a console stopping at the first.
+TEST(ElementPipeline, FailureInTheMiddleElementAsOnOneThread) {
+  struct Case {
+    const char* kind;
+    int questions;  ///< failures reported when every one is gone on from
+  };
+  const Case cases[] = {{"equal", 7}, {"token", 1}, {"", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("middle element: ") + (*c.kind ? c.kind : "none"));
+    const std::string data = rawData(5, 12, 2, 3, 3, c.kind, 11);
+    const Outcome one = redirectedRun(data, answers("5", "12 2 3"), 1);
+    EXPECT_EQ(one.status, *c.kind ? (c.kind == std::string("equal") ? 4 : 9) : 0) << one.errors;
+    EXPECT_EQ(redirectedRun(data, answers("5", "12 2 3"), 4), one);
+    // The stop leaves no trace of the elements after the failing one.
+    if (*c.kind) {
+      EXPECT_EQ(one.report.find("element           4"), std::string::npos);
+    }
+
+    if (c.questions == 0) continue;
+    const Outcome goOn = consoleRun(data, "5", "12 2 3", c.questions, 'y', 'Y', 1);
+    EXPECT_EQ(goOn.status, 0);
+    EXPECT_EQ(consoleRun(data, "5", "12 2 3", c.questions, 'y', 'Y', 4), goOn);
+    const Outcome stop = consoleRun(data, "5", "12 2 3", 1, 'n', 'n', 1);
+    EXPECT_NE(stop.status, 0);
+    EXPECT_EQ(stop.report.find("element           4"), std::string::npos);
+    EXPECT_EQ(consoleRun(data, "5", "12 2 3", 1, 'n', 'n', 4), stop);
+  }
+}
+
+// A read failure in element 4 while element 3, read ahead of its block,
+// fails in its analysis: the earlier blocks, element 3's reports and
+// questions included, come before the read failure's report.
+TEST(ElementPipeline, ReadFailureAfterAnElementThatFails) {
+  std::string data = rawData(5, 12, 2, 3, 3, "equal", 12);
+  const std::string bad = rawData(5, 12, 2, 3, 4, "token", 12);
+  // Elements 1 to 3 from the first file, 4 and 5 from the second.
+  const size_t cut = [&] {
+    size_t at = 0;
+    for (int line = 0; line < 36; ++line) at = data.find("\r\n", at) + 2;
+    return at;
+  }();
+  size_t cutBad = 0;
+  for (int line = 0; line < 36; ++line) cutBad = bad.find("\r\n", cutBad) + 2;
+  data = data.substr(0, cut) + bad.substr(cutBad);
+  const Outcome one = consoleRun(data, "5", "12 2 3", 8, 'y', 'y', 1);
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(consoleRun(data, "5", "12 2 3", 8, 'y', 'y', 4), one);
+}
+
+// Generated files like the benchmark's, on 1, 4 and 15 threads, and with
+// the scalar Huber sweep forced: the same report and console.
+TEST(ElementPipeline, LargerFilesAsOnOneThread) {
+  struct Shape {
+    int elements, sites, samples, analyses;
+  };
+  for (const Shape& s : {Shape{40, 60, 5, 5}, Shape{7, 300, 2, 2}, Shape{3, 5, 4, 5}}) {
+    const std::string design =
+        std::to_string(s.sites) + " " + std::to_string(s.samples) + " " + std::to_string(s.analyses);
+    SCOPED_TRACE(std::to_string(s.elements) + " x " + design);
+    const std::string data = rawData(s.elements, s.sites, s.samples, s.analyses, 0, "", 13);
+    const std::string a = answers(std::to_string(s.elements), design);
+    const Outcome one = redirectedRun(data, a, 1);
+    ASSERT_EQ(one.status, 0) << one.errors;
+    EXPECT_EQ(redirectedRun(data, a, 4), one);
+    EXPECT_EQ(redirectedRun(data, a, 15), one);
+    const EnvironmentScope scalar("NESTANOVA_SCALAR_SWEEP", "1");
+    EXPECT_EQ(redirectedRun(data, a, 4), one);
+  }
+}
+
+}  // namespace
