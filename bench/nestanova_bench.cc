@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "anova/anova.h"
+#include "base/failure.h"
 #include "driver/run_driver.h"
 #include "sample_data.h"
-#include "textio/failure.h"
 #include "textio/free_form_reader.h"
 #include "textio/record_writer.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "anova/anova.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "test_support.h"
 
 namespace nestanova {

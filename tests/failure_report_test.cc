@@ -1,4 +1,4 @@
-#include "textio/failure_report.h"
+#include "driver/failure_report.h"
 
 #include <dlfcn.h>
 #include <poll.h>
@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/failure.h"
+#include "base/failure.h"
 
 namespace nestanova {
 namespace {

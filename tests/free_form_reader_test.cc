@@ -18,9 +18,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "textio/decimal_steps.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "test_support.h"
+#include "textio/decimal_steps.h"
 
 namespace nestanova {
 

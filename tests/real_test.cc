@@ -1,7 +1,7 @@
 // Checked single-precision stores: one rounding, ties away from zero, the
 // flush below 2^-126, the range failure named by the last operation, and
 // the checked division and square root.
-#include "textio/real.h"
+#include "base/real.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "test_support.h"
 
 namespace nestanova {

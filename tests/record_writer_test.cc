@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "textio/format_string.h"
 
 namespace nestanova {

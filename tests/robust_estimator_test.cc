@@ -10,7 +10,7 @@
 
 #include "anova/anova.h"
 #include "anova/huber_sweep.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "test_support.h"
 
 namespace nestanova {

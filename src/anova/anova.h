@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/driver.h"
-#include "textio/real.h"
+#include "anova/workspace.h"
+#include "base/real.h"
 
 namespace nestanova {
 

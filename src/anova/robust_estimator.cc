@@ -8,7 +8,7 @@
 
 #include "anova/anova.h"
 #include "anova/huber_sweep.h"
-#include "textio/single.h"
+#include "base/single.h"
 
 namespace nestanova {
 namespace {

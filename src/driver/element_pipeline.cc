@@ -17,7 +17,7 @@
 
 #include "anova/anova.h"
 #include "driver/run_driver.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "textio/free_form_reader.h"
 #include "textio/record_writer.h"
 

@@ -23,7 +23,7 @@
 // the run may use takes part.
 #pragma once
 
-#include "driver/driver.h"
+#include "anova/workspace.h"
 #include "textio/textio.h"
 
 namespace nestanova {

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <string_view>
 
+#include "base/failure.h"
 #include "driver/element_pipeline.h"
-#include "textio/failure.h"
-#include "textio/failure_report.h"
+#include "driver/failure_report.h"
 #include "textio/free_form_reader.h"
 #include "textio/record_writer.h"
 
@@ -34,13 +34,14 @@ void runDialogue(Workspace& ws, InputSource& dataFile) {
   writeLine(consoleUnit(), kFileNamePrompt);
   // A name that is never read (end of input, a line too long) stays blank, so
   // that the open reports no file rather than thirty zero bytes.
-  std::fill(std::begin(ws.dataFileName), std::end(ws.dataFileName), ' ');
+  char dataFileName[DataFileNameLength];
+  std::fill(std::begin(dataFileName), std::end(dataFileName), ' ');
   {
     ReadRequest request = beginRead(keyboardSource());
-    readText(request, ws.dataFileName, DataFileNameLength);
+    readText(request, dataFileName, DataFileNameLength);
     endRead(request);
   }
-  openOldFile(dataFile, trimBlanks(std::string_view(ws.dataFileName, DataFileNameLength)));
+  openOldFile(dataFile, trimBlanks(std::string_view(dataFileName, DataFileNameLength)));
   openReportUnit(kReportFileName);
 
   Design design;

@@ -1,11 +1,16 @@
-// The classic run: the dialogue, the element loop and the report block of
+// The run of nestanova: the dialogue, the element loop and the report block of
 // every element.
 #pragma once
 
-#include "driver/driver.h"
+#include "anova/workspace.h"
 #include "textio/textio.h"
 
 namespace nestanova {
+
+/// The length of the raw-data file name the dialogue reads: the answer is
+/// taken as this many characters, blank-padded, and opened without its
+/// leading and trailing blanks.
+constexpr int32_t DataFileNameLength = 30;
 
 /// Reads one element's values from `dataFile` into `ws`: one read request per
 /// site, the values of site i in the order sample 1 analysis 1, sample 1

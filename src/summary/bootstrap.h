@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/driver.h"
+#include "anova/workspace.h"
 #include "summary/summary.h"
 
 namespace nestanova::summary {

@@ -4,12 +4,12 @@
 #include <new>
 #include <string>
 
+#include "base/failure.h"
 #include "summary/bootstrap.h"
 #include "summary/element_reader.h"
 #include "summary/options.h"
 #include "summary/render.h"
 #include "summary/summary.h"
-#include "textio/failure.h"
 
 namespace nestanova::summary {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "textio/free_form_reader.h"
 
 namespace nestanova::summary {

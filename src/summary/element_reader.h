@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/driver.h"
+#include "anova/workspace.h"
 #include "summary/summary.h"
 #include "textio/input_source.h"
 

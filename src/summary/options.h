@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/driver.h"
+#include "anova/design.h"
 
 namespace nestanova::summary {
 

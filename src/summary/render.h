@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
+#include "anova/design.h"
 #include "summary/bootstrap.h"
 #include "summary/summary.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "textio/failure.h"
+#include "base/failure.h"
 
 namespace nestanova::summary {
 namespace {

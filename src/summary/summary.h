@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "anova/anova.h"
-#include "driver/driver.h"
-#include "textio/failure.h"
+#include "anova/workspace.h"
+#include "base/failure.h"
 #include "textio/textio.h"
 
 namespace nestanova::summary {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "textio/single.h"
+#include "base/single.h"
 
 namespace nestanova {
 namespace {

@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/failure.h"
+#include "base/real.h"
 #include "textio/decimal_steps.h"
-#include "textio/failure.h"
-#include "textio/real.h"
 
 namespace nestanova {
 namespace {

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <optional>
 
+#include "base/failure.h"
+#include "base/single.h"
 #include "textio/decimal_steps.h"
-#include "textio/failure.h"
 #include "textio/format_string.h"
-#include "textio/single.h"
 
 namespace nestanova {
 namespace {

@@ -2,20 +2,6 @@
 // every failure it reports, passes through the types declared here.
 #pragma once
 
-#include <cstdint>
-
-namespace nestanova {
-
-/// A failure: its class (1 to 13) and its subclass (0 to 255).
-///   {4, 2}   division by zero
-///   {10, 78} the raw-data file does not exist
-struct RuntimeErrorCode {
-  uint8_t failureClass = 0;
-  uint8_t subclass = 0;
-  friend bool operator==(RuntimeErrorCode, RuntimeErrorCode) = default;
-};
-
-}  // namespace nestanova
-
+#include "base/failure_codes.h"    // RuntimeErrorCode: the class and subclass of a failure
 #include "textio/input_source.h"   // InputSource: keyboard or text file, line by line
 #include "textio/output_unit.h"    // OutputUnit: console or report file, record by record

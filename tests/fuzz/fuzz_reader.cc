@@ -27,10 +27,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/failure.h"
+#include "base/single.h"
 #include "fuzz_check.h"
-#include "textio/failure.h"
 #include "textio/free_form_reader.h"
-#include "textio/single.h"
 
 namespace nestanova {
 namespace {

@@ -34,10 +34,10 @@
 #include <string>
 #include <string_view>
 
-#include "driver/driver.h"
-#include "fuzz_check.h"
+#include "anova/workspace.h"
+#include "base/failure.h"
 #include "driver/run_driver.h"
-#include "textio/failure.h"
+#include "fuzz_check.h"
 #include "textio/free_form_reader.h"
 
 namespace nestanova {

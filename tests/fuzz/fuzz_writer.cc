@@ -34,11 +34,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
+#include "base/single.h"
 #include "fuzz_check.h"
-#include "textio/failure.h"
 #include "textio/free_form_reader.h"
 #include "textio/record_writer.h"
-#include "textio/single.h"
 
 namespace nestanova {
 namespace {

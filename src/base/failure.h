@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/textio.h"
+#include "base/failure_codes.h"
 
 namespace nestanova {
 

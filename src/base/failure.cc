@@ -1,4 +1,4 @@
-#include "textio/failure.h"
+#include "base/failure.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "textio/failure_report.h"
+#include "driver/failure_report.h"
 
 #include <dlfcn.h>
 #include <execinfo.h>

@@ -1,11 +1,11 @@
-#include "textio/real.h"
+#include "base/real.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 
-#include "textio/failure.h"
-#include "textio/single.h"
+#include "base/failure.h"
+#include "base/single.h"
 
 namespace nestanova {
 

@@ -1,33 +1,13 @@
-// The run of nestanova: its design, its storage and its dialogue.
+// The storage of a run: every array the analysis of one element works in.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "textio/real.h"
+#include "anova/design.h"
+#include "base/real.h"
 
 namespace nestanova {
-
-/// Capacities of the storage reserved at start. A design beyond them is still
-/// analysed: the storage grows to fit it once the design has been read.
-constexpr int32_t MaxSites = 1000;
-constexpr int32_t MaxSamplesPerSite = 5;
-constexpr int32_t MaxAnalysesPerSample = 5;
-constexpr int32_t MaxPooledValues = 6000;
-constexpr int32_t DataFileNameLength = 30;
-
-/// The element count and the three design sizes, read once per run, used
-/// exactly as typed (0 before they are read).
-struct Design {
-  int32_t elements = 0;
-  int32_t sites = 0;
-  int32_t samples = 0;   ///< replicate samples per site
-  int32_t analyses = 0;  ///< replicate analyses per sample
-};
-
-/// A size as an index bound or stride. A size below 1 leaves its loops
-/// empty, so it counts as 0 and no index or pointer is formed from it.
-constexpr size_t extent(int32_t n) { return n < 1 ? 0 : static_cast<size_t>(n); }
 
 /// All storage of a run, reserved once and filled with zeros. Indices are
 /// 0-based here: site i, sample j, analysis k. Once the design is known the
@@ -58,8 +38,6 @@ class Workspace {
   /// before the first element. Throws StorageShort when the storage for the
   /// design cannot be had.
   void fitDesign(const Design& design);
-
-  char dataFileName[DataFileNameLength] = {};
 
   Real& observation(int32_t i, int32_t j, int32_t k) { return observations_[index(i, j) * analyses_ + to(k)]; }
   Real& sampleMean(int32_t i, int32_t j) { return sampleMeans_[index(i, j)]; }

@@ -5,8 +5,8 @@
 #include <new>
 #include <utility>
 
-#include "driver/driver.h"
-#include "textio/failure.h"
+#include "anova/workspace.h"
+#include "base/failure.h"
 
 namespace nestanova {
 namespace {

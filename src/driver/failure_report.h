@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/failure.h"
+#include "base/failure.h"
 
 namespace nestanova {
 

@@ -1,0 +1,3 @@
+#include <cstdio>
+#include "base/real.h"
+#include "textio/record_writer.h"

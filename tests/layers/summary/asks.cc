@@ -1,0 +1,2 @@
+#include "anova/anova.h"
+  #  include "driver/failure_report.h"

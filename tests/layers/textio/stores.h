@@ -1,0 +1,2 @@
+#include "anova/workspace.h"
+#include "textio/input_source.h"
