@@ -81,12 +81,15 @@ void PrintTo(const Outcome& o, std::ostream* out) {
 }
 
 /// A run with its standard streams redirected: the first failure stops it.
-Outcome redirectedRun(const std::string& data, const std::string& answers, int threads) {
+/// With `addressSpaceKiB`, the run's address space is limited to it.
+Outcome redirectedRun(const std::string& data, const std::string& answers, int threads,
+                      long addressSpaceKiB = 0) {
   RunDirectory dir;
   writeFile(dir / "data.dat", data);
   writeFile(dir / "answers", answers);
   const EnvironmentScope scope("NESTANOVA_THREADS", std::to_string(threads));
-  const std::string command = "cd '" + dir.run().string() + "' && timeout -k 5 60 '" NESTANOVA_BINARY
+  const std::string limit = addressSpaceKiB > 0 ? "ulimit -v " + std::to_string(addressSpaceKiB) + " && " : "";
+  const std::string command = "cd '" + dir.run().string() + "' && " + limit + "timeout -k 5 60 '" NESTANOVA_BINARY
                               "' <answers >console 2>errors";
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "results.lis"), readFile(dir / "console"),
@@ -196,6 +199,31 @@ TEST(ElementPipeline, LargerFilesAsOnOneThread) {
     const EnvironmentScope scalar("NESTANOVA_SCALAR_SWEEP", "1");
     EXPECT_EQ(redirectedRun(data, a, 4), one);
   }
+}
+
+// Under a limit on the address space that leaves room for the run on one
+// thread but not for every worker (each wants its storage and its stack),
+// the run on 15 threads has fewer workers, or none: never a message, and
+// the same bytes.
+TEST(ElementPipeline, ShortStorageMeansFewerWorkers) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer build reserves far more address space than any limit here allows";
+#else
+  const std::string data = rawData(6, 2000, 5, 5, 0, "", 14);
+  const std::string a = answers("6", "2000 5 5");
+  const Outcome free = redirectedRun(data, a, 1);
+  ASSERT_EQ(free.status, 0) << free.errors;
+  // The smallest limit, to 1 MiB, under which the run on one thread ends
+  // normally.
+  long low = 1024, high = 1024 * 1024;
+  ASSERT_EQ(redirectedRun(data, a, 1, high), free);
+  while (high - low > 1024) {
+    const long middle = (low + high) / 2;
+    (redirectedRun(data, a, 1, middle) == free ? high : low) = middle;
+  }
+  for (long limit = high; limit < high + 96 * 1024; limit += 8 * 1024)
+    EXPECT_EQ(redirectedRun(data, a, 15, limit), free) << "limit " << limit << " KiB";
+#endif
 }
 
 }  // namespace
