@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "anova/anova.h"
+#include "anova/fast_store.h"
 #include "anova/huber_sweep.h"
 #include "base/single.h"
 

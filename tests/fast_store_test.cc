@@ -1,0 +1,190 @@
+// The sweep's operations in double against the exact roundings of the
+// formulas: random values of every binade, ties and midpoints among them.
+#include "anova/fast_store.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <vector>
+
+#include "base/failure.h"
+#include "test_support.h"
+
+namespace nestanova {
+namespace {
+
+uint32_t bitsOf(Real r) { return std::bit_cast<uint32_t>(r.value); }
+
+/// Random binary32 values of every binade, with many near neighbours of one
+/// another so that sums land on ties and midpoints.
+class RandomStored {
+ public:
+  float next() {
+    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
+    const auto bits = static_cast<uint32_t>(state_ >> 32);
+    // Keep exponents well inside the range, so that sums of two values
+    // exercise the rounding, and now and then a value near the ends.
+    const uint32_t exponent = (state_ & 0x100u) ? 1u + (bits >> 24) % 253u : 100u + (bits >> 24) % 40u;
+    return std::bit_cast<float>((bits & 0x807F'FFFFu) | (exponent << 23));
+  }
+
+ private:
+  uint64_t state_ = 0x2545F4914F6CDD1Du;
+};
+
+float exactly(long double v) {
+  bool overflow;
+  const float r = roundToStored(v, overflow);
+  return overflow ? 0.0f : r;
+}
+
+TEST(FastStore, AgreesWithTheExactRounding) {
+  RecordFailures failures;
+  RandomStored random;
+  for (int n = 0; n < 300000; ++n) {
+    const Real a{random.next()};
+    // b near a in magnitude half of the time, so that a + b and a − b
+    // cancel or tie.
+    const Real b{n % 2 ? random.next() : std::nextafter(a.value, 0.0f) * (n % 4 ? 0.5f : -1.0f)};
+    const long double sum = static_cast<long double>(a.value) + b.value;
+    const long double difference = static_cast<long double>(a.value) - b.value;
+    const long double withSquare = static_cast<long double>(a.value) + static_cast<long double>(b.value) * b.value;
+    ASSERT_EQ(bitsOf(sumOf(a, b)), std::bit_cast<uint32_t>(exactly(sum))) << std::hexfloat << a.value << " " << b.value;
+    ASSERT_EQ(bitsOf(differenceOf(a, b)), std::bit_cast<uint32_t>(exactly(difference)))
+        << std::hexfloat << a.value << " " << b.value;
+    ASSERT_EQ(bitsOf(sumOfSquare(a, b)), std::bit_cast<uint32_t>(exactly(withSquare)))
+        << std::hexfloat << a.value << " " << b.value;
+    // The general store: a long double that is a tie, a quarter unit off
+    // one, or anything else.
+    const long double tie = static_cast<long double>(a.value) + std::ldexp(1.0L, std::ilogb(a.value) - 24);
+    for (const long double v : {sum, withSquare, tie, tie + std::ldexp(1.0L, std::ilogb(a.value) - 60)}) {
+      ASSERT_EQ(bitsOf(Real{Wide(v, LastOperation::addOrSubtract)}), std::bit_cast<uint32_t>(exactly(v)))
+          << std::hexfloat << v;
+    }
+  }
+}
+
+TEST(FastStore, RoundedAwayIsTheStoreOfADouble) {
+  struct Case {
+    const char* name;
+    double value;
+    float expected;
+  };
+  const Case cases[] = {
+      {"midpoint rounds up in magnitude", 1.0 + 0x1p-24, 0x1.000002p0f},
+      {"just below the midpoint", 1.0 + 0x1p-24 - 0x1p-52, 1.0f},
+      {"just above the midpoint", 1.0 + 0x1p-24 + 0x1p-52, 0x1.000002p0f},
+      {"midpoint carries into the exponent", 2.0 - 0x1p-24, 2.0f},
+      {"negative midpoint", -(1.0 + 0x1p-24), -0x1.000002p0f},
+      {"just below the top midpoint", 0x1.ffffffp127 - 0x1p75, 0x1.fffffep127f},
+      {"smallest normal", 0x1p-126, 0x1p-126f},
+      {"zero", 0.0, 0.0f},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::bit_cast<uint64_t>(fastStore::roundedAway(c.value)),
+              std::bit_cast<uint64_t>(static_cast<double>(c.expected)))
+        << c.name << ": " << std::hexfloat << fastStore::roundedAway(c.value);
+  }
+  EXPECT_TRUE(fastStore::isMidpoint(1.0 + 0x1p-24));
+  EXPECT_TRUE(fastStore::isMidpoint(-(2.0 - 0x1p-24)));
+  EXPECT_FALSE(fastStore::isMidpoint(2.0 - 0x1p-25));
+  EXPECT_FALSE(fastStore::isMidpoint(1.0 + 0x1p-24 + 0x1p-52));
+  EXPECT_FALSE(fastStore::isMidpoint(1.0 + 0x1p-23));
+
+  // Random doubles of every normal binade, a quarter of them midpoints.
+  uint64_t state = 0x3C6EF372FE94F82Bu;
+  for (int n = 0; n < 300000; ++n) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const uint64_t exponent = 1023 - 126 + (state >> 40) % 254;
+    uint64_t bits = (state & 0x800F'FFFF'FFFF'FFFFu) | (exponent << 52);
+    if (n % 4 == 0) bits = (bits & ~fastStore::belowBinary32) | fastStore::halfBinary32Unit;
+    const double s = std::bit_cast<double>(bits);
+    if (!(std::fabs(s) < 0x1.ffffffp127)) continue;
+    ASSERT_EQ(static_cast<float>(fastStore::roundedAway(s)), exactly(s)) << std::hexfloat << s;
+  }
+}
+
+TEST(FastStore, RoundedAwayStoresTheSweepOperations) {
+  // A sum or difference of two stored values carried in double is the
+  // exact one whenever it is a midpoint, so its rounding is the store; a
+  // stored value plus a square is the store unless it lands on a midpoint.
+  RandomStored random;
+  const auto inRange = [](double s) { return std::fabs(s) >= 0x1p-126 && std::fabs(s) < 0x1.ffffffp127; };
+  int squaresInDoubt = 0;
+  for (int n = 0; n < 300000; ++n) {
+    const float a = random.next();
+    const float b = n % 2 ? random.next() : std::nextafter(a, 0.0f) * (n % 4 ? 0.5f : -1.0f);
+    const double sum = static_cast<double>(a) + b;
+    const double difference = static_cast<double>(a) - b;
+    const double withSquare = a + static_cast<double>(b) * b;
+    if (inRange(sum)) {
+      ASSERT_EQ(static_cast<float>(fastStore::roundedAway(sum)), exactly(static_cast<long double>(a) + b))
+          << std::hexfloat << a << " + " << b;
+    }
+    if (inRange(difference)) {
+      ASSERT_EQ(static_cast<float>(fastStore::roundedAway(difference)), exactly(static_cast<long double>(a) - b))
+          << std::hexfloat << a << " - " << b;
+    }
+    if (inRange(withSquare)) {
+      if (fastStore::isMidpoint(withSquare)) {
+        ++squaresInDoubt;
+        continue;
+      }
+      ASSERT_EQ(static_cast<float>(fastStore::roundedAway(withSquare)),
+                exactly(a + static_cast<long double>(b) * b))
+          << std::hexfloat << a << " + " << b << "^2";
+    }
+  }
+  EXPECT_LT(squaresInDoubt, 100);
+}
+
+TEST(FastStore, SumOfQuotientAgreesWithTheFormula) {
+  RandomStored random;
+  const int32_t divisors[] = {1, 2, 3, 4, 5, 6, 7, 240, 1000, 100000};
+  const auto check = [](Real a, Real b, int32_t n) {
+    std::vector<RuntimeErrorCode> fastCodes, formulaCodes;
+    Real fast, formula;
+    {
+      RecordFailures failures;
+      fast = sumOfQuotient(a, b, n, 1.0 / n);
+      fastCodes = failures.codes;
+    }
+    {
+      RecordFailures failures;
+      formula = a + b / n;
+      formulaCodes = failures.codes;
+    }
+    return bitsOf(fast) == bitsOf(formula) && fastCodes == formulaCodes;
+  };
+  for (int k = 0; k < 300000; ++k) {
+    const int32_t n = divisors[k % 10];
+    const Real a{random.next()};
+    Real b{random.next()};
+    if (k % 4 == 3) {
+      // b / n all but cancelling a: the result is far smaller than the
+      // quotient, whose rounding then spans many units of the result.
+      b = Real{-a.value * static_cast<float>(n)};
+      for (int step = 0; step < k % 9; ++step) b = Real{std::nextafter(b.value, 0.0f)};
+    } else if (k % 3 != 0) {
+      // b / n close to a unit of a or to half of one, so that a + b / n
+      // lies on a midpoint or within a few long double units of one.
+      const int exponent = std::ilogb(a.value) - (k % 3 == 1 ? 24 : 23);
+      const float step = std::ldexp(static_cast<float>(1 + 2 * (k % 7)), exponent);
+      b = Real{step * static_cast<float>(n)};
+      if (k % 5 == 0) b = Real{std::nextafter(b.value, 0.0f)};
+      if (k % 5 == 1) b = Real{std::nextafter(b.value, INFINITY)};
+      if (k % 2) b = Real{-b.value};
+    }
+    ASSERT_TRUE(check(a, b, n)) << std::hexfloat << a.value << " + " << b.value << " / " << n;
+  }
+  // The ends of the range and a divisor of 0: the same failures.
+  ASSERT_TRUE(check(Real{0x1.fffffep127f}, Real{0x1.fffffep127f}, 1));
+  ASSERT_TRUE(check(Real{0x1.fffffep127f}, Real{0x1p104f}, 1));
+  ASSERT_TRUE(check(Real{0x1p-126f}, Real{-0x1.8p-126f}, 2));
+  ASSERT_TRUE(check(Real{1.0f}, Real{-2.0f}, 2));
+  ASSERT_TRUE(check(Real{1.0f}, Real{2.0f}, 0));
+}
+
+}  // namespace
+}  // namespace nestanova
