@@ -135,8 +135,9 @@ inline bool quotientSumIsSafe(double t, double q) {
 /// Real{a + b / n}, bit for bit and failure for failure, given `reciprocal`,
 /// the double 1.0 / n (computed once by the caller for many sums). The
 /// quotient is carried in double unless the result lies too near a binary32
-/// midpoint or the ends of the range; there, and for any n below 1, the
-/// formula's own long double path runs and raises what it raises.
+/// midpoint (for n a power of two: on one that is no true tie) or the ends
+/// of the range; there, and for any n below 1, the formula's own long double
+/// path runs and raises what it raises.
 inline Real sumOfQuotient(Real a, Real b, int32_t n, double reciprocal) {
   Real r;
   if (n > 0) [[likely]] {
@@ -146,6 +147,14 @@ inline Real sumOfQuotient(Real a, Real b, int32_t n, double reciprocal) {
       r.value = static_cast<float>(t);
       return r;
     }
+    // For n a power of two, q is b / n exactly (b's digits moved, and no
+    // quotient of a stored b is below 2^-157, far inside double's range),
+    // so t is a + q with one rounding, like sumOf's sum, and is stored the
+    // same way: directly, or as a true tie when the two-sum finds it exact.
+    //   a = 1, b = 2^-23, n = 2: t = 1 + 2^-24 exactly, a tie: 1 + 2^-23
+    if ((n & (n - 1)) == 0 &&
+        fastStore::convert(t, [&] { return fastStore::sumIsExact(a.value, q, t); }, r.value))
+      return r;
   }
   r = Wide(a) + Wide(b) / n;
   return r;
