@@ -52,8 +52,9 @@ struct BlockRun {
 
 /// Sweeps the blocks of `run` in order while SS stays below 2^(E+1), and
 /// returns how many it swept. A swept group's location moves to
-/// Real{location + sum / n} where fastStore::quotientSumIsSafe holds for
-/// it; the others are flagged in `unmoved`, for the caller. The block at
+/// Real{location + sum / n} where sumOfQuotient's double path stores it
+/// (fastStore::quotientSumIsSafe, or for n a power of two the direct store
+/// of t); the others are flagged in `unmoved`, for the caller. The block at
 /// the returned index (when below run.blocks) would reach 2^(E+1) and is
 /// left to the caller, untouched.
 ///   ssUnits 2^23, squares adding up to 10 units per block, 3 blocks -> 3, ssUnits 2^23 + 30

@@ -47,6 +47,23 @@ __m256d quotientSumIsSafe(__m256d t, __m256d q) {
   return _mm256_and_pd(inRange, _mm256_cmp_pd(_mm256_mul_pd(distance, ulp), reach, _CMP_GT_OQ));
 }
 
+/// The lanes where sumOfQuotient, for n a power of two, stores t by
+/// fastStore::convert: |t| above 2^-126 and below the top midpoint
+/// 2^128 − 2^103, and t no midpoint or a + q exactly (the two-sum).
+__m256d storedDirectly(__m256d a, __m256d q, __m256d t) {
+  const __m256d signless = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+  const __m256d magnitude = _mm256_and_pd(t, signless);
+  const __m256d inRange = _mm256_and_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p-126), _CMP_GT_OQ),
+                                        _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1.ffffffp127), _CMP_LT_OQ));
+  const __m256i low = _mm256_and_si256(_mm256_castpd_si256(t), _mm256_set1_epi64x((int64_t{1} << 29) - 1));
+  const __m256d midpoint = _mm256_castsi256_pd(_mm256_cmpeq_epi64(low, _mm256_set1_epi64x(int64_t{1} << 28)));
+  const __m256d bPart = _mm256_sub_pd(t, a);
+  const __m256d error = _mm256_add_pd(_mm256_sub_pd(a, _mm256_sub_pd(t, bPart)), _mm256_sub_pd(q, bPart));
+  const __m256d exact = _mm256_cmp_pd(error, _mm256_setzero_pd(), _CMP_EQ_OQ);
+  const __m256d allOnes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  return _mm256_and_pd(inRange, _mm256_or_pd(_mm256_andnot_pd(midpoint, allOnes), exact));
+}
+
 }  // namespace
 
 int32_t sweepBlocksAvx2(BlockRun& run) {
@@ -59,6 +76,7 @@ int32_t sweepBlocksAvx2(BlockRun& run) {
   const __m256d signless = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
   __m256d smallest = _mm256_set1_pd(run.smallest), largest = _mm256_set1_pd(run.largest);
   const int32_t n = run.members;
+  const bool powerOfTwo = (n & (n - 1)) == 0;
   const float* in = run.transposed;
   double units = run.ssUnits;
   int32_t b = 0;
@@ -93,8 +111,11 @@ int32_t sweepBlocksAvx2(BlockRun& run) {
     // nearest value.
     const __m256d q = _mm256_mul_pd(sum, reciprocal);
     const __m256d t = _mm256_add_pd(at, q);
-    const __m256d safe = quotientSumIsSafe(t, q);
-    const __m256d moved = _mm256_blendv_pd(at, _mm256_cvtps_pd(_mm256_cvtpd_ps(t)), safe);
+    __m256d safe = quotientSumIsSafe(t, q);
+    if (powerOfTwo) safe = _mm256_or_pd(safe, storedDirectly(at, q, t));
+    // Where safe, t is no midpoint, or a true tie: its rounding away from
+    // zero is the store.
+    const __m256d moved = _mm256_blendv_pd(at, roundedAway(t), safe);
     _mm_storeu_ps(run.locations + 4 * b, _mm256_cvtpd_ps(moved));
     run.unmoved[b] = static_cast<uint8_t>(~_mm256_movemask_pd(safe) & 0xF);
     const __m256d a = _mm256_and_pd(moved, signless);
