@@ -186,5 +186,64 @@ TEST(FastStore, SumOfQuotientAgreesWithTheFormula) {
   ASSERT_TRUE(check(Real{1.0f}, Real{2.0f}, 0));
 }
 
+/// The double form `fast` and the formula `formula` give the same bits and
+/// raise the same failures.
+template <class Fast, class Formula>
+bool agree(Fast fast, Formula formula) {
+  std::vector<RuntimeErrorCode> fastCodes, formulaCodes;
+  Real f, g;
+  {
+    RecordFailures failures;
+    f = fast();
+    fastCodes = failures.codes;
+  }
+  {
+    RecordFailures failures;
+    g = formula();
+    formulaCodes = failures.codes;
+  }
+  return bitsOf(f) == bitsOf(g) && fastCodes == formulaCodes;
+}
+
+// The classical analysis's double forms against their formulas: quotients
+// by sizes (0 among them), sums of squared differences with the square at
+// half a unit of the sum (exact ties) or just beside it, and the
+// deviations of the pooling, over every binade and at the ends of the range.
+TEST(FastStore, ClassicalFormsAgreeWithTheFormulas) {
+  RandomStored random;
+  const int32_t sizes[] = {1, 2, 3, 5, 7, 240, 1000, 1 << 20, 0, -3};
+  for (int k = 0; k < 300000; ++k) {
+    const Real a{random.next()};
+    const Real b{random.next()};
+    const int32_t n = sizes[k % 10];
+    ASSERT_TRUE(agree([&] { return quotientOf(a, n); }, [&] { return Real{a / n}; }))
+        << std::hexfloat << a.value << " / " << n;
+    ASSERT_TRUE(agree([&] { return magnitudeOfDifference(a, b); }, [&] { return Real{abs(a - b)}; }))
+        << std::hexfloat << a.value << " - " << b.value;
+
+    const Real acc{std::fabs(a.value)};
+    Real c = b;
+    if (k % 3 != 0) {
+      // (c − b)² at half a unit of acc, or a few units of 2^-60 of it away.
+      const int exponent = std::ilogb(acc.value) - 24;
+      float delta = std::ldexp(1.0f, exponent / 2) * (exponent % 2 != 0 ? std::sqrt(2.0f) : 1.0f);
+      if (k % 5 == 1) delta = std::nextafter(delta, INFINITY);
+      if (k % 5 == 2) delta = std::nextafter(delta, 0.0f);
+      c = Real{Real{b + Real{delta}}.value};
+    }
+    ASSERT_TRUE(agree([&] { return sumOfSquaredDifference(acc, c, b); },
+                      [&] { return Real{acc + (Wide(c) - b) * (Wide(c) - b)}; }))
+        << std::hexfloat << acc.value << " + (" << c.value << " - " << b.value << ")^2";
+  }
+  // The ends of the range: the flush, the overflow and a negative sum.
+  ASSERT_TRUE(agree([] { return quotientOf(Real{0x1p-125f}, 3); }, [] { return Real{Real{0x1p-125f} / 3}; }));
+  const Real top{0x1.fffffep127f}, bottom{-0x1.fffffep127f};
+  ASSERT_TRUE(agree([&] { return magnitudeOfDifference(top, bottom); }, [&] { return Real{abs(top - bottom)}; }));
+  ASSERT_TRUE(agree([&] { return sumOfSquaredDifference(top, top, Real{0x1p63f}); },
+                    [&] { return Real{top + (Wide(top) - Real{0x1p63f}) * (Wide(top) - Real{0x1p63f})}; }));
+  ASSERT_TRUE(agree([] { return sumOfSquaredDifference(Real{-1.0f}, Real{1.0f}, Real{0.0f}); },
+                    [] { return Real{Real{-1.0f} + (Wide(Real{1.0f}) - Real{0.0f}) * (Wide(Real{1.0f}) - Real{0.0f})}; }));
+}
+
 }  // namespace
 }  // namespace nestanova

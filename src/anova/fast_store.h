@@ -187,4 +187,71 @@ inline Real sumOfSquare(Real a, Real b) {
   return r;
 }
 
+
+// The classical analysis's formulas in double. A quotient of a stored value
+// by a size n ≥ 1 is never a binary32 midpoint (a midpoint has 25
+// significant bits, and a × 2^k / odd cannot be one when a has 24), so the
+// double q nearest to it rounds as the formula's long double does unless q
+// itself lies on a midpoint, where both sides are in doubt: every midpoint
+// is a double, so q, the long double value and the exact one lie between
+// the same two midpoints otherwise.
+//   a = 3, n = 2: q = 1.5 exactly, stored as it is
+// A sum of squared differences acc + (b − c)² with acc ≥ 0 has no
+// cancellation: the double s errs from the exact value X by less than
+// 5 × 2^-53 × s (the difference, the square and the sum each rounded once),
+// the long double value by less than 2^-61 × s, so both lie within 8 units
+// of s's last place; when s is more than 16 such units from every binary32
+// midpoint, and 2^-125 ≤ s ≤ the largest binary32 (no flush, no overflow),
+// all three round to the same binary32 value.
+//   s = 1 + 2^-24 + 2^-52 (one unit above a midpoint): in doubt
+namespace fastStore {
+/// Whether |s| lies in [2^-125, the largest binary32] and more than `units`
+/// units of its last place from every binary32 midpoint.
+inline bool clearOfMidpoints(double s, int64_t units) {
+  const double magnitude = s < 0 ? -s : s;
+  if (!(magnitude >= 0x1p-125 && magnitude <= 0x1.fffffep127)) return false;
+  const int64_t offset = static_cast<int64_t>(std::bit_cast<uint64_t>(s) & belowBinary32) -
+                         static_cast<int64_t>(halfBinary32Unit);
+  return (offset < 0 ? -offset : offset) > units;
+}
+}  // namespace fastStore
+
+/// Real{a / n}, bit for bit and failure for failure; n below 1 takes the
+/// formula's own path (a division by zero for n = 0).
+inline Real quotientOf(Real a, int32_t n) {
+  Real r;
+  if (n > 0) [[likely]] {
+    const double q = static_cast<double>(a.value) / n;
+    const double magnitude = q < 0 ? -q : q;
+    if (magnitude >= 0x1p-126 && !fastStore::isMidpoint(q)) [[likely]] {
+      r.value = static_cast<float>(q);
+      return r;
+    }
+  }
+  r = Wide(a) / n;
+  return r;
+}
+
+/// Real{a + (b − c) × (b − c)} for a ≥ 0, bit for bit and failure for
+/// failure (any other a takes the formula's own path).
+inline Real sumOfSquaredDifference(Real a, Real b, Real c) {
+  Real r;
+  const double d = static_cast<double>(b.value) - c.value;
+  const double s = a.value + d * d;
+  if (a.value >= 0.0f && fastStore::clearOfMidpoints(s, 16)) [[likely]] {
+    r.value = static_cast<float>(s);
+    return r;
+  }
+  r = Wide(a) + (Wide(b) - c) * (Wide(b) - c);
+  return r;
+}
+
+/// Real{|a − b|}, bit for bit and failure for failure: the store rounds a
+/// magnitude alike whatever its sign, and a zero is +0.0 either way.
+inline Real magnitudeOfDifference(Real a, Real b) {
+  Real r = differenceOf(a, b);
+  r.value = r.value < 0.0f ? -r.value : r.value;
+  return r;
+}
+
 }  // namespace nestanova
