@@ -67,7 +67,7 @@ int summarise(const SummaryOptions& options, SummaryReport& report, std::ostream
     entry.robust = std::move(figures.robust);
     if (options.resamples > 0)
       entry.intervals = bootstrapRobustSigmas(options.design, *ws, *scratch, recorder, options.resamples,
-                                              options.seed, element);
+                                              options.seed, element, threadsFor(options.threads));
     report.elements.push_back(std::move(entry));
   }
   if (options.names.size() > report.elements.size()) {

@@ -2,7 +2,8 @@
 //
 //   nestanova-summary --design SITESxSAMPLESxANALYSES [--elements N]
 //                     [--names Cu,Zn,Pb] [--format csv|json|table]
-//                     [--coverage K] [--bootstrap N [--seed S]] DATAFILE
+//                     [--coverage K] [--bootstrap N [--seed S]] [--threads N]
+//                     DATAFILE
 //
 // Every option is written as "--name value" or "--name=value"; "--" ends
 // the options, so that a data file whose name begins with "-" can be named.
@@ -12,6 +13,7 @@
 //   --design 2x2 f.dat                -> error "--design needs SITESxSAMPLESxANALYSES, not '2x2'"
 //   --design 0x2x2 f.dat              -> error (every size is at least 1)
 //   --seed 5 --design 2x2x2 f.dat     -> error "--seed needs --bootstrap"
+//   --threads 4 --design 2x2x2 f.dat  -> 4 threads (the output is the same for any number)
 #pragma once
 
 #include <cstdint>
@@ -39,6 +41,7 @@ struct SummaryOptions {
   double coverage = 2.0;           ///< K of U = K × measurement sigma, 0 < K ≤ 100
   int32_t resamples = 0;           ///< bootstrap resamplings of the sites; 0 = no bootstrap
   uint64_t seed = 1;
+  int32_t threads = 0;             ///< threads that analyse; 0 = one per core the run may use
   std::string dataFile;
 };
 
