@@ -7,11 +7,15 @@ JOBS ?= $(shell nproc)
 all: build
 
 build:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNESTANOVA_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	cd examples && ../$(BUILD)/nestanova
+# The two programs only, without the tests (so without GoogleTest), and
+# quietly: only a compiler's complaint is shown.
+run:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNESTANOVA_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target nestanova nestanova-summary -- --no-print-directory >/dev/null
+	@cd examples && ../$(BUILD)/nestanova
 
 # Every test: the normal build, the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a few seconds of each fuzz target.

@@ -31,10 +31,7 @@ constexpr bench::SampleData::Shape kFullShape{240, 5, 5};
 /// Counts the failures raised while it lives; the run always goes on.
 class FailureCounter {
  public:
-  FailureCounter() : previous_(installFailureHandler([this](RuntimeErrorCode) { return ++count_, true; })) {}
-  ~FailureCounter() { installFailureHandler(previous_); }
-  FailureCounter(const FailureCounter&) = delete;
-  FailureCounter& operator=(const FailureCounter&) = delete;
+  FailureCounter() : handler_([this](RuntimeErrorCode) { return ++count_, true; }) {}
 
   /// Marks the case as an error when anything was raised.
   void check(benchmark::State& state) const {
@@ -43,7 +40,7 @@ class FailureCounter {
 
  private:
   long count_ = 0;
-  FailureHandler previous_;
+  ScopedFailureHandler handler_;
 };
 
 /// Reads `elements` elements of the full design from one memory source, the

@@ -44,9 +44,9 @@ TEST(ClassicalAnova, WorkedExample) {
 
   // Left in the workspace for the robust analysis.
   const float sampleMeans[] = {11, 15, 21, 25};
-  for (int32_t g = 0; g < 4; ++g) EXPECT_EQ(e.ws.sampleMean(g / 2, g % 2).value, sampleMeans[g]) << g;
-  EXPECT_EQ(e.ws.siteMean(0).value, 13.0f);
-  EXPECT_EQ(e.ws.siteMean(1).value, 23.0f);
+  for (int32_t g = 0; g < 4; ++g) EXPECT_EQ(e.ws.sampleMeans()[g].value, sampleMeans[g]) << g;
+  EXPECT_EQ(e.ws.siteMeans()[0].value, 13.0f);
+  EXPECT_EQ(e.ws.siteMeans()[1].value, 23.0f);
 
   const std::vector<std::string> order = {"mean", "sums", "sigmas", "shares(", "share", "share", "share", ")",
                                           "total"};
@@ -81,8 +81,8 @@ TEST(ClassicalAnova, RunningSumsRoundAfterEachAddition) {
   const float big = 0x1p24f;
   Element e(2, 1, 3, {big, 1, 1, 1, 1, big});
   classicalAnova(e.design, e.ws, observer);
-  EXPECT_EQ(e.ws.sampleMean(0, 0).value, 5592406.5f) << std::hexfloat << e.ws.sampleMean(0, 0).value;
-  EXPECT_EQ(e.ws.sampleMean(1, 0).value, 5592406.0f) << std::hexfloat << e.ws.sampleMean(1, 0).value;
+  EXPECT_EQ(e.ws.sampleMeans()[0].value, 5592406.5f) << std::hexfloat << e.ws.sampleMeans()[0].value;
+  EXPECT_EQ(e.ws.sampleMeans()[1].value, 5592406.0f) << std::hexfloat << e.ws.sampleMeans()[1].value;
 }
 
 TEST(ClassicalAnova, AllValuesEqual) {

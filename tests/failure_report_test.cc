@@ -28,23 +28,18 @@ namespace {
 class RecordingHandler {
  public:
   explicit RecordingHandler(bool goOn)
-      : previous_(installFailureHandler([this, goOn](RuntimeErrorCode code) {
+      : handler_([this, goOn](RuntimeErrorCode code) {
           codes.push_back(code);
           return goOn;
-        })) {
+        }) {
     resetFailureState(false);
   }
-  ~RecordingHandler() {
-    installFailureHandler(std::move(previous_));
-    resetFailureState(false);
-  }
-  RecordingHandler(const RecordingHandler&) = delete;
-  RecordingHandler& operator=(const RecordingHandler&) = delete;
+  ~RecordingHandler() { resetFailureState(false); }
 
   std::vector<RuntimeErrorCode> codes;
 
  private:
-  FailureHandler previous_;
+  ScopedFailureHandler handler_;
 };
 
 FailureState stateFor(RuntimeErrorCode code, uint16_t osErrorCode, std::string fileName) {
@@ -81,30 +76,30 @@ TEST(FailureReport, Layouts) {
     std::vector<uint32_t> trace;
     std::string expected;
   } cases[] = {
-      {"MissingRawDataFile", stateFor({10, 78}, 2, "mydata.dat"), {0x0A1C4, 0x0B2E7},
+      {"MissingRawDataFile", stateFor(failure::FileNotFound, 2, "mydata.dat"), {0x0A1C4, 0x0B2E7},
        "\r\n\r\nRuntime Error(s) detected --\r\n"
        "Class 10 -- FILE PROGRAMMING ERROR subclass 78\r\n"
        "  The most recent file error involved: mydata.dat\r\n"
        "address 0A1C4\r\n"
        "address 0B2E7\r\n"},
       // A file name is remembered, but an arithmetic failure does not show it.
-      {"SquareRootOfNegative", stateFor({4, 34}, 0, "results.lis"), {0x01234},
+      {"SquareRootOfNegative", stateFor(failure::RootOfNegative, 0, "results.lis"), {0x01234},
        "\r\n\r\nRuntime Error(s) detected --\r\n"
        "Class 4 -- FLOATING POINT DOMAIN ERROR subclass 34\r\n"
        "address 01234\r\n"},
-      {"RefusedWrite", stateFor({11, 127}, 28, "results.lis"), {0x00010},
+      {"RefusedWrite", stateFor(failure::LineLost, 28, "results.lis"), {0x00010},
        "\r\n\r\nRuntime Error(s) detected --\r\n"
        "Class 11 -- OPERATING SYSTEM FILE ERROR subclass 127\r\n"
        "  OS error code: 28\r\n"
        "  The most recent file error involved: results.lis\r\n"
        "address 00010\r\n"},
       // A full disk: the write was not refused, so the error number is 0.
-      {"FullDiskNoFileName", stateFor({11, 127}, 0, ""), {0x00010},
+      {"FullDiskNoFileName", stateFor(failure::LineLost, 0, ""), {0x00010},
        "\r\n\r\nRuntime Error(s) detected --\r\n"
        "Class 11 -- OPERATING SYSTEM FILE ERROR subclass 127\r\n"
        "  OS error code: 0\r\n"
        "address 00010\r\n"},
-      {"EndOfInputBeforeAnyOpen", stateFor({10, 52}, 0, ""), {0xFFFFF},
+      {"EndOfInputBeforeAnyOpen", stateFor(failure::EndOfFile, 0, ""), {0xFFFFF},
        "\r\n\r\nRuntime Error(s) detected --\r\n"
        "Class 10 -- FILE PROGRAMMING ERROR subclass 52\r\n"
        "address FFFFF\r\n"},
@@ -115,7 +110,7 @@ TEST(FailureReport, Layouts) {
 }
 
 TEST(FailureReport, TracePlacesShowTheirLowTwentyBitsInUpperCaseHex) {
-  const FailureState state = stateFor({4, 2}, 0, "");
+  const FailureState state = stateFor(failure::DivisionByZero, 0, "");
   const std::vector<std::string> lines =
       reportLines(formatFailureReport(state, {0x0, 0xabcde, 0x123456, 0xFFFFFFFF}));
   ASSERT_EQ(lines.size(), 8u);
@@ -132,10 +127,6 @@ TEST(FailureReport, ClassNames) {
       "BOUNDS",             "HEAP",             "I/O CONVERSION OR FORMAT",
       "FILE PROGRAMMING",   "OPERATING SYSTEM FILE", "MISCELLANEOUS",
       "USER DEFINED"};
-  for (unsigned c = 1; c <= 13; ++c) {
-    EXPECT_EQ(FailureClassNames[c], expected[c - 1]) << "class " << c;
-    EXPECT_LE(FailureClassNames[c].size(), 24u) << "class " << c;
-  }
   // The name is written between "Class N -- " and " ERROR" for every class.
   for (uint8_t c = 1; c <= 13; ++c) {
     const std::vector<std::string> lines =
@@ -168,15 +159,16 @@ TEST(FailureState, RememberFileNameTrimsSpacesOnly) {
 
 TEST(RaiseFailure, GoingOnReturnsAndClearsTheRaisedClass) {
   RecordingHandler handler(true);
-  raiseFailure({4, 2});
+  raiseFailure(failure::DivisionByZero);
   ASSERT_EQ(handler.codes.size(), 1u);
-  EXPECT_EQ(handler.codes[0], (RuntimeErrorCode{4, 2}));
+  EXPECT_EQ(handler.codes[0], (failure::DivisionByZero));
   EXPECT_EQ(failureState().raisedClasses, 0);
   EXPECT_FALSE(failureState().lastCode.has_value());
 }
 
 TEST(RaiseFailure, StoppingThrowsTheClassAsStatus) {
-  const RuntimeErrorCode codes[] = {{10, 78}, {4, 34}, {11, 127}, {9, 37}};
+  const RuntimeErrorCode codes[] = {failure::FileNotFound, failure::RootOfNegative, failure::LineLost,
+                                    failure::NoDigits};
   for (const RuntimeErrorCode code : codes) {
     RecordingHandler handler(false);
     rememberFileName(" mydata.dat ");
@@ -198,7 +190,7 @@ TEST(RaiseFailure, StoppingThrowsTheClassAsStatus) {
 std::vector<uint32_t> tracedPlaces;
 
 [[gnu::noipa]] void failInside() {
-  raiseFailure({4, 34});
+  raiseFailure(failure::RootOfNegative);
   asm volatile("" ::: "memory");  // something after the call: no tail jump
 }
 
@@ -228,13 +220,14 @@ uint32_t distanceInto(Routine* routine, uint32_t place) {
 constexpr uint32_t NearTheStart = 0x100;
 
 TEST(CallTrace, RunsFromMainToTheCallOfRaiseFailure) {
-  const FailureHandler previous = installFailureHandler([](RuntimeErrorCode) {
-    tracedPlaces = callTrace();
-    return true;
-  });
-  resetFailureState(false);
-  callFailInside();
-  installFailureHandler(previous);
+  {
+    const ScopedFailureHandler trace([](RuntimeErrorCode) {
+      tracedPlaces = callTrace();
+      return true;
+    });
+    resetFailureState(false);
+    callFailInside();
+  }
 
   // Innermost last: the call of raiseFailure in failInside, then its caller;
   // nothing of the reporter in between.
@@ -296,13 +289,13 @@ class StandardErrorCapture {
   int saved_ = -1;
 };
 
-TEST(ClassicFailureHandler, RedirectedRunReportsToStandardErrorAndStops) {
-  const FailureHandler previous = installFailureHandler(classicFailureHandler);
+TEST(ConsoleFailureHandler, RedirectedRunReportsToStandardErrorAndStops) {
   resetFailureState(false);
   rememberFileName("results.lis");
   std::string written;
   int status = -1;
   {
+    const ScopedFailureHandler console(consoleFailureHandler);
     StandardErrorCapture capture;
     try {
       failInside();
@@ -311,7 +304,6 @@ TEST(ClassicFailureHandler, RedirectedRunReportsToStandardErrorAndStops) {
     }
     written = capture.text();
   }
-  installFailureHandler(previous);
   resetFailureState(false);
 
   EXPECT_EQ(status, 4);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/single.h"
 #include "test_support.h"
 
 namespace nestanova {
@@ -26,7 +27,8 @@ class RandomStored {
     // Keep exponents well inside the range, so that sums of two values
     // exercise the rounding, and now and then a value near the ends.
     const uint32_t exponent = (state_ & 0x100u) ? 1u + (bits >> 24) % 253u : 100u + (bits >> 24) % 40u;
-    return std::bit_cast<float>((bits & 0x807F'FFFFu) | (exponent << 23));
+    return Single::fromBits((bits & (Single::kSignMask | Single::kFractionMask)) | (exponent << Single::kFractionBits))
+        .value();
   }
 
  private:

@@ -229,4 +229,60 @@ TEST(Fault, ShortMemoryAtStart) {
                        << " KiB the run needs that did not end with \"Insufficient data space\":";
 }
 
+/// results.lis refused by a limit on the size of files: a run reports at
+/// most the one failure that stopped it. After a stop the closing byte 26 is
+/// written if it fits and its refusal is not reported; at a normal end it is.
+class FileSizeLimit : public RedirectedRunTest {};
+
+TEST_F(FileSizeLimit, OnlyTheFailureThatStoppedTheRunIsReported) {
+  // Blocks of the report, each 2 × 2 × 2: TwoSites takes 534 bytes; Tiny
+  // 554 (every list-directed number in its E form); Flat (no variance) and
+  // TinyFlat stop at 4/2 after 214 and 218 bytes; NearFive 547.
+  const std::string Tiny = crlf({"0.00001 0.000012 0.000014 0.000016", "0.00002 0.000022 0.000024 0.000026"});
+  const std::string TinyFlat = crlf({"0.00001 0.00001 0.00001 0.00001", "0.00001 0.00001 0.00001 0.00001"});
+  const std::string NearFive = crlf({"5 5.01 5.02 5.03", "5.04 5.05 5.06 5.07"});
+  const auto times = [](int n, const std::string& block) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += block;
+    return s;
+  };
+  const std::string Class11 = "Class 11 -- OPERATING SYSTEM FILE ERROR subclass 127";
+  struct Case {
+    const char* name;
+    std::string data;
+    int elements;
+    int blocks;  ///< of 512 bytes
+    std::string errors;
+    int status;
+  };
+  const Case cases[] = {
+      // The second block is cut at 1024 bytes (11/127, nothing refused:
+      // OS error code 0); byte 26 is then refused too, unreported.
+      {"a lost line, then byte 26", times(2, TwoSites), 2, 2,
+       reportText(Class11, {"  OS error code: 0", ReportFileLine}), 11},
+      // The file is exactly full when the 4/2 of the eighth element stops
+      // the run: 7 × 554 + 218 = 4096 bytes.
+      {"a 4/2 with the file exactly full", times(7, Tiny) + TinyFlat, 8, 8,
+       reportText("Class 4 -- FLOATING POINT DOMAIN ERROR subclass 2"), 4},
+      // 45 × 534 + 547 = 24576 bytes at the normal end: only byte 26 is
+      // refused, and that is reported.
+      {"byte 26 at a normal end", times(45, TwoSites) + NearFive, 46, 48,
+       reportText(Class11, {"  OS error code: 27", ReportFileLine}), 11},
+  };
+  for (const Case& c : cases) {
+    data("raw.dat", c.data);
+    const std::string answers = crlf({"raw.dat", std::to_string(c.elements), "2 2 2"});
+    const RedirectedResult whole = run(answers);
+    const std::string unlimited = results();
+    const RedirectedResult r = run(answers, c.blocks);
+    EXPECT_EQ(foldTrace(r.errors), c.errors) << c.name;
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.console, whole.console) << c.name;
+    // The report holds what fitted of the unlimited one, up to the limit.
+    const size_t limit = static_cast<size_t>(c.blocks) * 512;
+    ASSERT_GT(unlimited.size(), limit) << c.name;
+    EXPECT_EQ(results(), unlimited.substr(0, limit)) << c.name;
+  }
+}
+
 }  // namespace

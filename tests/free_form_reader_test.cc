@@ -1,6 +1,6 @@
 // The free-form reader: separators, nulls, repeats, slashes, integers and
-// reals, the line rules of files and devices, and every failure it reports,
-// driven by sources in memory, by files on disk and by a pipe.
+// reals, and every failure it reports, driven by sources in memory and by a
+// file on disk (the line rules are tested in input_lines_test.cc).
 #include "textio/free_form_reader.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -24,14 +23,7 @@
 #include "textio/decimal_steps.h"
 
 namespace nestanova {
-
-std::ostream& operator<<(std::ostream& out, RuntimeErrorCode c) {
-  return out << int{c.failureClass} << '/' << int{c.subclass};
-}
-
 namespace {
-
-using Codes = std::vector<RuntimeErrorCode>;
 
 /// What a target holds when no value was written to it.
 constexpr int32_t U = -77;
@@ -211,20 +203,20 @@ TEST(FreeForm, Integers) {
       {"-2147483647", {-2147483647}},
   });
   const FailureRow failures[] = {
-      {"2147483648", {9, 42}},
-      {"-2147483648", {9, 42}},
-      {"99999999999x", {9, 42}},  // found at the digit, before the x is looked at
-      {"3.0", {9, 39}},
-      {"3e0", {9, 39}},
-      {"1E3", {9, 39}},
-      {"12abc", {9, 39}},
-      {"+5*3", {9, 39}},
-      {"2*3*4", {9, 39}},
-      {"abc", {9, 37}},
-      {"-", {9, 37}},
-      {"- 5", {9, 37}},
-      {"+,5", {9, 37}},
-      {".5", {9, 37}},
+      {"2147483648", failure::IntegerOverflow},
+      {"-2147483648", failure::IntegerOverflow},
+      {"99999999999x", failure::IntegerOverflow},  // found at the digit, before the x is looked at
+      {"3.0", failure::InvalidIntegerCharacter},
+      {"3e0", failure::InvalidIntegerCharacter},
+      {"1E3", failure::InvalidIntegerCharacter},
+      {"12abc", failure::InvalidIntegerCharacter},
+      {"+5*3", failure::InvalidIntegerCharacter},
+      {"2*3*4", failure::InvalidIntegerCharacter},
+      {"abc", failure::NoDigits},
+      {"-", failure::NoDigits},
+      {"- 5", failure::NoDigits},
+      {"+,5", failure::NoDigits},
+      {".5", failure::NoDigits},
   };
   for (const auto& row : failures) {
     const auto got = readIntegers(row.text, 2);
@@ -283,19 +275,19 @@ TEST(FreeForm, Reals) {
   EXPECT_TRUE(sameBits(split.values, {0.0f, 0x1.8p0f})) << hex(split.values);
 
   const FailureRow failures[] = {
-      {"abc", {9, 49}},
-      {"12abc", {9, 49}},
-      {"1.2.3", {9, 49}},
-      {"1.5E3E", {9, 49}},
-      {"1*2*3", {9, 49}},
-      {"1E39", {9, 68}},
-      {"1E78", {9, 68}},
-      {"1e99x", {9, 68}},  // the value is judged before the character after it
-      {"1E3200", {9, 68}},
-      {"1E32000", {9, 67}},
-      {"1E-32000", {9, 67}},
-      {"0E32000", {9, 67}},
-      {"1E31999", {9, 68}},
+      {"abc", failure::InvalidRealCharacter},
+      {"12abc", failure::InvalidRealCharacter},
+      {"1.2.3", failure::InvalidRealCharacter},
+      {"1.5E3E", failure::InvalidRealCharacter},
+      {"1*2*3", failure::InvalidRealCharacter},
+      {"1E39", failure::RealOutOfRange},
+      {"1E78", failure::RealOutOfRange},
+      {"1e99x", failure::RealOutOfRange},  // the value is judged before the character after it
+      {"1E3200", failure::RealOutOfRange},
+      {"1E32000", failure::ExponentTooLarge},
+      {"1E-32000", failure::ExponentTooLarge},
+      {"0E32000", failure::ExponentTooLarge},
+      {"1E31999", failure::RealOutOfRange},
   };
   for (const auto& row : failures) {
     const auto got = readReals(row.text, 2);
@@ -450,184 +442,6 @@ TEST(FreeForm, ARequestStartsOnANewLine) {
   EXPECT_TRUE(failures.codes.empty());
 }
 
-/// Every line a source gives, one request each, until its end; a request
-/// that failed is shown as "!".
-std::vector<std::string> linesOf(InputSource& source) {
-  std::vector<std::string> lines;
-  for (int guard = 0; guard < 100000 && !source.atEnd; ++guard) {
-    ReadRequest request = beginRead(source);
-    if (source.atEnd) break;
-    lines.push_back(request.stopped ? "!" : std::string(source.line, static_cast<size_t>(source.lineLength)));
-    endRead(request);
-  }
-  return lines;
-}
-
-struct LineRow {
-  const char* name;
-  std::string bytes;
-  bool isDevice;
-  std::vector<std::string> lines;
-  Codes codes;  // after the lines; the end of the source always adds 10/52
-};
-
-const std::string x253(253, 'x');
-const std::string x254(254, 'x');
-
-std::vector<LineRow> lineRows() {
-  const std::string marks = "\x1a\x1a\x1a";
-  return {
-      {"CR LF ends a line", "12\r\n34\r\n", false, {"12", "34"}, {}},
-      {"a CR alone ends a line", "12\r34\r", false, {"12", "34"}, {}},
-      {"a bare LF is an ordinary character", "12\n34\r\n", false, {"12\n34"}, {}},
-      {"an LF after CR LF starts the next line", "12\r\n\n34\r\n", false, {"12", "\n34"}, {}},
-      {"CR CR LF is an empty line", "12\r\r\n", false, {"12", ""}, {}},
-      {"empty lines and a last line without end", "\r\n\r\n34", false, {"", "", "34"}, {}},
-      {"byte 26 first ends the source", "12\r\n\x1a" "34\r\n", false, {"12"}, {}},
-      {"byte 26 elsewhere is a character", "1\x1a\r\n", false, {"1\x1a"}, {}},
-      {"trailing 26s of the last piece dropped", "12" + marks, false, {"12"}, {}},
-      {"only at the very end", "1\x1a" "2", false, {"1\x1a" "2"}, {}},
-      {"empty source", "", false, {}, {}},
-      {"253 characters", x253 + "\r\n5", false, {x253, "5"}, {}},
-      {"254 characters: rest skipped", x254 + "\r\n5", false, {"!", "5"}, {{10, 39}}},
-      {"254 without end", x254, false, {"!"}, {{10, 39}}},
-      {"marks dropped before the length check", x253 + marks, false, {x253}, {}},
-      {"very long line", std::string(100000, '7') + "\r\n8", false, {"!", "8"}, {{10, 39}}},
-      {"device: LF ends a line", "12\n34\r\n", true, {"12", "34\r"}, {}},
-      {"device: 26 first ends it", "12\n\x1a\n34\n", true, {"12"}, {}},
-      {"device: last piece", "12\n34", true, {"12", "34"}, {}},
-      {"device: 254 characters", x254 + "\n5\n", true, {"!", "5"}, {{10, 39}}},
-  };
-}
-
-void checkLines(const LineRow& row, InputSource& source, const char* how) {
-  RecordFailures failures;
-  EXPECT_EQ(linesOf(source), row.lines) << how << ": " << row.name;
-  Codes codes = row.codes;
-  codes.push_back({10, 52});
-  EXPECT_EQ(failures.codes, codes) << how << ": " << row.name;
-  EXPECT_TRUE(source.atEnd);
-}
-
-TEST(FreeForm, LineRules) {
-  for (const auto& row : lineRows()) {
-    InputSource source;
-    openMemorySource(source, row.bytes, row.isDevice);
-    checkLines(row, source, "memory");
-  }
-}
-
-/// A temporary directory, removed with its files.
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/free_form_reader_XXXXXX";
-    path_ = ::mkdtemp(pattern);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(std::string_view name, std::string_view bytes) const {
-    const std::string p = path_ + "/" + std::string(name);
-    FILE* f = std::fopen(p.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return p;
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-/// Lines read from a descriptor, one 64 KiB read at a time, are those read
-/// from the same bytes in memory, wherever the read boundary falls: every
-/// line row is placed so that each of its bytes in turn (near the ends, for
-/// the long rows) is the last byte of the first read.
-TEST(FreeForm, LineRulesAcrossReadBoundaries) {
-  const TempDir dir;
-  constexpr size_t Boundary = InputSource::ReadBufferSize;
-  for (const auto& row : lineRows()) {
-    if (row.bytes.size() > 1000) continue;
-    for (size_t at = 0; at <= row.bytes.size(); ++at) {
-      // Long rows: only the boundaries near their line ends matter.
-      if (at > 4 && at + 6 < row.bytes.size()) continue;
-      // Filler lines of "0" and blanks, each with its line end, filling the
-      // bytes before the row exactly.
-      const std::string lineEnd = row.isDevice ? "\n" : "\r\n";
-      LineRow shifted = row;
-      std::string filler;
-      std::vector<std::string> fillerLines;
-      auto addLine = [&](size_t bytes) {
-        fillerLines.push_back("0" + std::string(bytes - lineEnd.size() - 1, ' '));
-        filler += fillerLines.back() + lineEnd;
-      };
-      size_t left = Boundary - at;
-      for (; left > 300; left -= 200) addLine(200);
-      addLine(left / 2);
-      addLine(left - left / 2);
-      shifted.lines.insert(shifted.lines.begin(), fillerLines.begin(), fillerLines.end());
-      const std::string path = dir.file("shifted", filler + row.bytes);
-      InputSource source;
-      openDescriptorSource(source, ::open(path.c_str(), O_RDONLY), row.isDevice);
-      checkLines(shifted, source, ("boundary at " + std::to_string(at)).c_str());
-      closeSource(source);
-    }
-  }
-}
-
-// A source put back at a mark gives the same values, failures and line
-// numbers again: from memory, and from a file whose reads after the mark
-// cross the 64 KiB read boundary (so the bytes are read from the file
-// anew), with the mark at the start, before the boundary and at the end.
-// A pipe cannot be marked.
-TEST(FreeForm, RewoundSourceReadsTheSameAgain) {
-  const TempDir dir;
-  std::string text;
-  for (int line = 0; line < 12000; ++line) text += std::to_string(line) + (line % 997 == 0 ? " x" : " 1.5") + "\r\n";
-  ASSERT_GT(text.size(), InputSource::ReadBufferSize);
-  const std::string path = dir.file("marked.dat", text);
-  /// Reads `requests` requests of two reals: their values, the failures
-  /// and the line number after them.
-  const auto readOn = [](InputSource& source, int requests) {
-    RecordFailures failures;
-    std::vector<float> values;
-    for (int r = 0; r < requests; ++r) {
-      float a = UR, b = UR;
-      ReadRequest request = beginRead(source);
-      readReal(request, a);
-      readReal(request, b);
-      endRead(request);
-      values.insert(values.end(), {a, b});
-    }
-    return std::make_tuple(values, failures.codes, source.lineNumber, source.atEnd);
-  };
-  for (const bool fromFile : {false, true}) {
-    for (const int before : {0, 9000, 12000}) {
-      SCOPED_TRACE(std::string(fromFile ? "file" : "memory") + ", mark after " + std::to_string(before));
-      InputSource source;
-      if (fromFile)
-        openOldFile(source, path);
-      else
-        openMemorySource(source, text);
-      readOn(source, before);
-      SourceMark mark;
-      ASSERT_TRUE(markSource(source, mark));
-      const auto first = readOn(source, 12001 - before);
-      EXPECT_TRUE(std::get<3>(first));
-      rewindSource(source, mark);
-      EXPECT_EQ(readOn(source, 12001 - before), first);
-      closeSource(source);
-    }
-  }
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  InputSource pipeSource;
-  openDescriptorSource(pipeSource, ends[0], false);
-  SourceMark mark;
-  EXPECT_FALSE(markSource(pipeSource, mark));
-  closeSource(pipeSource);
-  ::close(ends[1]);
-}
-
 TEST(FreeForm, RealFileOnDisk) {
   const TempDir dir;
   const std::string line253 = "6" + std::string(251, ' ') + "8";
@@ -655,7 +469,7 @@ TEST(FreeForm, RealFileOnDisk) {
   EXPECT_TRUE(sameBits(read(3), {1.0f, 2.0f, 3.0f}));
   EXPECT_TRUE(failures.codes.empty());
   EXPECT_TRUE(sameBits(read(2), {UR, UR}));  // "4\n5": the line feed is no separator
-  EXPECT_EQ(failures.codes, Codes({{9, 49}}));
+  EXPECT_EQ(failures.codes, Codes({failure::InvalidRealCharacter}));
   EXPECT_TRUE(sameBits(read(2), {6.0f, 8.0f}));
   EXPECT_TRUE(sameBits(read(2), {UR, UR}));
   // The line too long keeps its first characters for a report to show.
@@ -663,72 +477,10 @@ TEST(FreeForm, RealFileOnDisk) {
   EXPECT_TRUE(sameBits(read(1), {9.0f}));
   EXPECT_TRUE(sameBits(read(1), {UR}));  // the byte-26 line ends the file
   EXPECT_TRUE(sameBits(read(1), {UR}));
-  EXPECT_EQ(failures.codes, Codes({{9, 49}, {10, 39}, {10, 52}, {10, 47}}));
+  EXPECT_EQ(failures.codes, Codes({failure::InvalidRealCharacter, failure::LineTooLong, failure::EndOfFile,
+                                   failure::ReadAfterEndOfFile}));
   EXPECT_TRUE(source.atEnd);
   closeSource(source);
-}
-
-TEST(FreeForm, OpenOldFileFailures) {
-  const TempDir dir;
-  struct Row {
-    const char* what;
-    std::string name;
-    int errorNumber;
-  };
-  const Row rows[] = {
-      {"missing", dir.path() + "/no such file.dat", ENOENT},
-      {"empty name", "", ENOENT},
-      {"directory", dir.path(), EISDIR},
-  };
-  for (const auto& row : rows) {
-    RecordFailures failures;
-    resetFailureState(false);
-    InputSource source;
-    openOldFile(source, row.name);
-    EXPECT_EQ(failures.codes, Codes({{10, 78}})) << row.what;
-    EXPECT_EQ(failureState().lastFileName, row.name) << row.what;
-    EXPECT_EQ(failureState().osErrorCode, row.errorNumber) << row.what;
-    EXPECT_FALSE(source.usable);
-
-    // Every request on it fails again, and leaves its targets alone.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      float value = UR;
-      ReadRequest request = beginRead(source);
-      readReal(request, value);
-      endRead(request);
-      EXPECT_EQ(std::bit_cast<uint32_t>(value), std::bit_cast<uint32_t>(UR));
-    }
-    EXPECT_EQ(failures.codes, Codes({{10, 78}, {11, 124}, {11, 124}})) << row.what;
-  }
-
-  RecordFailures stop(false);
-  InputSource source;
-  try {
-    openOldFile(source, "");
-    ADD_FAILURE() << "the run went on";
-  } catch (const RunStopped& stopped) {
-    EXPECT_EQ(stopped.status, 10);
-  }
-}
-
-TEST(FreeForm, ReadRefusedByTheSystem) {
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  RecordFailures failures;
-  resetFailureState(false);
-  InputSource source;
-  openDescriptorSource(source, ends[1], false);  // the write end cannot be read
-  int32_t value = U;
-  ReadRequest request = beginRead(source);
-  readInteger(request, value);
-  endRead(request);
-  EXPECT_TRUE(request.stopped);
-  EXPECT_EQ(value, U);
-  EXPECT_EQ(failures.codes, Codes({{11, 3}}));
-  EXPECT_EQ(failureState().osErrorCode, EBADF);
-  EXPECT_FALSE(source.atEnd);
-  closeSource(source);
-  ::close(ends[0]);
 }
 
 /// Each failure of the table: reported once, at the target that meets it,
@@ -741,17 +493,17 @@ TEST(FreeForm, EveryFailureLeavesItsTargetUnchanged) {
   };
   const std::string tooLong = "1 " + std::string(252, ' ') + "\r\n2 3";
   const Row rows[] = {
-      {"5 - 6 7", false, {9, 37}},
-      {"5 3.0 6", false, {9, 39}},
-      {"5 2147483648 6", false, {9, 42}},
-      {"5 4294967296*1 6", false, {9, 42}},
-      {"5 12abc 6", true, {9, 49}},
-      {"5 0*2 6", false, {9, 65}},
-      {"5 1E32000 6", true, {9, 67}},
-      {"5 1E39 6", true, {9, 68}},
-      {"5 1e99x 6", true, {9, 68}},
-      {"5", true, {10, 52}},
-      {tooLong.c_str(), false, {10, 39}},
+      {"5 - 6 7", false, failure::NoDigits},
+      {"5 3.0 6", false, failure::InvalidIntegerCharacter},
+      {"5 2147483648 6", false, failure::IntegerOverflow},
+      {"5 4294967296*1 6", false, failure::IntegerOverflow},
+      {"5 12abc 6", true, failure::InvalidRealCharacter},
+      {"5 0*2 6", false, failure::ZeroRepeatCount},
+      {"5 1E32000 6", true, failure::ExponentTooLarge},
+      {"5 1E39 6", true, failure::RealOutOfRange},
+      {"5 1e99x 6", true, failure::RealOutOfRange},
+      {"5", true, failure::EndOfFile},
+      {tooLong.c_str(), false, failure::LineTooLong},
   };
   for (const auto& row : rows) {
     std::vector<int32_t> ints;
@@ -766,7 +518,7 @@ TEST(FreeForm, EveryFailureLeavesItsTargetUnchanged) {
       codes = got.codes;
     }
     const std::vector<int32_t> want =
-        row.code == RuntimeErrorCode{10, 39} ? std::vector<int32_t>{U, U, U} : std::vector<int32_t>{5, U, U};
+        row.code == failure::LineTooLong ? std::vector<int32_t>{U, U, U} : std::vector<int32_t>{5, U, U};
     EXPECT_EQ(ints, want) << "'" << row.text << "'";
     EXPECT_EQ(codes, Codes{row.code}) << "'" << row.text << "'";
   }
@@ -781,7 +533,7 @@ TEST(FreeForm, EveryFailureLeavesItsTargetUnchanged) {
     readInteger(request, value);
     EXPECT_EQ(value, U);
   }
-  EXPECT_EQ(failures.codes, Codes({{10, 52}, {10, 47}, {10, 47}}));
+  EXPECT_EQ(failures.codes, Codes({failure::EndOfFile, failure::ReadAfterEndOfFile, failure::ReadAfterEndOfFile}));
 }
 
 TEST(FreeForm, StoppingEndsTheRun) {
@@ -799,7 +551,7 @@ TEST(FreeForm, StoppingEndsTheRun) {
   }
   EXPECT_EQ(values[0], 1);
   EXPECT_EQ(values[1], U);
-  EXPECT_EQ(stop.codes, Codes({{9, 37}}));
+  EXPECT_EQ(stop.codes, Codes({failure::NoDigits}));
 }
 
 TEST(FreeForm, FailedTokenCanBeQuoted) {
@@ -809,7 +561,7 @@ TEST(FreeForm, FailedTokenCanBeQuoted) {
   float values[4];
   ReadRequest request = beginRead(source);
   for (float& v : values) readReal(request, v);
-  EXPECT_EQ(failures.codes, Codes({{9, 49}}));
+  EXPECT_EQ(failures.codes, Codes({failure::InvalidRealCharacter}));
   EXPECT_EQ(source.lineNumber, 3);
   EXPECT_EQ(source.valueFirstColumn, 5);
   EXPECT_EQ(source.valueLastColumn, 9);  // "12abc"

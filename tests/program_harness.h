@@ -118,9 +118,14 @@ class RedirectedRunTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  RedirectedResult run(const std::string& answers) {
+  /// With `fileBlocks`, no file of the run may grow beyond that many blocks
+  /// of 512 bytes (the shell's `ulimit -f`); SIGXFSZ is ignored, so that a
+  /// write beyond the limit is refused with EFBIG instead of ending the run.
+  RedirectedResult run(const std::string& answers, int fileBlocks = 0) {
     writeFile(dir_ / "answers", answers);
-    const std::string command = "cd '" + dir_.string() + "' && timeout -k 5 60 '" NESTANOVA_BINARY
+    const std::string limit =
+        fileBlocks > 0 ? "trap '' XFSZ && ulimit -f " + std::to_string(fileBlocks) + " && " : std::string();
+    const std::string command = "cd '" + dir_.string() + "' && " + limit + "timeout -k 5 60 '" NESTANOVA_BINARY
                                 "' <answers >console 2>errors";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir_ / "console"), readFile(dir_ / "errors")};

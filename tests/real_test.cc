@@ -59,7 +59,8 @@ TEST(Store, RangeFailureNamesTheLastOperation) {
   EXPECT_EQ(product.value, 0.0f);
   EXPECT_EQ(quotient.value, 0.0f);
   EXPECT_EQ(roundedUp.value, 0.0f);
-  const std::vector<RuntimeErrorCode> expected = {{3, 0}, {3, 1}, {3, 1}, {3, 0}};
+  const std::vector<RuntimeErrorCode> expected = {failure::SumOutOfRange, failure::ProductOutOfRange,
+                                                  failure::ProductOutOfRange, failure::SumOutOfRange};
   EXPECT_EQ(failures.codes, expected);
 }
 
@@ -89,19 +90,19 @@ TEST(Store, DivisionAndRootCheckTheirOperands) {
   EXPECT_EQ(qq.value, 0.0f);
   EXPECT_EQ(root.value, 0.0f);
   EXPECT_EQ(fine.value, static_cast<float>(std::sqrt(2.0L) * 1.5L));
-  const std::vector<RuntimeErrorCode> expected = {{4, 2}, {4, 2}, {4, 34}};
+  const std::vector<RuntimeErrorCode> expected = {failure::DivisionByZero, failure::DivisionByZero,
+                                                  failure::RootOfNegative};
   EXPECT_EQ(failures.codes, expected);
 }
 
 TEST(Store, StoppingThrowsWithTheClass) {
-  const FailureHandler previous = installFailureHandler([](RuntimeErrorCode) { return false; });
+  const ScopedFailureHandler stop([](RuntimeErrorCode) { return false; });
   try {
     Real q{Real{1.0f} / Real{0.0f}};
     ADD_FAILURE() << "no stop, stored " << q.value;
-  } catch (const RunStopped& stop) {
-    EXPECT_EQ(stop.status, 4);
+  } catch (const RunStopped& stopped) {
+    EXPECT_EQ(stopped.status, 4);
   }
-  installFailureHandler(previous);
 }
 
 TEST(Store, AgreesWithExactRoundingOnRandomValues) {

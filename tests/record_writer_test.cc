@@ -1,5 +1,5 @@
 // The record writer: the exact bytes of every kind of record the program
-// writes, their delivery to a terminal and to a file, the report file's
+// writes (the fields inside them are tested in fields_test.cc), their delivery to a terminal and to a file, the report file's
 // life (create, replace at the first record, byte 26 at closing) and the
 // failures of creating and writing it, forced through the fault hook.
 #include "textio/record_writer.h"
@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/single.h"
+#include "test_support.h"
 #include "textio/format_string.h"
 
 namespace nestanova {
@@ -41,21 +43,17 @@ class FailureRecorder {
   };
 
   explicit FailureRecorder(bool goOn = true)
-      : savedState_(failureState()),
-        previous_(installFailureHandler([this, goOn](RuntimeErrorCode code) {
+      : savedState_(failureState()), handler_([this, goOn](RuntimeErrorCode code) {
           seen.push_back({code, failureState().osErrorCode});
           return goOn;
-        })) {}
-  ~FailureRecorder() {
-    installFailureHandler(previous_);
-    failureState() = savedState_;
-  }
+        }) {}
+  ~FailureRecorder() { failureState() = savedState_; }
 
   std::vector<Seen> seen;
 
  private:
   FailureState savedState_;
-  FailureHandler previous_;
+  ScopedFailureHandler handler_;
 };
 
 /// One value of a write request.
@@ -109,145 +107,6 @@ std::string visible(const std::string& bytes) {
     }
   }
   return out;
-}
-
-std::string fixedField(float x, int width, int decimals) {
-  std::string field(static_cast<size_t>(width), '#');
-  renderFixedField(x, width, decimals, field.data());
-  return field;
-}
-
-std::string exponentField(float x) {
-  std::string field(14, '#');
-  renderExponentField(x, field.data());
-  return field;
-}
-
-constexpr float Infinity = std::numeric_limits<float>::infinity();
-constexpr float NotANumber = std::numeric_limits<float>::quiet_NaN();
-
-// ---- the F form ------------------------------------------------------------
-
-TEST(FField, WorkedExamples) {
-  struct Case {
-    float x;
-    int width, decimals;
-    const char* field;
-  };
-  const Case cases[] = {
-      {0.5f, 9, 3, "    0.500"},
-      {-1.25f, 9, 3, "   -1.250"},
-      {12345.678f, 9, 3, "12345.679"},  // 12345.677734375 + 0.0005 rounds up
-      {3.14159f, 8, 3, "   3.142"},
-      {33.333333f, 9, 2, "    33.33"},
-      {66.666664f, 9, 2, "    66.67"},
-      {0.0f, 9, 2, "     0.00"},
-      {0.0f, 9, 3, "    0.000"},
-      {12.5f, 10, 6, " 12.500001"},  // + 0.0000005 is one unit in the last place up
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(fixedField(c.x, c.width, c.decimals), c.field) << std::hexfloat << c.x;
-  }
-}
-
-TEST(FField, SignsAsterisksAndQuestionMarks) {
-  struct Case {
-    const char* name;
-    float x;
-    int width, decimals;
-    const char* field;
-  };
-  const Case cases[] = {
-      {"+ half is 10000.0: nine columns", 9999.999f, 8, 3, "********"},
-      {"the sign fills the field", -999.9994f, 8, 3, "-999.999"},
-      {"the sign and a carry overflow", -999.9996f, 8, 3, "********"},
-      {"rounds to zero: no minus", -0.0004f, 9, 3, "    0.000"},
-      {"rounds away from zero", -0.0005f, 9, 3, "   -0.001"},
-      // Just below the rounding half, yet the single-precision sum with it
-      // carries into the last decimal: the field shows 0.001 and so keeps
-      // the minus sign of the value.
-      {"carries to the last decimal: minus kept", -0x1.0624dcp-11f, 9, 3, "   -0.001"},
-      {"negative zero", -0.0f, 9, 3, "    0.000"},
-      {"no room for the 0 before the point", 0.5f, 4, 3, ".500"},
-      {"negative, no room for the 0", -0.5f, 5, 3, "-.500"},
-      {"no decimals: the point stays", 3000000.0f, 10, 0, "  3000000."},
-      {"decimals after the eighth digit show 0", 0x1.555556p-2f, 13, 10, " 0.3333333400"},
-      {"infinity", Infinity, 9, 3, "?????????"},
-      {"negative infinity", -Infinity, 8, 3, "????????"},
-      {"not a number", NotANumber, 9, 2, "?????????"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(fixedField(c.x, c.width, c.decimals), c.field) << c.name << " (" << std::hexfloat << c.x << ")";
-  }
-}
-
-/// The value shown by an F or E field, parsed with exact decimal digits.
-long double shownValue(const std::string& field) {
-  std::istringstream in(field);
-  long double v = 0;
-  in >> v;
-  return v;
-}
-
-TEST(FField, ShowsTheValueToItsLastDecimal) {
-  // Over seeded values of every list-directed F magnitude: the field holds
-  // the value to within one unit of its last decimal plus two units in the
-  // value's last binary place. (The eighth digit lies below a binary32's
-  // precision, and each step of ten truncates a little, so the digits may
-  // stray by more than the half that is added.)
-  std::mt19937 rng(10);
-  for (int i = 0; i < 20'000; ++i) {
-    const float magnitude = std::ldexp(0.5f + static_cast<float>(rng() % 1'000'000) / 2e6f,
-                                       static_cast<int>(rng() % 28) - 2);  // [0.125, 2^25)
-    const float x = (rng() & 1) != 0 ? -magnitude : magnitude;
-    const std::string record = request(std::nullopt, {R(x)});
-    const std::string field = record.substr(1, record.size() - 3);
-    ASSERT_EQ(field.size(), 10u) << visible(record);
-    const size_t point = field.find('.');
-    ASSERT_NE(point, std::string::npos) << field;
-    const int decimals = static_cast<int>(field.size() - point - 1);
-    const long double unit = std::pow(10.0L, -decimals);
-    EXPECT_LE(std::fabs(shownValue(field) - x), unit + std::fabs(x) * 0x1p-22L)
-        << std::hexfloat << x << " -> '" << field << "'";
-  }
-}
-
-// ---- the E form ------------------------------------------------------------
-
-TEST(EField, WorkedExamples) {
-  struct Case {
-    float x;
-    const char* field;
-  };
-  const Case cases[] = {
-      {0.001f, " 1.0000000E-03"},
-      {0.1249999f, " 1.2499991E-01"},
-      {0.0f, " 0.0000000E+00"},
-      {-0.0f, " 0.0000000E+00"},
-      {33554432.0f, " 3.3554431E+07"},
-      {-1.0e20f, "-1.0000000E+20"},
-      {Infinity, "??????????????"},
-      {-Infinity, "??????????????"},
-      {NotANumber, "??????????????"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(exponentField(c.x), c.field) << std::hexfloat << c.x;
-}
-
-TEST(EField, ShowsTheValueToItsEighthDigit) {
-  // Over seeded values of the whole binary32 range: sign, digits and
-  // exponent read back to within one unit of the eighth digit plus two units
-  // in the value's last binary place.
-  std::mt19937 rng(14);
-  for (int i = 0; i < 20'000; ++i) {
-    const uint32_t bits = (static_cast<uint32_t>(rng()) & 0x807F'FFFFu) | ((1 + static_cast<uint32_t>(rng()) % 254) << 23);
-    const float x = std::bit_cast<float>(bits);
-    const std::string field = exponentField(x);
-    const int t = std::stoi(field.substr(11));
-    const long double unit = std::pow(10.0L, t - 7);
-    EXPECT_LE(std::fabs(shownValue(field) - x), unit + std::fabs(x) * 0x1p-22L)
-        << std::hexfloat << x << " -> '" << field << "'";
-    EXPECT_NE(field[1], '0') << std::hexfloat << x << " -> '" << field << "'";
-  }
 }
 
 // ---- list-directed records -------------------------------------------------
@@ -321,6 +180,29 @@ TEST(ListDirected, LineLimit) {
        " " + std::string(80, 'c') + "\r\n " + std::string(20, 'd') + "\r\n"},
   };
   expectRecords(std::begin(cases), std::end(cases));
+}
+
+TEST(ListDirected, FFieldShowsTheValueToItsLastDecimal) {
+  // Over seeded values of every list-directed F magnitude: the field holds
+  // the value to within one unit of its last decimal plus two units in the
+  // value's last binary place. (The eighth digit lies below a binary32's
+  // precision, and each step of ten truncates a little, so the digits may
+  // stray by more than the half that is added.)
+  std::mt19937 rng(10);
+  for (int i = 0; i < 20'000; ++i) {
+    const float magnitude = std::ldexp(0.5f + static_cast<float>(rng() % 1'000'000) / 2e6f,
+                                       static_cast<int>(rng() % 28) - 2);  // [0.125, 2^25)
+    const float x = (rng() & 1) != 0 ? -magnitude : magnitude;
+    const std::string record = request(std::nullopt, {R(x)});
+    const std::string field = record.substr(1, record.size() - 3);
+    ASSERT_EQ(field.size(), 10u) << visible(record);
+    const size_t point = field.find('.');
+    ASSERT_NE(point, std::string::npos) << field;
+    const int decimals = static_cast<int>(field.size() - point - 1);
+    const long double unit = std::pow(10.0L, -decimals);
+    EXPECT_LE(std::fabs(shownValue(field) - x), unit + std::fabs(x) * 0x1p-22L)
+        << std::hexfloat << x << " -> '" << field << "'";
+  }
 }
 
 // ---- formatted records -----------------------------------------------------
@@ -426,7 +308,7 @@ TEST(Delivery, TerminalGetsTheLineEndFirst) {
   ConsoleInMemory console(true);
   writeConsoleDialogue();
   EXPECT_TRUE(consoleUnit().written);
-  finishOutput();
+  finishOutput(RunEnd::normal);
   EXPECT_EQ(visible(console.bytes),
             visible("\r\nClassical & Robust ANOVA: results in RESULTS.LIS\r\nEnter file name of raw data  "
                     "\r\n# elements \r\n--- element           1\r\n"));
@@ -435,7 +317,7 @@ TEST(Delivery, TerminalGetsTheLineEndFirst) {
 TEST(Delivery, RedirectedConsoleGetsWholeLines) {
   ConsoleInMemory console(false);
   writeConsoleDialogue();
-  finishOutput();
+  finishOutput(RunEnd::normal);
   EXPECT_EQ(visible(console.bytes),
             visible(" Classical & Robust ANOVA: results in RESULTS.LIS\r\n Enter file name of raw data  \r\n"
                     " # elements \r\n --- element           1\r\n"));
@@ -443,7 +325,7 @@ TEST(Delivery, RedirectedConsoleGetsWholeLines) {
 
 TEST(Delivery, UnwrittenTerminalGetsNothingAtTheEnd) {
   ConsoleInMemory console(true);
-  finishOutput();
+  finishOutput(RunEnd::normal);
   EXPECT_EQ(console.bytes, "");
 }
 
@@ -453,19 +335,21 @@ TEST(Delivery, WriteFailures) {
     bool isDevice;
     std::initializer_list<Item> items;
     FileFault fault;  ///< for the first write; the second goes through
-    uint8_t subclass;
+    RuntimeErrorCode code;
     uint16_t osErrorCode;
     std::string stored;
   };
   const Case cases[] = {
-      {"refused: the line is lost", false, {T("hello")}, {.refuseWith = ENOSPC}, 127, ENOSPC, ""},
-      {"fewer characters stored", false, {T("hello")}, {.storeOnly = 3}, 127, 0, " he"},
-      {"nothing stored, no refusal", false, {T("hello")}, {.storeOnly = 0}, 127, 0, ""},
-      {"characters stored, line end cut", false, {T("hello")}, {.storeOnly = 7}, 128, 0, " hello\r"},
-      {"characters stored, line end lost", false, {T("hello")}, {.storeOnly = 6}, 128, 0, " hello"},
-      {"terminal refused", true, {T("hello")}, {.refuseWith = EIO}, 127, EIO, ""},
-      {"terminal cut in the text", true, {T("hello")}, {.storeOnly = 4}, 127, 0, "\r\nhe"},
-      {"terminal, empty record cut", true, {}, {.storeOnly = 1}, 128, 0, "\r"},
+      {"refused: the line is lost", false, {T("hello")}, {.refuseWith = ENOSPC}, failure::LineLost, ENOSPC, ""},
+      {"fewer characters stored", false, {T("hello")}, {.storeOnly = 3}, failure::LineLost, 0, " he"},
+      {"nothing stored, no refusal", false, {T("hello")}, {.storeOnly = 0}, failure::LineLost, 0, ""},
+      {"characters stored, line end cut", false, {T("hello")}, {.storeOnly = 7}, failure::LineEndLost, 0,
+       " hello\r"},
+      {"characters stored, line end lost", false, {T("hello")}, {.storeOnly = 6}, failure::LineEndLost, 0,
+       " hello"},
+      {"terminal refused", true, {T("hello")}, {.refuseWith = EIO}, failure::LineLost, EIO, ""},
+      {"terminal cut in the text", true, {T("hello")}, {.storeOnly = 4}, failure::LineLost, 0, "\r\nhe"},
+      {"terminal, empty record cut", true, {}, {.storeOnly = 1}, failure::LineEndLost, 0, "\r"},
   };
   for (const Case& c : cases) {
     FailureRecorder failures;
@@ -477,7 +361,7 @@ TEST(Delivery, WriteFailures) {
     writeItems(c.items);
     endWrite();
     ASSERT_EQ(failures.seen.size(), 1u) << c.name;
-    EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, c.subclass})) << c.name;
+    EXPECT_EQ(failures.seen[0].code, c.code) << c.name;
     EXPECT_EQ(failures.seen[0].osErrorCode, c.osErrorCode) << c.name;
     EXPECT_EQ(visible(bytes), visible(c.stored)) << c.name;
 
@@ -505,7 +389,7 @@ TEST(Delivery, StopEndsTheRequest) {
   endWrite();
   EXPECT_EQ(bytes, "");
   ASSERT_EQ(failures.seen.size(), 1u);
-  EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, 127}));
+  EXPECT_EQ(failures.seen[0].code, (failure::LineLost));
 }
 
 // ---- the report unit ---------------------------------------------------------
@@ -586,7 +470,7 @@ TEST_F(ReportUnit, RunWithoutRecords) {
 
   const auto fresh = dir_ / "fresh.lis";
   openReportUnit(fresh.string());
-  finishOutput();
+  finishOutput(RunEnd::normal);
   EXPECT_TRUE(std::filesystem::exists(fresh));
   EXPECT_EQ(readFile(fresh), "");
   EXPECT_TRUE(failures.seen.empty());
@@ -598,7 +482,7 @@ TEST_F(ReportUnit, FinishOutputClosesAndDropsAnUnfinishedRecord) {
   writeLine(reportUnit(), "done");
   beginWrite(reportUnit(), "(1x,a,f8.3)");
   writeText("unfinished");
-  finishOutput();
+  finishOutput(RunEnd::normal);
   EXPECT_FALSE(reportUnit().attached);
   EXPECT_EQ(visible(readFile(path_)), visible(" done\r\n\x1a"));
 }
@@ -618,7 +502,7 @@ TEST_F(ReportUnit, ReadOnlyFileCannotBeMadeAnew) {
   writeReal(1.0f);
   endWrite();
   ASSERT_EQ(failures.seen.size(), 1u);
-  EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, 125}));
+  EXPECT_EQ(failures.seen[0].code, (failure::ReplaceFailed));
   EXPECT_EQ(failures.seen[0].osErrorCode, EACCES);
 
   // Every later request fails again, without touching the file.
@@ -626,8 +510,8 @@ TEST_F(ReportUnit, ReadOnlyFileCannotBeMadeAnew) {
   beginWrite(reportUnit(), "(1x,a)");
   endWrite();
   ASSERT_EQ(failures.seen.size(), 3u);
-  EXPECT_EQ(failures.seen[1].code, (RuntimeErrorCode{11, 125}));
-  EXPECT_EQ(failures.seen[2].code, (RuntimeErrorCode{11, 125}));
+  EXPECT_EQ(failures.seen[1].code, (failure::ReplaceFailed));
+  EXPECT_EQ(failures.seen[2].code, (failure::ReplaceFailed));
   EXPECT_EQ(replaceAttempts, 1);
   closeUnit(reportUnit());
   EXPECT_EQ(readFile(path_), "read only");
@@ -641,7 +525,7 @@ TEST_F(ReportUnit, ReadOnlyFileOnDisk) {
   openReportUnit(path_.string());
   writeLine(reportUnit(), "x");
   ASSERT_EQ(failures.seen.size(), 1u);
-  EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, 125}));
+  EXPECT_EQ(failures.seen[0].code, (failure::ReplaceFailed));
   EXPECT_EQ(failures.seen[0].osErrorCode, EACCES);
   EXPECT_EQ(readFile(path_), "read only");
 }
@@ -651,14 +535,14 @@ TEST_F(ReportUnit, FileThatCannotBeCreated) {
   const auto missing = dir_ / "no such directory" / "results.lis";
   openReportUnit(missing.string());
   ASSERT_EQ(failures.seen.size(), 1u);
-  EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, 139}));
+  EXPECT_EQ(failures.seen[0].code, (failure::CreateFailed));
   EXPECT_EQ(failures.seen[0].osErrorCode, ENOENT);
   EXPECT_EQ(failureState().lastFileName, missing.string());
 
   writeLine(reportUnit(), "lost");  // later writes fail again
   ASSERT_EQ(failures.seen.size(), 2u);
-  EXPECT_EQ(failures.seen[1].code, (RuntimeErrorCode{11, 139}));
-  finishOutput();
+  EXPECT_EQ(failures.seen[1].code, (failure::CreateFailed));
+  finishOutput(RunEnd::normal);
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
@@ -669,9 +553,32 @@ TEST_F(ReportUnit, CreateRefusedThroughTheHook) {
   };
   openReportUnit(path_.string());
   ASSERT_EQ(failures.seen.size(), 1u);
-  EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, 139}));
+  EXPECT_EQ(failures.seen[0].code, (failure::CreateFailed));
   EXPECT_EQ(failures.seen[0].osErrorCode, EROFS);
   EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+TEST_F(ReportUnit, RefusedByteTwentySixAtTheEndOfTheRun) {
+  // Reported at a normal end only: after a stop the run has reported the
+  // failure that stopped it and reports no other.
+  for (const RunEnd end : {RunEnd::normal, RunEnd::stopped}) {
+    FailureRecorder failures;
+    std::filesystem::remove(path_);
+    reportUnit().faultHook = nullptr;
+    openReportUnit(path_.string());
+    writeLine(reportUnit(), "done");
+    reportUnit().faultHook = [](FileRequest, size_t) { return FileFault{.refuseWith = EFBIG}; };
+    finishOutput(end);
+    EXPECT_FALSE(reportUnit().attached);
+    EXPECT_EQ(visible(readFile(path_)), visible(" done\r\n"));
+    if (end == RunEnd::normal) {
+      ASSERT_EQ(failures.seen.size(), 1u);
+      EXPECT_EQ(failures.seen[0].code, (failure::LineLost));
+      EXPECT_EQ(failures.seen[0].osErrorCode, EFBIG);
+    } else {
+      EXPECT_TRUE(failures.seen.empty());
+    }
+  }
 }
 
 TEST_F(ReportUnit, WriteFailuresOnTheFile) {
@@ -688,11 +595,11 @@ TEST_F(ReportUnit, WriteFailuresOnTheFile) {
   writeLine(reportUnit(), "whole");
   closeUnit(reportUnit());
   ASSERT_EQ(failures.seen.size(), 3u);
-  EXPECT_EQ(failures.seen[0].code, (RuntimeErrorCode{11, 127}));
+  EXPECT_EQ(failures.seen[0].code, (failure::LineLost));
   EXPECT_EQ(failures.seen[0].osErrorCode, ENOSPC);
-  EXPECT_EQ(failures.seen[1].code, (RuntimeErrorCode{11, 127}));
+  EXPECT_EQ(failures.seen[1].code, (failure::LineLost));
   EXPECT_EQ(failures.seen[1].osErrorCode, 0);  // a full disk: fewer stored, no refusal
-  EXPECT_EQ(failures.seen[2].code, (RuntimeErrorCode{11, 128}));
+  EXPECT_EQ(failures.seen[2].code, (failure::LineEndLost));
   EXPECT_EQ(visible(readFile(path_)), visible(" sh cut\r whole\r\n\x1a"));
 }
 

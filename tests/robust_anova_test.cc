@@ -58,9 +58,9 @@ TEST(RobustAnova, WorkedExample) {
   EXPECT_EQ(r.clipped.geochem, 0);
 
   const float sampleMeans[] = {11, 15, 21, 25};
-  for (int32_t g = 0; g < 4; ++g) EXPECT_EQ(e.ws.sampleMean(g / 2, g % 2).value, sampleMeans[g]) << g;
-  EXPECT_EQ(e.ws.siteMean(0).value, 13.0f);
-  EXPECT_EQ(e.ws.siteMean(1).value, 23.0f);
+  for (int32_t g = 0; g < 4; ++g) EXPECT_EQ(e.ws.sampleMeans()[g].value, sampleMeans[g]) << g;
+  EXPECT_EQ(e.ws.siteMeans()[0].value, 13.0f);
+  EXPECT_EQ(e.ws.siteMeans()[1].value, 23.0f);
 
   const std::vector<std::string> order = {"mean", "sigmas", "shares(", "share", "share", "share", ")", "total"};
   EXPECT_EQ(log, order);
@@ -78,7 +78,7 @@ TEST(RobustAnova, OutlierMovesToSamplingLevel) {
 
   EXPECT_EQ(shown(r.mean, 3), 21333) << std::hexfloat << r.mean.value;
   expectShown(r.components, {3138, 11318, 2032}, {693, 9016, 291}, 11920);
-  EXPECT_EQ(e.ws.sampleMean(2, 1).value, 40.0f);
+  EXPECT_EQ(e.ws.sampleMeans()[5].value, 40.0f);
   EXPECT_GE(r.clipped.analysis, 2);
   EXPECT_TRUE(log.empty());
 }
@@ -127,7 +127,7 @@ TEST(RobustAnova, EveryAnalysisEqual) {
   EXPECT_GT(r.components.sigmaSampling.value, 0.0f);
   EXPECT_GT(r.components.sigmaGeochem.value, 0.0f);
   const float sampleMeans[] = {10, 14, 20, 24};
-  for (int32_t g = 0; g < 4; ++g) EXPECT_EQ(e.ws.sampleMean(g / 2, g % 2).value, sampleMeans[g]) << g;
+  for (int32_t g = 0; g < 4; ++g) EXPECT_EQ(e.ws.sampleMeans()[g].value, sampleMeans[g]) << g;
   EXPECT_EQ(r.mean.value, 17.0f);
   EXPECT_TRUE(log.empty());
 }
@@ -192,7 +192,7 @@ TEST(RobustAnova, IgnoresClassicalSiteMeans) {
   const std::vector<float> values = {10, 12, 14, 16, 20, 22, 24, 26, 15, 17, 19, 61};
   Element clean(3, 2, 2, values);
   Element poisoned(3, 2, 2, values);
-  for (int32_t i = 0; i < 3; ++i) poisoned.ws.siteMean(i) = Real{1e30f};
+  for (int32_t i = 0; i < 3; ++i) poisoned.ws.siteMeans()[i] = Real{1e30f};
   AnovaObserver observer;
   const RobustResult a = clean.robust(observer);
   const RobustResult b = poisoned.robust(observer);

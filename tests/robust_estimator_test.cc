@@ -130,7 +130,7 @@ TEST(HuberIterate, ValuesAtTheirLocations) {
     const size_t expectedFailures = rule == StopRule::exactRepeat ? 0 : 1;
     ASSERT_EQ(failures.codes.size(), expectedFailures);
     if (expectedFailures == 1) {
-      EXPECT_EQ(failures.codes[0], (RuntimeErrorCode{4, 2}));
+      EXPECT_EQ(failures.codes[0], (failure::DivisionByZero));
     }
   }
 }
@@ -181,7 +181,7 @@ TEST(HuberIterate, GroupsOfOne) {
     Real scale{c.start};
     it.run(scale, c.rule);
     EXPECT_EQ(scale.value, 0.0f);
-    EXPECT_EQ(failures.codes, std::vector<RuntimeErrorCode>(c.failures, RuntimeErrorCode{4, 2}))
+    EXPECT_EQ(failures.codes, std::vector<RuntimeErrorCode>(c.failures, failure::DivisionByZero))
         << "start " << c.start;
     EXPECT_EQ(it.locations[2].value, 9.0f);
   }

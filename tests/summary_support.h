@@ -94,7 +94,7 @@ class SummaryTest : public ::testing::Test {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir_ / "out"), readFile(dir_ / "err")};
   }
 
-  /// Runs the classic program on `file` with the element count and the
+  /// Runs nestanova on `file` with the element count and the
   /// design as answers, and returns the records of results.lis.
   std::vector<std::string> classicReport(const std::string& file, int elements, const std::string& design) {
     writeFile(dir_ / "answers", file + "\r\n" + std::to_string(elements) + "\r\n" + design + "\r\n");
@@ -140,7 +140,7 @@ inline ::testing::AssertionResult roundsTo(const std::string& ours, const std::s
                                        << ") does not round to " << shown;
 }
 
-/// Compares every figure of the summary's CSV with the classic report of
+/// Compares every figure of the summary's CSV with nestanova's report of
 /// the same file: for each element, rows 2 and 4 to 6 (classical) and 8 to
 /// 11 (robust) of its block.
 inline void expectAgreement(const std::vector<std::string>& report, const std::string& csv, int elements) {

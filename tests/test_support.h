@@ -4,6 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string_view>
+#include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,31 +19,66 @@
 
 namespace nestanova {
 
+inline std::ostream& operator<<(std::ostream& out, RuntimeErrorCode c) {
+  return out << int{c.failureClass} << '/' << int{c.subclass};
+}
+
+using Codes = std::vector<RuntimeErrorCode>;
+
+/// A temporary directory, removed with its files.
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/nestanova_test_XXXXXX";
+    path_ = ::mkdtemp(pattern);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string file(std::string_view name, std::string_view bytes) const {
+    const std::string p = path_ + "/" + std::string(name);
+    FILE* f = std::fopen(p.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return p;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 /// Records every failure while it lives and goes on (or stops, when asked
 /// to); the handler it replaced is put back at the end.
 class RecordFailures {
  public:
   explicit RecordFailures(bool goOn = true)
-      : previous_(installFailureHandler([this, goOn](RuntimeErrorCode c) {
+      : handler_([this, goOn](RuntimeErrorCode c) {
           codes.push_back(c);
           return goOn;
-        })) {}
+        }) {}
   /// Logs each failure as "fail c/s" into `log`, among other events.
   explicit RecordFailures(std::vector<std::string>& log)
-      : previous_(installFailureHandler([this, &log](RuntimeErrorCode c) {
+      : handler_([this, &log](RuntimeErrorCode c) {
           codes.push_back(c);
           log.push_back("fail " + std::to_string(c.failureClass) + "/" + std::to_string(c.subclass));
           return true;
-        })) {}
-  ~RecordFailures() { installFailureHandler(previous_); }
-  RecordFailures(const RecordFailures&) = delete;
-  RecordFailures& operator=(const RecordFailures&) = delete;
+        }) {}
 
   std::vector<RuntimeErrorCode> codes;
 
  private:
-  FailureHandler previous_;
+  ScopedFailureHandler handler_;
 };
+
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+constexpr float NotANumber = std::numeric_limits<float>::quiet_NaN();
+
+/// The value shown by an F or E field, parsed with exact decimal digits.
+inline long double shownValue(const std::string& field) {
+  std::istringstream in(field);
+  long double v = 0;
+  in >> v;
+  return v;
+}
 
 /// Logs the observer calls of an analysis, in the same list as the failures.
 class EventLog : public AnovaObserver {

@@ -40,8 +40,6 @@ class Workspace {
   void fitDesign(const Design& design);
 
   Real& observation(int32_t i, int32_t j, int32_t k) { return observations_[index(i, j) * analyses_ + to(k)]; }
-  Real& sampleMean(int32_t i, int32_t j) { return sampleMeans_[index(i, j)]; }
-  Real& siteMean(int32_t i) { return siteMeans_[to(i)]; }
 
   /// Whole arrays: observations grouped by sample (group g = i × samples + j
   /// holds its analyses at [g × analyses ..]), sample means grouped by site,

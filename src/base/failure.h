@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/failure_codes.h"
 
@@ -56,6 +58,23 @@ using FailureHandler = std::function<bool(RuntimeErrorCode)>;
 /// without a report.
 FailureHandler installFailureHandler(FailureHandler handler);
 
+/// Installs a handler for its lifetime and puts back the one it replaced when
+/// it ends, on every path, a stop thrown through it included.
+///   {
+///     ScopedFailureHandler goOn([](RuntimeErrorCode) { return true; });
+///     ...                    // every failure here goes on
+///   }                        // the handler before it is back
+class ScopedFailureHandler {
+ public:
+  explicit ScopedFailureHandler(FailureHandler handler) : previous_(installFailureHandler(std::move(handler))) {}
+  ~ScopedFailureHandler() { installFailureHandler(std::move(previous_)); }
+  ScopedFailureHandler(const ScopedFailureHandler&) = delete;
+  ScopedFailureHandler& operator=(const ScopedFailureHandler&) = delete;
+
+ private:
+  FailureHandler previous_;
+};
+
 /// Thrown by raiseFailure when the handler chose to stop. `main` catches it
 /// once, finishes the output and exits with `status`.
 struct RunStopped {
@@ -67,8 +86,12 @@ struct RunStopped {
 /// Otherwise throws RunStopped{class}.
 void raiseFailure(RuntimeErrorCode code);
 
-/// Thrown when the storage of a run cannot be had; `main` writes
-/// "Insufficient data space" and exits with status 8.
-struct StorageShort {};
+/// Thrown when storage cannot be had: the one way a step of nestanova says
+/// so. It is a std::bad_alloc, so that one catch also takes the library's
+/// own; the run driver writes "Insufficient data space" and exits with
+/// status 8.
+struct StorageShort : std::bad_alloc {
+  const char* what() const noexcept override { return "storage short"; }
+};
 
 }  // namespace nestanova

@@ -29,41 +29,28 @@ float roundToStored(long double v, bool& overflow) {
   }
   if (significand == 0 || exponent == 0) return 0.0f;  // zeros and long-double subnormals
 
-  // Keep the top 24 bits and add the first dropped bit (bit 39): a value at
-  // or above halfway rounds up in magnitude, so ties go away from zero.
-  //   significand 0x8000'0080'0000'0000 (1 + 2^-24)  ->  0x80'0001 (1 + 2^-23)
-  uint64_t kept = (significand >> 40) + ((significand >> 39) & 1u);
-  int biased = exponent - 16383 + Single::kExponentBias;
-  if (kept == (uint64_t{1} << 24)) {  // the rounding carried into a new bit
-    kept >>= 1;
-    ++biased;
-  }
-  if (biased >= Single::kMaxBiasedExponent) {
-    overflow = true;
-    return 0.0f;
-  }
-  if (biased <= 0) return 0.0f;  // below 2^-126: flushed, no report
-  return Single::fromParts(negative, static_cast<uint32_t>(kept), biased).value();
+  // The x87 exponent is biased by 16383, binary32's by 127.
+  return roundToBinary32(negative, significand, exponent - 16383 + Single::kExponentBias, overflow);
 }
 
 float storeExactly(const Wide& w) {
   bool overflow;
   const float value = roundToStored(w.value(), overflow);
   if (overflow) {
-    const uint8_t subclass = w.lastOperation() == LastOperation::addOrSubtract ? 0 : 1;
-    raiseFailure({3, subclass});
+    raiseFailure(w.lastOperation() == LastOperation::addOrSubtract ? failure::SumOutOfRange
+                                                                   : failure::ProductOutOfRange);
     return 0.0f;
   }
   return value;
 }
 
 Wide divisionByZero() {
-  raiseFailure({4, 2});
+  raiseFailure(failure::DivisionByZero);
   return {0.0L, LastOperation::multiplyOrDivide};
 }
 
 Wide rootOfNegative(Wide a) {
-  raiseFailure({4, 34});
+  raiseFailure(failure::RootOfNegative);
   return {0.0L, a.lastOperation()};
 }
 

@@ -25,6 +25,8 @@
 #include <cstdint>
 
 
+#include "base/single.h"
+
 namespace nestanova {
 
 class Wide;
@@ -109,10 +111,10 @@ float storeExactly(const Wide& w);
 inline Real& Real::operator=(const Wide& w) {
   const long double v = w.value();
   const float y = static_cast<float>(v);
-  const uint32_t exponentBits = std::bit_cast<uint32_t>(y) & 0x7F80'0000u;
-  if (exponentBits >= (25u << 23) && exponentBits < 0x7F80'0000u) {
+  const uint32_t exponentBits = Single(y).bits() & Single::kExponentMask;
+  if (exponentBits >= (25u << Single::kFractionBits) && exponentBits < Single::kExponentMask) {
     const long double d = v - y;
-    const long double half = std::bit_cast<float>(exponentBits - (24u << 23));
+    const long double half = Single::fromBits(exponentBits - (24u << Single::kFractionBits)).value();
     const long double m = d < 0 ? -d : d;
     if (m != half && m + m != half) [[likely]] {
       value = y;

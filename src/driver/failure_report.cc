@@ -190,7 +190,7 @@ bool askToContinue() {
   }
 }
 
-bool classicFailureHandler(RuntimeErrorCode /*code: already in failureState()*/) {
+bool consoleFailureHandler(RuntimeErrorCode /*code: already in failureState()*/) {
   const FailureState& state = failureState();
   writeAll(STDERR_FILENO, formatFailureReport(state, callTrace()));
   if (!state.interactive) return false;

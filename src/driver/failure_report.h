@@ -1,4 +1,4 @@
-// The classic failure reporter: the handler that nestanova installs at start.
+// The console failure reporter: the handler that nestanova installs at start.
 //
 // For every failure it writes one report of fixed layout to the standard
 // error stream and, at a console, asks whether the run should go on. The
@@ -19,7 +19,6 @@
 //   Do you wish to continue? y⏎
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,27 +27,6 @@
 #include "base/failure.h"
 
 namespace nestanova {
-
-/// The name of each failure class, indexed by the class (1 to 13; entry 0 is
-/// unused). A report writes it after "Class N -- " and before " ERROR".
-///   FailureClassNames[4]  -> "FLOATING POINT DOMAIN"
-///   FailureClassNames[11] -> "OPERATING SYSTEM FILE"
-inline constexpr std::array<std::string_view, 14> FailureClassNames{
-    "",
-    "INTEGER RANGE",
-    "INTEGER DOMAIN",
-    "FLOATING POINT RANGE",
-    "FLOATING POINT DOMAIN",
-    "CHARACTER VARIABLE",
-    "CONSISTENCY",
-    "BOUNDS",
-    "HEAP",
-    "I/O CONVERSION OR FORMAT",
-    "FILE PROGRAMMING",
-    "OPERATING SYSTEM FILE",
-    "MISCELLANEOUS",
-    "USER DEFINED",
-};
 
 /// Whether the run is at a console: standard input and standard output are
 /// both terminals. Decided once at start; a redirected stream makes the run
@@ -115,6 +93,6 @@ bool askToContinue();
 /// raised (formatFailureReport of failureState() and callTrace()) to the
 /// standard error stream in one write, then asks when failureState() is
 /// interactive; returns false (stop) at once otherwise.
-bool classicFailureHandler(RuntimeErrorCode code);
+bool consoleFailureHandler(RuntimeErrorCode code);
 
 }  // namespace nestanova

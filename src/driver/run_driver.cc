@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <string_view>
 
 #include "base/failure.h"
@@ -27,23 +28,21 @@ void writeLine(OutputUnit& unit, std::string_view text) {
   endWrite();
 }
 
-/// The dialogue and the element loop; every failure on the way goes through
-/// raiseFailure, which returns when the user goes on.
-void runDialogue(Workspace& ws, InputSource& dataFile) {
-  writeLine(consoleUnit(), kTitle);
+/// Asks for the raw-data file and opens it.
+void askDataFile(InputSource& dataFile) {
   writeLine(consoleUnit(), kFileNamePrompt);
   // A name that is never read (end of input, a line too long) stays blank, so
   // that the open reports no file rather than thirty zero bytes.
   char dataFileName[DataFileNameLength];
   std::fill(std::begin(dataFileName), std::end(dataFileName), ' ');
-  {
-    ReadRequest request = beginRead(keyboardSource());
-    readText(request, dataFileName, DataFileNameLength);
-    endRead(request);
-  }
+  ReadRequest request = beginRead(keyboardSource());
+  readText(request, dataFileName, DataFileNameLength);
+  endRead(request);
   openOldFile(dataFile, trimBlanks(std::string_view(dataFileName, DataFileNameLength)));
-  openReportUnit(kReportFileName);
+}
 
+/// Asks for the element count and the three design sizes.
+Design askDesign() {
   Design design;
   writeLine(consoleUnit(), kElementsPrompt);
   {
@@ -52,13 +51,21 @@ void runDialogue(Workspace& ws, InputSource& dataFile) {
     endRead(request);
   }
   writeLine(consoleUnit(), kDesignPrompt);
-  {
-    ReadRequest request = beginRead(keyboardSource());
-    readInteger(request, design.sites);
-    readInteger(request, design.samples);
-    readInteger(request, design.analyses);
-    endRead(request);
-  }
+  ReadRequest request = beginRead(keyboardSource());
+  readInteger(request, design.sites);
+  readInteger(request, design.samples);
+  readInteger(request, design.analyses);
+  endRead(request);
+  return design;
+}
+
+/// The dialogue and the element loop; every failure on the way goes through
+/// raiseFailure, which returns when the user goes on.
+void runDialogue(Workspace& ws, InputSource& dataFile) {
+  writeLine(consoleUnit(), kTitle);
+  askDataFile(dataFile);
+  openReportUnit(kReportFileName);
+  const Design design = askDesign();
   // Storage for a design beyond the capacities is needed only when an
   // element is to be analysed.
   if (design.elements > 0) ws.fitDesign(design);
@@ -66,12 +73,12 @@ void runDialogue(Workspace& ws, InputSource& dataFile) {
   analyseElements(design, ws, dataFile);
 }
 
-void writeStorageShort() {
+/// Says that the storage of the run cannot be had; the run's exit status.
+int storageShort() {
   constexpr std::string_view message = "Insufficient data space\r\n";
   [[maybe_unused]] const auto n = write(STDERR_FILENO, message.data(), message.size());
+  return ExitStorageShort;
 }
-
-constexpr int kStorageShortStatus = 8;
 
 }  // namespace
 
@@ -87,39 +94,28 @@ void readObservations(const Design& design, InputSource& dataFile, Workspace& ws
 
 int runNestanova() {
   // All storage of the run is had here, before the title: the Workspace with
-  // the median's working list, and the keyboard's read buffer.
-  // Nothing here throws: when memory is that short, even an exception
-  // might not be had.
+  // the median's working list, and the keyboard's read buffer. Nothing here
+  // throws: when memory is that short, even an exception might not be had.
   Workspace ws{Workspace::Deferred{}};
-  if (!ws.reserve() || !initKeyboardSource()) {
-    writeStorageShort();
-    return kStorageShortStatus;
-  }
+  if (!ws.reserve() || !initKeyboardSource()) return storageShort();
   resetFailureState(decideInteractive());
-  installFailureHandler(classicFailureHandler);
+  installFailureHandler(consoleFailureHandler);
   initConsoleUnit();
 
   InputSource dataFile;
-  int status = 0;
+  int status = ExitNormalEnd;
   try {
     runDialogue(ws, dataFile);
     closeSource(dataFile);
-    closeUnit(reportUnit());
+    finishOutput(RunEnd::normal);
+    return ExitNormalEnd;
   } catch (const RunStopped& stop) {
     status = stop.status;
-  } catch (const StorageShort&) {  // a design whose storage cannot be had
-    writeStorageShort();
-    status = kStorageShortStatus;
-  } catch (const std::bad_alloc&) {  // the data file's read buffer
-    writeStorageShort();
-    status = kStorageShortStatus;
+  } catch (const std::bad_alloc&) {  // StorageShort, or the library's own
+    status = storageShort();
   }
   closeSource(dataFile);
-  try {
-    finishOutput();
-  } catch (const RunStopped& stop) {
-    if (status == 0) status = stop.status;
-  }
+  finishOutput(RunEnd::stopped);
   return status;
 }
 

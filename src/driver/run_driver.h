@@ -18,9 +18,15 @@ constexpr int32_t DataFileNameLength = 30;
 /// slash, a failure the user went on from) leaves the entry as it was.
 void readObservations(const Design& design, InputSource& dataFile, Workspace& ws);
 
+/// The exit status of a run of nestanova. A run stopped by a failure exits
+/// with the failure's class (1 to 13) instead.
+enum ExitStatus : int {
+  ExitNormalEnd = 0,
+  ExitStorageShort = 8,  ///< "Insufficient data space" on the standard error stream
+};
+
 /// The whole run of nestanova, from the reservation of storage to the end of
-/// the output; returns the exit status: 0 at the normal end, the failure's
-/// class after a stop, 8 when storage is short.
+/// the output; returns its exit status.
 int runNestanova();
 
 }  // namespace nestanova

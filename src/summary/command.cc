@@ -35,10 +35,7 @@ int summarise(const SummaryOptions& options, SummaryReport& report, std::ostream
       scratch = std::make_unique<Workspace>();
       scratch->fitDesign(options.design);
     }
-  } catch (const StorageShort&) {
-    err << ProgramName << ": not enough memory for the design " << designText(options.design) << "\n";
-    return StatusDataFile;
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc&) {  // StorageShort, or the library's own
     err << ProgramName << ": not enough memory for the design " << designText(options.design) << "\n";
     return StatusDataFile;
   }

@@ -37,6 +37,9 @@ std::string printable(std::string_view text) {
   return out;
 }
 
+/// The file ended before the value: at a line's start, or after one.
+bool isEndOfFile(RuntimeErrorCode code) { return code == failure::EndOfFile || code == failure::ReadAfterEndOfFile; }
+
 constexpr std::string_view BareLineFeedHint = " (a line feed without a carriage return does not end a line)";
 
 }  // namespace
@@ -68,39 +71,33 @@ std::string ElementReader::describeFailure(RuntimeErrorCode code, int valuesRead
   const std::string raw = token();
   const std::string quoted = "'" + printable(raw) + "'";
   const std::string_view hint = raw.find('\n') != std::string::npos ? BareLineFeedHint : std::string_view{};
-  switch (code.failureClass * 256 + code.subclass) {
-    case 9 * 256 + 37:
-    case 9 * 256 + 39:
-    case 9 * 256 + 49:
-      return quoted + " is not a number" + std::string(hint);
-    case 9 * 256 + 42:
-      return quoted + " has a repeat count above 2147483647";
-    case 9 * 256 + 65:
-      return quoted + " has a repeat count of 0";
-    case 9 * 256 + 67:
-      return quoted + " has an exponent of 32000 or more";
-    case 9 * 256 + 68:
-      return quoted + " is beyond the single-precision range";
-    case 10 * 256 + 39: {
-      column = MaxLineLength + 1;
-      const bool bare = std::memchr(source_.line, '\n', static_cast<size_t>(source_.lineLength)) != nullptr;
-      return "line longer than " + std::to_string(MaxLineLength) + " characters" +
-             std::string(bare ? BareLineFeedHint : std::string_view{});
-    }
-    case 10 * 256 + 47:
-    case 10 * 256 + 52:
-      // The end lies where the next line would begin.
-      line = source_.lineNumber + 1;
-      column = 1;
-      return "end of file after " + std::to_string(valuesRead) + " of " + std::to_string(valuesNeeded) +
-             " values";
-    default: {
-      line = std::max(source_.lineNumber, 1);
-      column = 1;
-      const int error = failureState().osErrorCode;
-      return "read refused" + (error != 0 ? ": " + std::string(std::strerror(error)) : std::string());
-    }
+  if (code == failure::NoDigits || code == failure::InvalidIntegerCharacter ||
+      code == failure::InvalidRealCharacter) {
+    return quoted + " is not a number" + std::string(hint);
   }
+  // A real has no digit limit of its own: only its repeat count can pass it.
+  if (code == failure::IntegerOverflow) return quoted + " has a repeat count above 2147483647";
+  if (code == failure::ZeroRepeatCount) return quoted + " has a repeat count of 0";
+  if (code == failure::ExponentTooLarge) return quoted + " has an exponent of 32000 or more";
+  if (code == failure::RealOutOfRange) return quoted + " is beyond the single-precision range";
+  if (code == failure::LineTooLong) {
+    column = MaxLineLength + 1;
+    const bool bare = std::memchr(source_.line, '\n', static_cast<size_t>(source_.lineLength)) != nullptr;
+    return "line longer than " + std::to_string(MaxLineLength) + " characters" +
+           std::string(bare ? BareLineFeedHint : std::string_view{});
+  }
+  if (isEndOfFile(code)) {
+    // The end lies where the next line would begin.
+    line = source_.lineNumber + 1;
+    column = 1;
+    return std::string(failureMeaning(code)) + " after " + std::to_string(valuesRead) + " of " +
+           std::to_string(valuesNeeded) + " values";
+  }
+  line = std::max(source_.lineNumber, 1);
+  column = 1;
+  const int error = failureState().osErrorCode;
+  return std::string(failureMeaning(failure::ReadRefused)) +
+         (error != 0 ? ": " + std::string(std::strerror(error)) : std::string());
 }
 
 int ElementReader::missingValueColumn() const {
@@ -143,8 +140,7 @@ ElementReader::Outcome ElementReader::readElement(int32_t element, Workspace& ws
     endRead(request);
     if (failed) {
       const RuntimeErrorCode code = recorder_.failures()[before].code;
-      const bool atEnd = code == RuntimeErrorCode{10, 52} || code == RuntimeErrorCode{10, 47};
-      if (atEnd && endAllowed && i == 0 && valuesRead == 0) return Outcome::end;
+      if (isEndOfFile(code) && endAllowed && i == 0 && valuesRead == 0) return Outcome::end;
       int line = 0, column = 0;
       const std::string what = describeFailure(code, valuesRead, valuesNeeded, line, column);
       return fail(element, i + 1, line, column, what);

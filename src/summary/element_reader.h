@@ -1,11 +1,11 @@
 // Reading the elements of the raw-data file for nestanova-summary, by the
-// free-form rules of the classic program (one read request per site, the
+// free-form rules of nestanova (one read request per site, the
 // values of a site in sample-major order), but stopping at the first thing
 // that is wrong with one message that says where and what:
 //   data.dat:12:7: element 2, site 3: 'abc' is not a number
 //   data.dat:3:1: element 1, site 3: end of file after 0 of 4 values
 //   data.dat:2:4: element 1, site 2: value 2 of 4 is missing
-// A value that the classic program would leave as it was (an empty field
+// A value that nestanova would leave as it was (an empty field
 // between commas, a slash, a repeat count without a value) would carry the
 // previous element's value into this one; here it is an error.
 #pragma once

@@ -61,13 +61,12 @@ class Damage {
 
 /// The failure's meaning, as a note says it.
 std::string what(RuntimeErrorCode code) {
-  if (code == RuntimeErrorCode{4, 2}) return "division by zero";
-  if (code == RuntimeErrorCode{4, 34}) return "square root of a negative value";
-  if (code.failureClass == 3) return "value out of the single-precision range";
+  const std::string_view meaning = failureMeaning(code);
+  if (!meaning.empty()) return std::string(meaning);
   return "failure " + std::to_string(code.failureClass) + "/" + std::to_string(code.subclass);
 }
 
-bool isDivisionByZero(const RecordedFailure& f) { return f.code == RuntimeErrorCode{4, 2}; }
+bool isDivisionByZero(const RecordedFailure& f) { return f.code == failure::DivisionByZero; }
 
 /// A level without degrees of freedom: its divisor is 0 for both methods.
 struct EmptyLevel {
@@ -187,14 +186,11 @@ class StageTracker : public AnovaObserver {
 
 }  // namespace
 
-FailureRecorder::FailureRecorder() {
-  previous_ = installFailureHandler([this](RuntimeErrorCode code) {
-    failures_.push_back({code, stage_});
-    return true;
-  });
-}
-
-FailureRecorder::~FailureRecorder() { installFailureHandler(std::move(previous_)); }
+FailureRecorder::FailureRecorder()
+    : handler_([this](RuntimeErrorCode code) {
+        failures_.push_back({code, stage_});
+        return true;
+      }) {}
 
 MethodSummary classicalSummary(const Design& design, const ClassicalResult& result,
                                const std::vector<RecordedFailure>& failures, double coverage) {

@@ -55,9 +55,6 @@ struct RecordedFailure {
 class FailureRecorder {
  public:
   FailureRecorder();
-  ~FailureRecorder();
-  FailureRecorder(const FailureRecorder&) = delete;
-  FailureRecorder& operator=(const FailureRecorder&) = delete;
 
   /// Forgets every recorded failure.
   void clear() { failures_.clear(); }
@@ -68,7 +65,7 @@ class FailureRecorder {
  private:
   std::vector<RecordedFailure> failures_;
   Stage stage_ = Stage::estimate;
-  FailureHandler previous_;
+  ScopedFailureHandler handler_;  // last: installed once the record exists, removed first
 };
 
 /// The figures of one element by one method. An empty optional is an empty

@@ -15,7 +15,6 @@ namespace {
 constexpr int WorkingBias = 158;
 /// The eight zero bits that follow a binary32 significand in S.
 constexpr int GuardBits = 32 - (Single::kFractionBits + 1);
-constexpr uint32_t TopBit = 0x8000'0000u;
 
 /// A working number: S × 2^(E − 158).
 struct Working {
@@ -66,25 +65,9 @@ void stepDown(uint64_t& s, int& e) {
 float roundToSingle(uint32_t significand, int biasedExponent, bool& outOfRange) {
   outOfRange = false;
   if (significand == 0) return 0.0f;
-  if ((significand & TopBit) == 0) {
-    const int shift = std::countl_zero(significand);
-    significand <<= shift;
-    biasedExponent -= shift;
-  }
-  // The top 24 bits plus the first dropped bit; the bits below it are not
-  // looked at. Halfway goes up, away from zero:
-  //   0x8000'0080  ->  0x80'0000 + 1 = 0x80'0001  (1 + 2^-23)
-  uint32_t kept = (significand >> GuardBits) + ((significand >> (GuardBits - 1)) & 1u);
-  if (kept == (Single::kHiddenBit << 1)) {  // 2^24: the carry needs a new bit
-    kept = Single::kHiddenBit;
-    ++biasedExponent;
-  }
-  if (biasedExponent >= Single::kMaxBiasedExponent) {
-    outOfRange = true;
-    return 0.0f;
-  }
-  if (biasedExponent <= 0) return 0.0f;  // below 2^-126: 0.0, no report
-  return Single::fromParts(false, kept, biasedExponent).value();
+  const int shift = std::countl_zero(significand);
+  // S × 2^(E − 158) = (S × 2^32 / 2^63) × 2^(E − 127), with S's top bit at bit 63.
+  return roundToBinary32(false, uint64_t{significand} << (32 + shift), biasedExponent - shift, outOfRange);
 }
 
 float addSingle(float a, float b) {
@@ -122,12 +105,9 @@ float scaleByTen(float x, int n, bool& outOfRange) {
 
 DecimalNormal normalizeDecimal(float a) {
   if (!(a > 0.0f)) return {0.0f, 0};
-  // First estimate of the decimal exponent: 77/256 ≈ log10(2) (0.30078 for
-  // 0.30103), from the binary exponent q of a as 2^q × [0.5, 1).
-  //   a = 1.0: q = 1, r = ⌊0 × 77 / 256⌋ + 1 = 1
-  //   a = 0.001: q = −9, r = −693 / 256 truncated = −2
-  const int q = Single(a).biasedExponent() - 126;
-  int r = q > 0 ? (q - 1) * 77 / 256 + 1 : q * 77 / 256;
+  // The binary exponent q of a as 2^q × [0.5, 1):
+  //   a = 1.0: q = 1, r = 1        a = 0.001: q = −9, r = −2
+  int r = decimalExponentEstimate(Single(a).biasedExponent() - 126);
   bool outOfRange;  // a power of ten near 1/a cannot leave the range
   float m = scaleByTen(a, -r, outOfRange);
   constexpr float Tenth = 0.1f;  // 0.100000001490116

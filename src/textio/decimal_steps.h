@@ -64,6 +64,13 @@ float addSingle(float a, float b);
 ///   rounded: 0xCC'CCCC + bit 7 (1) = 0xCC'CCCD, which is 0.1f.
 float scaleByTen(float x, int n, bool& outOfRange);
 
+/// The first estimate of a decimal exponent from a binary one q:
+/// ⌊(q − 1) × 77 / 256⌋ + 1 for q > 0, q × 77 / 256 truncated otherwise,
+/// 77/256 ≈ log10(2) (0.30078 for 0.30103). For a value 2^q × [0.5, 1) it is
+/// the exponent e of m × 10^e with 0.1 ≤ m < 1, or one off from it.
+///   q = 1 -> 1     q = 4 -> 1     q = 0 -> 0     q = −3 -> 0     q = −9 -> −2
+constexpr int decimalExponentEstimate(int q) { return q > 0 ? (q - 1) * 77 / 256 + 1 : q * 77 / 256; }
+
 /// For positive a: m with 0.1f ≤ m < 1 and e with a ≈ m × 10^e. A first
 /// estimate of e from the binary exponent, then one step of ten at a time.
 ///   1.0    -> (0.1f, 1)

@@ -1,5 +1,6 @@
-// Reading the keyboard's answers and the raw-data file: line reading, the
-// text read of the file name, and free-form reads of integers and reals.
+// Reading the keyboard's answers and the raw-data file: read requests on the
+// lines of a source (input_lines.h), the text read of the file name, and
+// free-form reads of integers and reals.
 //
 // One read is one request: beginRead (which always fetches a new line), one
 // read call per target in list order, endRead. A target is written only when
@@ -39,53 +40,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "textio/input_source.h"
+#include "textio/input_lines.h"
 
 namespace nestanova {
-
-/// The standard input. Unusable until initKeyboardSource has been called.
-InputSource& keyboardSource();
-
-/// Opens the keyboard source on the standard input; it is a device when the
-/// standard input is a terminal. Called once at the start of the run;
-/// false when its read buffer cannot be had.
-bool initKeyboardSource();
-
-/// Opens the existing file `name` (already trimmed by the caller) for
-/// reading, after handing the name to rememberFileName. A missing file, an
-/// empty name, a directory or any refused open records the error number and
-/// is failure 10/78; when the run goes on the source stays unusable and every
-/// request on it is failure 11/124.
-void openOldFile(InputSource& source, std::string_view name);
-
-/// Opens a source on a copy of `bytes`, read by the rules of a file (or of a
-/// device when `isDevice`). The bytes run out like the end of a file.
-void openMemorySource(InputSource& source, std::string_view bytes, bool isDevice = false);
-
-/// Opens a source on an already open descriptor, which the source closes.
-/// Used for descriptors that are not named files, e.g. one end of a pipe.
-void openDescriptorSource(InputSource& source, int fd, bool isDevice);
-
-/// Closes the source (and its descriptor, when it owns one); it is then unusable.
-void closeSource(InputSource& source);
-
-/// A place in a usable source to come back to: from it, the source gives
-/// the same lines again (a file that does not change meanwhile).
-struct SourceMark {
-  int64_t offset = 0;  ///< a descriptor's file offset of the first byte not yet split into lines
-  const char* memoryNext = nullptr;  ///< a memory source's first such byte
-  bool atEnd = false, lineFeedPending = false;
-  char line[MaxLineLength] = {};
-  int lineLength = 0, next = 0, lineNumber = 0, valueFirstColumn = 0, valueLastColumn = 0;
-};
-
-/// Marks where `source` stands. False when it cannot be returned to: an
-/// unusable source, or a descriptor that cannot seek (a pipe, a terminal).
-bool markSource(const InputSource& source, SourceMark& mark);
-
-/// Puts `source` back where `mark` was taken, as if nothing had been read
-/// since; a descriptor source reads the bytes after the mark anew.
-void rewindSource(InputSource& source, const SourceMark& mark);
 
 /// What a repeated item hands to the targets after the first.
 enum class HeldKind : uint8_t { null, integer, real };

@@ -2,9 +2,9 @@
 // standard input) or an opened text file, or, in tests, bytes held in memory.
 //
 // A source keeps the bytes it has read but not yet split into lines in a read
-// buffer, and the current line, without its line end, in a fixed array. The
-// free-form reader (free_form_reader.h) opens, fills and reads it; nothing
-// here allocates once the source is open.
+// buffer, and the current line, without its line end, in a fixed array.
+// input_lines.h opens and fills it, the free-form reader (free_form_reader.h)
+// reads it; nothing here allocates once the source is open.
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "base/failure_codes.h"
+
 namespace nestanova {
 
 /// The file requests of a unit that a fault hook can answer.
@@ -41,8 +43,8 @@ struct OutputUnit {
   bool attached = false;      ///< records may be written (the console: always)
   bool open = false;          ///< `stream` is a file of ours, to be closed
   bool mustReplace = false;   ///< the file existed at attach: make it anew at the first write
-  uint8_t failedSubclass = 0; ///< 139 or 125 once the create or replace failed; every
-                              ///< later write request fails with 11/failedSubclass
+  RuntimeErrorCode failedOpen;  ///< CreateFailed or ReplaceFailed once the file could not
+                                ///< be made; every later write request fails with it
   std::string name;           ///< the file's name, without leading and trailing blanks
 
   std::string* memory = nullptr;  ///< when set, records are appended here, not to `stream`

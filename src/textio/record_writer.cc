@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
-#include <optional>
 
 #include "base/failure.h"
 #include "base/single.h"
 #include "textio/decimal_steps.h"
+#include "textio/fields.h"
 #include "textio/format_string.h"
 
 namespace nestanova {
@@ -19,14 +18,10 @@ namespace {
 
 constexpr int MaxColumns = 255;     ///< a formatted record's limit
 constexpr int ListLimit = 81;       ///< a list-directed record's limit
-constexpr int IntegerWidth = 11;
 constexpr int FixedListWidth = 10;  ///< the list-directed F field
-constexpr int ExponentWidth = 14;   ///< the list-directed E field
 
-constexpr RuntimeErrorCode ReplaceFailed{11, 125};
-constexpr RuntimeErrorCode CreateFailed{11, 139};
-constexpr uint8_t LineLost = 127;     ///< characters refused or cut: the line is lost
-constexpr uint8_t LineEndLost = 128;  ///< characters stored, the line end refused or cut
+/// No failure: what a delivery returns when every byte was stored.
+constexpr RuntimeErrorCode Delivered{};
 
 enum class Style : uint8_t {
   idle,          ///< no request
@@ -92,17 +87,17 @@ int64_t handOver(OutputUnit& unit, const char* data, size_t size, int& error) {
 /// Delivers `size` bytes whose characters end at offset `charsEnd` (0 when
 /// they hold a line end only). A short write is not retried: the next
 /// request would only be refused, and a full disk must show osErrorCode 0.
-/// Returns the failure's subclass, 0 when all bytes were stored.
-uint8_t deliverBytes(OutputUnit& unit, const char* data, size_t size, size_t charsEnd) {
+/// Returns the failure, Delivered when all bytes were stored.
+RuntimeErrorCode deliverBytes(OutputUnit& unit, const char* data, size_t size, size_t charsEnd) {
   clearOsError();
   int error = 0;
   const int64_t stored = handOver(unit, data, size, error);
   if (stored < 0) recordOsError(error);
   const size_t kept = stored < 0 ? 0 : static_cast<size_t>(stored);
   if (kept > 0) unit.written = true;
-  if (kept < charsEnd) return LineLost;
-  if (kept < size) return LineEndLost;
-  return 0;
+  if (kept < charsEnd) return failure::LineLost;
+  if (kept < size) return failure::LineEndLost;
+  return Delivered;
 }
 
 /// Delivers the record to its unit, line end included, in one write:
@@ -111,7 +106,7 @@ uint8_t deliverBytes(OutputUnit& unit, const char* data, size_t size, size_t cha
 void deliverRecord() {
   OutputRecord& r = record();
   OutputUnit& unit = *r.unit;
-  uint8_t failure;
+  RuntimeErrorCode failure;
   if (unit.isDevice) {
     r.bytes[1] = '\r';
     r.bytes[2] = '\n';  // over column 1
@@ -123,7 +118,7 @@ void deliverRecord() {
     r.bytes[length + 3] = '\n';
     failure = deliverBytes(unit, &r.bytes[2], length + 2, length);
   }
-  if (failure != 0) raiseFailure({11, failure});
+  if (failure != Delivered) raiseFailure(failure);
 }
 
 // ---- the record ------------------------------------------------------------
@@ -174,34 +169,33 @@ void placeListField(int width) {
 }
 
 /// The decimals of the list-directed F field for x, or −1 for the E form.
-/// With p the binary exponent (−127 for a zero), the decimal estimate r is
-/// ⌊(p − 1) × 77 / 256⌋ + 1 for p > 0 and p × 77 / 256 truncated otherwise;
-/// 0 ≤ r ≤ 7 gives 7 − r decimals:
+/// With p the binary exponent of x as 2^p × [1, 2) (−127 for a zero), the
+/// decimal estimate r = decimalExponentEstimate(p); 0 ≤ r ≤ 7 gives 7 − r
+/// decimals:
 ///   0.125 (p = −3): r = 0, 7 decimals      0.1249999 (p = −4): r = −1, E
 ///   12.5 (p = 3): r = 1, 6 decimals        2^25 (p = 25): r = 8, E
 int listDecimals(float x) {
-  const int p = Single(x).biasedExponent() - Single::kExponentBias;
-  const int r = p > 0 ? (p - 1) * 77 / 256 + 1 : p * 77 / 256;
+  const int r = decimalExponentEstimate(Single(x).biasedExponent() - Single::kExponentBias);
   return r >= 0 && r <= 7 ? 7 - r : -1;
 }
 
 /// A real in its list-directed field, from the current column.
 void putListReal(float x) {
-  char field[ExponentWidth];
+  char field[ExponentFieldWidth];
   const int decimals = listDecimals(x);
   if (decimals >= 0) {
     renderFixedField(x, FixedListWidth, decimals, field);
     put(field, FixedListWidth);
   } else {
     renderExponentField(x, field);
-    put(field, ExponentWidth);
+    put(field, ExponentFieldWidth);
   }
 }
 
 void putInteger(int32_t value) {
-  char field[IntegerWidth];
+  char field[IntegerFieldWidth];
   renderIntegerField(value, field);
-  put(field, IntegerWidth);
+  put(field, IntegerFieldWidth);
 }
 
 /// The format item that receives the next value, after carrying out the
@@ -256,15 +250,15 @@ bool openForWriting(OutputUnit& unit, FileRequest request) {
 /// file is made anew at the first request.
 bool acceptsRequest(OutputUnit& unit) {
   if (!unit.attached) return false;
-  if (unit.failedSubclass != 0) {
-    raiseFailure({11, unit.failedSubclass});
+  if (unit.failedOpen != Delivered) {
+    raiseFailure(unit.failedOpen);
     return false;
   }
   if (unit.mustReplace) {
     unit.mustReplace = false;
     if (!openForWriting(unit, FileRequest::replace)) {
-      unit.failedSubclass = ReplaceFailed.subclass;
-      raiseFailure(ReplaceFailed);
+      unit.failedOpen = failure::ReplaceFailed;
+      raiseFailure(failure::ReplaceFailed);
       return false;
     }
   }
@@ -353,7 +347,7 @@ void writeText(std::string_view text) {
 void writeInteger(int32_t value) {
   const OutputRecord& r = record();
   if (r.style == Style::listDirected) {
-    placeListField(IntegerWidth);
+    placeListField(IntegerFieldWidth);
     putInteger(value);
   } else if (r.style == Style::formatted) {
     nextValueItem();  // no item of the program's formats takes an integer
@@ -364,7 +358,7 @@ void writeInteger(int32_t value) {
 void writeReal(float value) {
   const OutputRecord& r = record();
   if (r.style == Style::listDirected) {
-    placeListField(listDecimals(value) >= 0 ? FixedListWidth : ExponentWidth);
+    placeListField(listDecimals(value) >= 0 ? FixedListWidth : ExponentFieldWidth);
     putListReal(value);
   } else if (r.style == Style::formatted) {
     const FormatItem* item = nextValueItem();
@@ -408,25 +402,29 @@ void openReportUnit(std::string_view name) {
   unit.attached = true;
   unit.open = false;
   unit.mustReplace = false;
-  unit.failedSubclass = 0;
+  unit.failedOpen = {};
   if (::access(unit.name.c_str(), F_OK) == 0) {
     unit.mustReplace = true;  // left as it is until the first record
     return;
   }
   if (!openForWriting(unit, FileRequest::create)) {
-    unit.failedSubclass = CreateFailed.subclass;
-    raiseFailure(CreateFailed);
+    unit.failedOpen = failure::CreateFailed;
+    raiseFailure(failure::CreateFailed);
   }
 }
 
-void closeUnit(OutputUnit& unit) {
-  if (&unit == &consoleUnit() || !unit.attached) return;
+namespace {
+
+/// Completes and detaches `unit` as closeUnit does; the failure of its byte
+/// 26, Delivered when there was none.
+RuntimeErrorCode detachUnit(OutputUnit& unit) {
+  if (&unit == &consoleUnit() || !unit.attached) return Delivered;
   OutputRecord& r = record();
   if (r.unit == &unit) {  // an unfinished record cannot outlive its unit
     r.style = Style::idle;
     r.unit = nullptr;
   }
-  uint8_t failure = 0;
+  RuntimeErrorCode failure = Delivered;
   if (unit.written && (unit.open || unit.memory != nullptr)) {
     static constexpr char EndOfFile = 26;
     failure = deliverBytes(unit, &EndOfFile, 1, 1);
@@ -436,132 +434,40 @@ void closeUnit(OutputUnit& unit) {
   unit.open = false;
   unit.attached = false;
   unit.mustReplace = false;
-  if (failure != 0) raiseFailure({11, failure});
+  return failure;
 }
 
-void finishOutput() {
+/// Ends the console's last line when it is a terminal that received a
+/// record; once only, so that nothing is left to end afterwards. The
+/// failure, Delivered when there was none.
+RuntimeErrorCode endConsoleLine() {
+  OutputUnit& console = consoleUnit();
+  if (!console.isDevice || !console.written) return Delivered;
+  console.written = false;
+  static constexpr char LineEnd[] = {'\r', '\n'};
+  return deliverBytes(console, LineEnd, sizeof LineEnd, 0);
+}
+
+}  // namespace
+
+void closeUnit(OutputUnit& unit) {
+  const RuntimeErrorCode failure = detachUnit(unit);
+  if (failure != Delivered) raiseFailure(failure);
+}
+
+void finishOutput(RunEnd end) {
   OutputRecord& r = record();
   r.style = Style::idle;
   r.unit = nullptr;
-  std::optional<RunStopped> stop;
-  try {
-    closeUnit(reportUnit());
-  } catch (const RunStopped& s) {
-    stop = s;
-  }
-  OutputUnit& console = consoleUnit();
-  if (console.isDevice && console.written) {
-    static constexpr char LineEnd[] = {'\r', '\n'};
-    const uint8_t failure = deliverBytes(console, LineEnd, sizeof LineEnd, 0);
-    if (failure != 0) {
-      try {
-        raiseFailure({11, failure});
-      } catch (const RunStopped& s) {
-        if (!stop) stop = s;
-      }
-    }
-  }
-  if (stop) throw *stop;
-}
-
-// ---- fields --------------------------------------------------------------------
-
-void renderFixedField(float x, int width, int decimals, char* out) {
-  const size_t w = static_cast<size_t>(std::max(width, 0));
-  const Single v(x);
-  if (v.isSpecial()) {
-    std::memset(out, '?', w);
+  if (end == RunEnd::stopped) {
+    // The run has reported the failure that stopped it; it reports no other.
+    detachUnit(reportUnit());
+    endConsoleLine();
     return;
   }
-  bool negative = v.isNegative() && !v.isZero();
-  const float a = Single::fromBits(v.bits() & ~Single::kSignMask).value();
-  int e = 0;
-  std::array<uint8_t, 8> digits{};  // a zero shows 0 in every digit position
-  if (a != 0.0f) {
-    // The rounding half of the last decimal is added before the digits are
-    // taken, in single precision, so the eighth digit may show it:
-    //   12.5 + 0.0000005 = 12.500000954, whose digits read 12.500001.
-    bool outOfRange;
-    const float half = scaleByTen(0.5f, -decimals, outOfRange);
-    const DecimalNormal normal = normalizeDecimal(addSingle(half, a));
-    e = normal.e;
-    digits = decimalDigits(normal.m);
-    // A value that rounds to zero shows no minus sign. Whether it does is
-    // read from the rounded digits, not from a < half: the sum is rounded to
-    // single precision and may carry into the last decimal although a lies
-    // just below half, and the field then shows a digit and keeps its sign:
-    //   -0.00049999997, 3 decimals: 0.0005 + a rounds to 0.001 -> '   -0.001'
-    // With m >= 0.1 the first digit is never 0, so the field shows only
-    // zeros exactly when every digit lies beyond the last decimal.
-    if (e <= -decimals) negative = false;
-  }
-  const int needed = (negative ? 1 : 0) + std::max(e, 0) + 1 + decimals;
-  if (needed > width) {
-    std::memset(out, '*', w);
-    return;
-  }
-  size_t at = 0;
-  int next = 0;  // the next digit to show; those after the eighth show 0
-  auto digit = [&] { return next < 8 ? static_cast<char>('0' + digits[static_cast<size_t>(next++)]) : '0'; };
-  const int blanks = e > 0 ? width - needed : (needed < width ? width - needed - 1 : 0);
-  for (int i = 0; i < blanks; ++i) out[at++] = ' ';
-  if (negative) out[at++] = '-';
-  if (e > 0) {
-    for (int i = 0; i < e; ++i) out[at++] = digit();
-  } else if (needed < width) {
-    out[at++] = '0';
-  }
-  out[at++] = '.';
-  int placed = 0;
-  for (; e < 0 && placed < std::min(-e, decimals); ++placed) out[at++] = '0';
-  for (; placed < decimals; ++placed) out[at++] = digit();
-}
-
-void renderExponentField(float x, char* out) {
-  const Single v(x);
-  if (v.isSpecial()) {
-    std::memset(out, '?', ExponentWidth);
-    return;
-  }
-  if (v.isZero()) {
-    std::memcpy(out, " 0.0000000E+00", ExponentWidth);
-    return;
-  }
-  const float a = Single::fromBits(v.bits() & ~Single::kSignMask).value();
-  const DecimalNormal normal = normalizeDecimal(a);
-  bool outOfRange;
-  float m = addSingle(scaleByTen(0.5f, -8, outOfRange), normal.m);
-  int e = normal.e;
-  while (m >= 1.0f) {
-    m = scaleByTen(m, -1, outOfRange);
-    ++e;
-  }
-  const std::array<uint8_t, 8> digits = decimalDigits(m);
-  const int t = e - 1;
-  const int magnitude = t < 0 ? -t : t;
-  out[0] = v.isNegative() ? '-' : ' ';
-  out[1] = static_cast<char>('0' + digits[0]);
-  out[2] = '.';
-  for (size_t j = 1; j < 8; ++j) out[j + 2] = static_cast<char>('0' + digits[j]);
-  out[10] = 'E';
-  out[11] = t < 0 ? '-' : '+';
-  out[12] = static_cast<char>('0' + magnitude / 10 % 10);
-  out[13] = static_cast<char>('0' + magnitude % 10);
-}
-
-void renderIntegerField(int32_t value, char* out) {
-  if (value == INT32_MIN) {
-    std::memset(out, '*', IntegerWidth);
-    return;
-  }
-  std::memset(out, ' ', IntegerWidth);
-  uint32_t magnitude = static_cast<uint32_t>(value < 0 ? -value : value);
-  int at = IntegerWidth;
-  do {
-    out[--at] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) out[--at] = '-';
+  closeUnit(reportUnit());
+  const RuntimeErrorCode failure = endConsoleLine();
+  if (failure != Delivered) raiseFailure(failure);
 }
 
 }  // namespace nestanova

@@ -43,8 +43,11 @@ void check(bool holds, const char* what) {
 
 /// The codes the free-form reader may raise on a source opened in memory.
 bool isReaderCode(RuntimeErrorCode c) {
-  static constexpr RuntimeErrorCode kCodes[] = {{9, 37},  {9, 39},  {9, 42},  {9, 49},  {9, 65}, {9, 67},
-                                                {9, 68},  {10, 39}, {10, 47}, {10, 52}};
+  static constexpr RuntimeErrorCode kCodes[] = {
+      failure::NoDigits,        failure::InvalidIntegerCharacter, failure::IntegerOverflow,
+      failure::InvalidRealCharacter, failure::ZeroRepeatCount,    failure::ExponentTooLarge,
+      failure::RealOutOfRange,  failure::LineTooLong,             failure::ReadAfterEndOfFile,
+      failure::EndOfFile};
   for (const RuntimeErrorCode k : kCodes)
     if (k == c) return true;
   return false;
@@ -83,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Failures failures;
   failures.stop = (data[0] & 2) != 0;
   resetFailureState(false);
-  const FailureHandler previous = installFailureHandler([&failures](RuntimeErrorCode c) {
+  const ScopedFailureHandler recorder([&failures](RuntimeErrorCode c) {
     check(isReaderCode(c), "a code the reader does not raise");
     failures.codes.push_back(c);
     return !failures.stop;
@@ -96,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int site = 0; site < requests; ++site) {
       const size_t atStart = failures.codes.size();
       ReadRequest request = beginRead(source);
-      if (endMet) check(failures.codes.size() == atStart + 1 && failures.codes.back() == RuntimeErrorCode{10, 47},
+      if (endMet) check(failures.codes.size() == atStart + 1 && failures.codes.back() == failure::ReadAfterEndOfFile,
                         "a request after the end did not report 10/47");
       check(source.lineLength >= 0 && source.lineLength <= MaxLineLength, "line length out of range");
 
@@ -130,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       endRead(request);
       check(source.next >= 0 && source.next <= source.lineLength, "read position outside the line");
       for (size_t f = atStart; f < failures.codes.size(); ++f)
-        if (failures.codes[f] == RuntimeErrorCode{10, 52}) endMet = true;
+        if (failures.codes[f] == failure::EndOfFile) endMet = true;
       if (endMet) check(source.atEnd, "end of file reported but the source is not at its end");
     }
   } catch (const RunStopped& stop) {
@@ -138,6 +141,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(stop.status == failures.codes.back().failureClass, "stop status is not the failure's class");
   }
   closeSource(source);
-  installFailureHandler(previous);
   return 0;
 }

@@ -57,7 +57,7 @@ struct Answers {
 
 Answers preRead(std::string_view answers) {
   Answers a;
-  const FailureHandler previous = installFailureHandler([](RuntimeErrorCode) { return true; });
+  const ScopedFailureHandler goOn([](RuntimeErrorCode) { return true; });
   InputSource source;
   openMemorySource(source, answers);
   char name[DataFileNameLength];
@@ -75,7 +75,6 @@ Answers preRead(std::string_view answers) {
   readInteger(request, a.design.analyses);
   endRead(request);
   closeSource(source);
-  installFailureHandler(previous);
   return a;
 }
 

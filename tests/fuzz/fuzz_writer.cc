@@ -54,7 +54,7 @@ std::string gRecord;  // the last record delivered, with its line end
 /// whose code is then in `code`.
 bool readBack(std::string_view field, float& value, RuntimeErrorCode& code) {
   bool failed = false;
-  const FailureHandler previous = installFailureHandler([&failed, &code](RuntimeErrorCode c) {
+  const ScopedFailureHandler recorder([&failed, &code](RuntimeErrorCode c) {
     failed = true;
     code = c;
     return true;
@@ -66,7 +66,6 @@ bool readBack(std::string_view field, float& value, RuntimeErrorCode& code) {
   readReal(request, value);
   endRead(request);
   closeSource(source);
-  installFailureHandler(previous);
   return !failed;
 }
 
@@ -89,7 +88,7 @@ void checkReadBack(float x, std::string_view field, long double lastDigitUnit) {
     // 3.4028236E+38 is 2^128 after rounding. So the two largest values that
     // an E field can show at E+38 are out of range for the reader.
     const std::string text(field);
-    if (code == RuntimeErrorCode{9, 68} && std::fabs(std::strtold(text.c_str(), nullptr)) >= 3.4028234e38L) return;
+    if (code == failure::RealOutOfRange && std::fabs(std::strtold(text.c_str(), nullptr)) >= 3.4028234e38L) return;
     violated("a shown value does not read back", x, field);
   }
   const long double error = std::fabs(static_cast<long double>(back) - static_cast<long double>(x));
@@ -177,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
 
   OutputUnit unit = memoryUnit(&gRecord, false);
-  const FailureHandler previous = installFailureHandler([](RuntimeErrorCode) -> bool { std::abort(); });
+  const ScopedFailureHandler noFailure([](RuntimeErrorCode) -> bool { std::abort(); });
 
   for (size_t i = 0; i < words && i < 256; ++i) {
     const float x = Single::fromBits(word(i)).value();
@@ -208,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string expected = std::to_string(n);
         if (field != std::string(11 - expected.size(), ' ') + expected) violated("integer field", x, field);
         bool failed = false;
-        const FailureHandler inner = installFailureHandler([&failed](RuntimeErrorCode) {
+        const ScopedFailureHandler inner([&failed](RuntimeErrorCode) {
           failed = true;
           return true;
         });
@@ -219,7 +218,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         readInteger(request, back);
         endRead(request);
         closeSource(source);
-        installFailureHandler(inner);
         if (failed || back != n) violated("integer does not read back", x, field);
       }
     }
@@ -245,6 +243,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     endWrite();
     checkFField(x, record(x, 9).substr(1), 8, 3);
   }
-  installFailureHandler(previous);
   return 0;
 }
