@@ -194,19 +194,21 @@ class Pipeline {
     // median lists and the rest.
     const size_t perSlot = std::max<size_t>(values_, 1) * 4 * sizeof(Real);
     const size_t wanted = std::min<size_t>(2 * static_cast<size_t>(workers) + 2, SlotStorageBudget / perSlot);
-    for (size_t i = 0; i < wanted; ++i) {
-      auto slot = std::make_unique<Slot>();
-      if (!slot->ws.reserve()) break;
-      try {
+    // Storage short anywhere here (StorageShort is a bad_alloc) means fewer
+    // slots or workers, never a message.
+    try {
+      for (size_t i = 0; i < wanted; ++i) {
+        auto slot = std::make_unique<Slot>();
+        if (!slot->ws.reserve()) break;
         slot->ws.fitDesign(design);
-      } catch (const StorageShort&) {
-        break;
+        slots_.push_back(std::move(slot));
       }
-      slots_.push_back(std::move(slot));
+    } catch (const std::bad_alloc&) {
     }
     if (slots_.size() < 2) return;
     try {
       before_.resize(values_);
+      workers_.reserve(static_cast<size_t>(workers));
     } catch (const std::bad_alloc&) {
       slots_.clear();
       return;
@@ -214,7 +216,7 @@ class Pipeline {
     for (int32_t w = 0; w < workers; ++w) {
       try {
         workers_.emplace_back([this] { work(); });
-      } catch (const std::system_error&) {
+      } catch (const std::system_error&) {  // no thread to be had: fewer workers
         break;
       }
     }
