@@ -81,14 +81,16 @@ void PrintTo(const Outcome& o, std::ostream* out) {
 }
 
 /// A run with its standard streams redirected: the first failure stops it.
-/// With `addressSpaceKiB`, the run's address space is limited to it.
+/// With `addressSpaceKiB`, the run's address space is limited to it; with
+/// `fileSizeKiB`, the files it writes (a write beyond fails, no signal).
 Outcome redirectedRun(const std::string& data, const std::string& answers, int threads,
-                      long addressSpaceKiB = 0) {
+                      long addressSpaceKiB = 0, long fileSizeKiB = 0) {
   RunDirectory dir;
   writeFile(dir / "data.dat", data);
   writeFile(dir / "answers", answers);
   const EnvironmentScope scope("NESTANOVA_THREADS", std::to_string(threads));
-  const std::string limit = addressSpaceKiB > 0 ? "ulimit -v " + std::to_string(addressSpaceKiB) + " && " : "";
+  std::string limit = addressSpaceKiB > 0 ? "ulimit -v " + std::to_string(addressSpaceKiB) + " && " : "";
+  if (fileSizeKiB > 0) limit += "trap '' XFSZ && ulimit -f " + std::to_string(fileSizeKiB) + " && ";
   const std::string command = "cd '" + dir.run().string() + "' && " + limit + "timeout -k 5 60 '" NESTANOVA_BINARY
                               "' <answers >console 2>errors";
   const int raw = std::system(command.c_str());
@@ -178,6 +180,19 @@ TEST(ElementPipeline, ReadFailureAfterAnElementThatFails) {
   const Outcome one = consoleRun(data, "5", "12 2 3", 8, 'y', 'y', 1);
   EXPECT_EQ(one.status, 0);
   EXPECT_EQ(consoleRun(data, "5", "12 2 3", 8, 'y', 'y', 4), one);
+}
+
+// The report file full in the middle of an element's block (each block is
+// about 0.9 KiB): the write that fails, from the analysis or from figures a
+// worker computed, reports the same routines, and the run stops there.
+TEST(ElementPipeline, WriteFailureInABlockAsOnOneThread) {
+  const std::string data = rawData(5, 12, 2, 3, 0, "", 15);
+  const std::string a = answers("5", "12 2 3");
+  for (const long limit : {1, 2}) {
+    const Outcome one = redirectedRun(data, a, 1, 0, limit);
+    EXPECT_EQ(one.status, 11) << one.errors;
+    EXPECT_EQ(redirectedRun(data, a, 4, 0, limit), one) << "limit " << limit << " KiB";
+  }
 }
 
 // Generated files like the benchmark's, on 1, 4 and 15 threads, and with

@@ -104,9 +104,10 @@ void writeBlockEnd() {
 
 // The functions below that write report rows are kept out of line, and so
 // are those that hand stored figures to the rows, each standing where the
-// analysis that computes the figures stands: a failure while a row is
-// written then reports the same number of active routines, whether the row
-// comes from the analysis or from figures a worker computed.
+// analysis that computes the figures stands, and none ends in a tail call
+// (the empty asm after the last call): a failure while a row is written
+// then reports the same active routines, whether the row comes from the
+// analysis or from figures a worker computed.
 
 /// The classical and the robust analysis of the element in `ws`, each row
 /// written as soon as its figures exist.
@@ -117,6 +118,7 @@ void writeBlockEnd() {
   ReportRows robustRows("mean = ", kRobustLabels);
   robustAnova(design, ws, classical.meanSquares, robustRows);
   writeBlockEnd();
+  asm volatile("");
 }
 
 /// The figures of one element, as a worker computed them.
@@ -125,39 +127,35 @@ struct Figures {
   RobustResult robust;
 };
 
-/// The observer calls of componentsFromMeanSquares, from its results.
-[[gnu::noipa]] void replayComponents(const VarianceComponents& vc, AnovaObserver& observer) {
-  observer.sigmasReady(vc);
-  observer.sharesBegin();
-  observer.shareReady(vc.shareGeochem);
-  observer.shareReady(vc.shareSampling);
-  observer.shareReady(vc.shareAnalysis);
-  observer.sharesEnd();
-  observer.totalSigmaReady(vc.totalSigma);
-}
+// The rows of the components come from componentsFromMeanSquares itself,
+// from the mean squares the worker found: the same values, computed again
+// (a few roots and quotients), and the same routines active below.
 
 /// The observer calls of classicalAnova, from its result.
-[[gnu::noipa]] void replayClassical(const ClassicalResult& r, AnovaObserver& observer) {
+[[gnu::noipa]] void replayClassical(const Design& design, const ClassicalResult& r, AnovaObserver& observer) {
   observer.meanReady(r.grandMean);
   observer.sumsOfSquaresReady(r.sumsOfSquares);
-  replayComponents(r.components, observer);
+  componentsFromMeanSquares(r.meanSquares, design.samples, design.analyses, observer);
+  asm volatile("");
 }
 
 /// The observer calls of robustAnova, from its result.
-[[gnu::noipa]] void replayRobust(const RobustResult& r, AnovaObserver& observer) {
+[[gnu::noipa]] void replayRobust(const Design& design, const RobustResult& r, AnovaObserver& observer) {
   observer.meanReady(r.mean);
-  replayComponents(r.components, observer);
+  componentsFromMeanSquares(r.meanSquares, design.samples, design.analyses, observer);
+  asm volatile("");
 }
 
 /// The report block of analyseAndReport, from figures already computed
 /// without a failure.
-[[gnu::noipa]] void replayAndReport(const Figures& figures) {
+[[gnu::noipa]] void replayAndReport(const Design& design, const Figures& figures) {
   ReportRows classicalRows("Classical results: Mean = ", kClassicalLabels);
-  replayClassical(figures.classical, classicalRows);
+  replayClassical(design, figures.classical, classicalRows);
   writeRobustHeading();
   ReportRows robustRows("mean = ", kRobustLabels);
-  replayRobust(figures.robust, robustRows);
+  replayRobust(design, figures.robust, robustRows);
   writeBlockEnd();
+  asm volatile("");
 }
 
 /// The elements one after the other, each read, analysed and reported
@@ -334,7 +332,7 @@ class Pipeline {
     if (slot.wouldFail)
       analyseAndReport(design_, slot.ws);
     else
-      replayAndReport(slot.figures);
+      replayAndReport(design_, slot.figures);
     ++written_;
   }
 
