@@ -258,8 +258,11 @@ struct Pass {
       const int32_t swept = sweepBlocksAvx2(run);
       moved.smallest = run.smallest;
       moved.largest = run.largest;
-      for (int32_t i = 0; i < 4 * swept; ++i)
-        if ((unmoved[i / 4] >> (i % 4)) & 1) move(4 * b + i, Real{sums[i]});
+      for (int32_t k = 0; k < swept; ++k) {
+        if (unmoved[k] == 0) [[likely]] continue;
+        for (int32_t l = 0; l < 4; ++l)
+          if ((unmoved[k] >> l) & 1) move(4 * (b + k) + l, Real{sums[4 * k + l]});
+      }
       ss.value = static_cast<float>(run.ssUnits / perUnit);  // below 2^24 units: exact
       b += swept;
       if (swept < run.blocks) {
