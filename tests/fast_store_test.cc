@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "base/failure.h"
@@ -245,6 +246,39 @@ TEST(FastStore, ClassicalFormsAgreeWithTheFormulas) {
                     [&] { return Real{top + (Wide(top) - Real{0x1p63f}) * (Wide(top) - Real{0x1p63f})}; }));
   ASSERT_TRUE(agree([] { return sumOfSquaredDifference(Real{-1.0f}, Real{1.0f}, Real{0.0f}); },
                     [] { return Real{Real{-1.0f} + (Wide(Real{1.0f}) - Real{0.0f}) * (Wide(Real{1.0f}) - Real{0.0f})}; }));
+}
+
+// The chain of sums of squares, carried in double between its stores,
+// against the formula stored step by step: values on a grid of 2^-4 (so
+// that squares fall on halves of the sum's unit once it has grown), sums
+// climbing through many binades, and chains that end in the range failure.
+TEST(FastStore, SquaredDifferencesChainAgreesWithTheFormula) {
+  std::mt19937 random(7);
+  for (int chain = 0; chain < 3000; ++chain) {
+    const int n = 1 + chain % 200;
+    std::vector<Real> v;
+    const float scale = std::ldexp(1.0f, chain % 7 == 0 ? 60 : -4);
+    for (int k = 0; k < n; ++k)
+      v.push_back(Real{static_cast<float>(std::uniform_int_distribution<int>(-3000, 3000)(random)) * scale});
+    const Real c{static_cast<float>(std::uniform_int_distribution<int>(-50, 50)(random)) * scale};
+    const Real start{chain % 5 == 0 ? 0x1.fffff0p127f : static_cast<float>(chain % 3)};
+    ASSERT_TRUE(agree([&] { return sumOfSquaredDifferences(start, v.data(), n, c); },
+                      [&] {
+                        Real acc = start;
+                        for (const Real x : v) acc = acc + (Wide(x) - c) * (Wide(x) - c);
+                        return acc;
+                      }))
+        << "chain " << chain;
+  }
+  // 1 + (2^-12 − 2^-49)² is 1 + 2^-24 − 2^-60 + 2^-98, just below a
+  // midpoint: the long double keeps it below (the store is 1), the double
+  // rounds it onto the midpoint, where it must not be taken as a tie.
+  const Real below[] = {Real{0x1p-12f}};
+  ASSERT_TRUE(agree([&] { return sumOfSquaredDifferences(Real{1.0f}, below, 1, Real{0x1p-49f}); },
+                    [&] { return Real{Real{1.0f} + (Wide(below[0]) - Real{0x1p-49f}) * (Wide(below[0]) - Real{0x1p-49f})}; }));
+  ASSERT_TRUE(agree([&] { return sumOfSquaredDifference(Real{1.0f}, below[0], Real{0x1p-49f}); },
+                    [&] { return Real{Real{1.0f} + (Wide(below[0]) - Real{0x1p-49f}) * (Wide(below[0]) - Real{0x1p-49f})}; }));
+  EXPECT_EQ(sumOfSquaredDifferences(Real{1.0f}, below, 1, Real{0x1p-49f}).value, 1.0f);
 }
 
 }  // namespace

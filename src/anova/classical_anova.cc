@@ -9,7 +9,7 @@
 // The order of the terms in each sum is the one of the sweep (site outermost,
 // analysis innermost) and is part of the result. The sums, means and sums
 // of squares go through their double forms (anova/fast_store.h: sumOf,
-// quotientOf, sumOfSquaredDifference), which store what these formulas
+// quotientOf, sumOfSquaredDifferences), which store what these formulas
 // store and fall back on them wherever a result could be in doubt.
 #include <cstddef>
 
@@ -60,7 +60,7 @@ ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserve
   // 4. Geochem: r × (a × Σ (site mean − m)²), the inner product stored first.
   {
     Real acc{};
-    for (int32_t i = 0; i < sites; ++i) acc = sumOfSquaredDifference(acc, siteMeans[i], m);
+    acc = sumOfSquaredDifferences(acc, siteMeans, sites, m);
     const Real perSample{Wide(analyses) * acc};
     ss.geochem = Wide(samples) * perSample;
   }
@@ -70,7 +70,7 @@ ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserve
     Real acc{};
     for (int32_t i = 0; i < sites; ++i) {
       const Real* means = sampleMeans + extent(i) * extent(samples);
-      for (int32_t j = 0; j < samples; ++j) acc = sumOfSquaredDifference(acc, means[j], siteMeans[i]);
+      acc = sumOfSquaredDifferences(acc, means, samples, siteMeans[i]);
     }
     ss.sampling = Wide(analyses) * acc;
   }
@@ -82,7 +82,7 @@ ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserve
       for (int32_t j = 0; j < samples; ++j) {
         const size_t g = extent(i) * extent(samples) + extent(j);
         const Real* values = x + g * extent(analyses);
-        for (int32_t k = 0; k < analyses; ++k) acc = sumOfSquaredDifference(acc, values[k], sampleMeans[g]);
+        acc = sumOfSquaredDifferences(acc, values, analyses, sampleMeans[g]);
       }
     }
     ss.analysis = acc;

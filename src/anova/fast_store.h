@@ -203,7 +203,9 @@ inline Real sumOfSquare(Real a, Real b) {
 // of s's last place; when s is more than 16 such units from every binary32
 // midpoint, and 2^-125 ≤ s ≤ the largest binary32 (no flush, no overflow),
 // all three round to the same binary32 value.
-//   s = 1 + 2^-24 + 2^-52 (one unit above a midpoint): in doubt
+//   1 + (2^-12 − 2^-49)² = 1 + 2^-24 − 2^-60 + 2^-98: the double s is the
+//   midpoint 1 + 2^-24, the long double stays below it (stored: 1); s is
+//   in doubt, and the formula runs
 namespace fastStore {
 /// Whether |s| lies in [2^-125, the largest binary32] and more than `units`
 /// units of its last place from every binary32 midpoint.
@@ -244,6 +246,27 @@ inline Real sumOfSquaredDifference(Real a, Real b, Real c) {
   }
   r = Wide(a) + (Wide(b) - c) * (Wide(b) - c);
   return r;
+}
+
+/// acc after acc = acc + (v[k] − c) × (v[k] − c) for k = 0 .. n − 1 in
+/// turn, bit for bit and failure for failure: sumOfSquaredDifference step
+/// by step, the sum carried as the double of its stored value (a result
+/// clear of midpoints rounds to it by fastStore::roundedAway, in two integer
+/// steps, which keeps the chain of additions short).
+inline Real sumOfSquaredDifferences(Real acc, const Real* v, int32_t n, Real c) {
+  double a = acc.value;
+  const double at = c.value;
+  for (int32_t k = 0; k < n; ++k) {
+    const double d = static_cast<double>(v[k].value) - at;
+    const double s = a + d * d;
+    if (a >= 0.0 && fastStore::clearOfMidpoints(s, 16)) [[likely]] {
+      a = fastStore::roundedAway(s);
+    } else {
+      const Real r{Wide(Real{static_cast<float>(a)}) + (Wide(v[k]) - c) * (Wide(v[k]) - c)};
+      a = r.value;
+    }
+  }
+  return Real{static_cast<float>(a)};
 }
 
 /// Real{|a − b|}, bit for bit and failure for failure: the store rounds a
