@@ -216,6 +216,24 @@ void openDescriptorSource(InputSource& source, int fd, bool isDevice) {
   if (!adoptDescriptor(source, fd, isDevice, true)) throw StorageShort{};
 }
 
+namespace {
+
+/// Copies where a source stands within its lines: between a source and a
+/// mark, either way (the fields have the same names in both).
+template <class From, class To>
+void copyLineState(const From& from, To& to) {
+  to.atEnd = from.atEnd;
+  to.lineFeedPending = from.lineFeedPending;
+  std::memcpy(to.line, from.line, sizeof to.line);
+  to.lineLength = from.lineLength;
+  to.next = from.next;
+  to.lineNumber = from.lineNumber;
+  to.valueFirstColumn = from.valueFirstColumn;
+  to.valueLastColumn = from.valueLastColumn;
+}
+
+}  // namespace
+
 bool markSource(const InputSource& source, SourceMark& mark) {
   if (!source.usable || source.isDevice) return false;
   if (source.fd >= 0) {
@@ -225,14 +243,7 @@ bool markSource(const InputSource& source, SourceMark& mark) {
   } else {
     mark.memoryNext = source.bufferNext;
   }
-  mark.atEnd = source.atEnd;
-  mark.lineFeedPending = source.lineFeedPending;
-  std::memcpy(mark.line, source.line, sizeof mark.line);
-  mark.lineLength = source.lineLength;
-  mark.next = source.next;
-  mark.lineNumber = source.lineNumber;
-  mark.valueFirstColumn = source.valueFirstColumn;
-  mark.valueLastColumn = source.valueLastColumn;
+  copyLineState(source, mark);
   return true;
 }
 
@@ -245,14 +256,7 @@ void rewindSource(InputSource& source, const SourceMark& mark) {
   } else {
     source.bufferNext = mark.memoryNext;
   }
-  source.atEnd = mark.atEnd;
-  source.lineFeedPending = mark.lineFeedPending;
-  std::memcpy(source.line, mark.line, sizeof mark.line);
-  source.lineLength = mark.lineLength;
-  source.next = mark.next;
-  source.lineNumber = mark.lineNumber;
-  source.valueFirstColumn = mark.valueFirstColumn;
-  source.valueLastColumn = mark.valueLastColumn;
+  copyLineState(mark, source);
 }
 
 void closeSource(InputSource& source) {
