@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/element_pipeline.h"
 #include "program_harness.h"
 
 namespace {
@@ -129,6 +130,27 @@ Outcome consoleRun(const std::string& data, const std::string& elements, const s
 
 std::string answers(const std::string& elements, const std::string& design) {
   return crlf({"data.dat", elements, design});
+}
+
+// NESTANOVA_THREADS as a whole number from 1, never more than the elements;
+// anything else counts as unset: every core the run may use.
+TEST(ElementPipeline, ThreadsFromTheEnvironment) {
+  const int32_t cores = [] {
+    unsetenv("NESTANOVA_THREADS");
+    return nestanova::elementThreads(1 << 20);
+  }();
+  ASSERT_GE(cores, 1);
+  struct Case {
+    const char* value;
+    int64_t elements;
+    int32_t threads;
+  };
+  const Case cases[] = {{"1", 10, 1}, {"4", 10, 4}, {"4", 2, 2}, {"4", 0, 1},
+                        {"0", 1 << 20, cores}, {"-3", 1 << 20, cores}, {"4x", 1 << 20, cores}, {"", 1 << 20, cores}};
+  for (const Case& c : cases) {
+    const EnvironmentScope scope("NESTANOVA_THREADS", c.value);
+    EXPECT_EQ(nestanova::elementThreads(c.elements), c.threads) << "'" << c.value << "', " << c.elements << " elements";
+  }
 }
 
 // Five elements of 12 × 2 × 3 with the middle one failing, in every way a
