@@ -188,9 +188,11 @@ class Pipeline {
   /// when fewer than two slots or no worker could be had.
   Pipeline(const Design& design, Workspace& ws, InputSource& dataFile, int32_t workers)
       : design_(design), ws_(ws), dataFile_(dataFile), values_(valueCount(design)) {
-    // About four slots of storage per value: the observations, the two
-    // median lists and the rest.
-    const size_t perSlot = std::max<size_t>(values_, 1) * 4 * sizeof(Real);
+    // A slot's storage, as Workspace::fitDesign lays it out: the values,
+    // the sample and site means, two median lists and two snapshots.
+    const size_t groups = extent(design.sites) * extent(design.samples), sites = extent(design.sites);
+    const size_t perSlot = (values_ + groups + sites + 2 * std::max({values_, groups, sites}) +
+                            2 * std::max({groups, sites, size_t{1}})) * sizeof(Real);
     const size_t wanted = std::min<size_t>(2 * static_cast<size_t>(workers) + 2, SlotStorageBudget / perSlot);
     // Storage short anywhere here (StorageShort is a bad_alloc) means fewer
     // slots or workers, never a message.
