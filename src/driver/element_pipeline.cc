@@ -21,6 +21,14 @@
 #include "textio/free_form_reader.h"
 #include "textio/record_writer.h"
 
+// A routine that keeps a frame of its own, never inlined nor specialised
+// into its caller (clang has no noipa, and no such specialisation either).
+#if defined(__clang__)
+#define NESTANOVA_OWN_FRAME [[gnu::noinline]]
+#else
+#define NESTANOVA_OWN_FRAME [[gnu::noipa]]
+#endif
+
 namespace nestanova {
 namespace {
 
@@ -86,7 +94,7 @@ void writeElementLine(OutputUnit& unit, int32_t element) {
   endWrite();
 }
 
-[[gnu::noipa]] void writeElementLines(int64_t element) {
+NESTANOVA_OWN_FRAME void writeElementLines(int64_t element) {
   writeElementLine(reportUnit(), static_cast<int32_t>(element));
   writeElementLine(consoleUnit(), static_cast<int32_t>(element));
 }
@@ -111,7 +119,7 @@ void writeBlockEnd() {
 
 /// The classical and the robust analysis of the element in `ws`, each row
 /// written as soon as its figures exist.
-[[gnu::noipa]] void analyseAndReport(const Design& design, Workspace& ws) {
+NESTANOVA_OWN_FRAME void analyseAndReport(const Design& design, Workspace& ws) {
   ReportRows classicalRows("Classical results: Mean = ", kClassicalLabels);
   const ClassicalResult classical = classicalAnova(design, ws, classicalRows);
   writeRobustHeading();
@@ -132,7 +140,7 @@ struct Figures {
 // (a few roots and quotients), and the same routines active below.
 
 /// The observer calls of classicalAnova, from its result.
-[[gnu::noipa]] void replayClassical(const Design& design, const ClassicalResult& r, AnovaObserver& observer) {
+NESTANOVA_OWN_FRAME void replayClassical(const Design& design, const ClassicalResult& r, AnovaObserver& observer) {
   observer.meanReady(r.grandMean);
   observer.sumsOfSquaresReady(r.sumsOfSquares);
   componentsFromMeanSquares(r.meanSquares, design.samples, design.analyses, observer);
@@ -140,7 +148,7 @@ struct Figures {
 }
 
 /// The observer calls of robustAnova, from its result.
-[[gnu::noipa]] void replayRobust(const Design& design, const RobustResult& r, AnovaObserver& observer) {
+NESTANOVA_OWN_FRAME void replayRobust(const Design& design, const RobustResult& r, AnovaObserver& observer) {
   observer.meanReady(r.mean);
   componentsFromMeanSquares(r.meanSquares, design.samples, design.analyses, observer);
   asm volatile("");
@@ -148,7 +156,7 @@ struct Figures {
 
 /// The report block of analyseAndReport, from figures already computed
 /// without a failure.
-[[gnu::noipa]] void replayAndReport(const Design& design, const Figures& figures) {
+NESTANOVA_OWN_FRAME void replayAndReport(const Design& design, const Figures& figures) {
   ReportRows classicalRows("Classical results: Mean = ", kClassicalLabels);
   replayClassical(design, figures.classical, classicalRows);
   writeRobustHeading();
@@ -160,7 +168,7 @@ struct Figures {
 
 /// The elements one after the other, each read, analysed and reported
 /// before the next.
-[[gnu::noipa]] void analyseInTurn(const Design& design, Workspace& ws, InputSource& dataFile) {
+NESTANOVA_OWN_FRAME void analyseInTurn(const Design& design, Workspace& ws, InputSource& dataFile) {
   // A 64-bit counter: an element count of 2,147,483,647 must end its loop.
   for (int64_t element = 1; element <= design.elements; ++element) {
     writeElementLines(element);
@@ -237,7 +245,7 @@ class Pipeline {
 
   /// Every element, with the run's handler in charge of what the dialogue's
   /// thread meets. Kept out of line at the depth of analyseInTurn.
-  [[gnu::noipa]] void run() {
+  NESTANOVA_OWN_FRAME void run() {
     const HandlerScope scope(*this);
     const int64_t total = design_.elements;
     while (written_ < total) {
