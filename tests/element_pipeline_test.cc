@@ -11,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "anova/anova.h"
+#include "base/failure.h"
 #include "driver/element_pipeline.h"
+#include "driver/failure_report.h"
+#include "driver/run_driver.h"
 #include "program_harness.h"
+#include "textio/input_lines.h"
 
 namespace {
 
@@ -150,6 +155,124 @@ TEST(ElementPipeline, ThreadsFromTheEnvironment) {
   for (const Case& c : cases) {
     const EnvironmentScope scope("NESTANOVA_THREADS", c.value);
     EXPECT_EQ(nestanova::elementThreads(c.elements), c.threads) << "'" << c.value << "', " << c.elements << " elements";
+  }
+}
+
+// --- The call trace of a failure in an element -----------------------------
+
+/// The trace of the first failure that `work` meets, called from here.
+[[gnu::noipa]] std::vector<uint32_t> firstFailureTrace(void (*work)()) {
+  std::vector<uint32_t> first;
+  {
+    const nestanova::ScopedFailureHandler goOn([&](nestanova::RuntimeErrorCode) {
+      if (first.empty()) first = nestanova::callTrace();
+      return true;
+    });
+    nestanova::resetFailureState(false);
+    work();
+  }
+  asm volatile("" ::: "memory");
+  return first;
+}
+
+[[gnu::noipa]] std::vector<uint32_t> traceOfThisCall() {
+  std::vector<uint32_t> places = nestanova::callTrace();
+  asm volatile("" ::: "memory");
+  return places;
+}
+
+/// The trace taken at the same depth as firstFailureTrace's, with no work
+/// below it: the places of the callers only.
+[[gnu::noipa]] std::vector<uint32_t> traceWithoutWork() {
+  std::vector<uint32_t> places = traceOfThisCall();
+  asm volatile("" ::: "memory");
+  return places;
+}
+
+/// How many places the routines that `work` calls add to a failure's trace,
+/// down to the call of raiseFailure.
+size_t placesOfWork(void (*work)()) { return firstFailureTrace(work).size() - traceWithoutWork().size(); }
+
+const nestanova::Design kEqualDesign{1, 2, 2, 2};
+
+/// The failures of a run's main program: a missing data file, an element of
+/// equal values (its first failure: a classical share, a division by zero)
+/// and a value that is no number.
+[[gnu::noipa]] void openMissingFile() {
+  nestanova::InputSource source;
+  nestanova::openOldFile(source, "no such file.dat");
+  nestanova::closeSource(source);
+}
+[[gnu::noipa]] void analyseEqualValues() {
+  nestanova::Workspace ws;
+  ws.fitDesign(kEqualDesign);
+  for (int32_t i = 0; i < 2; ++i)
+    for (int32_t j = 0; j < 2; ++j)
+      for (int32_t k = 0; k < 2; ++k) ws.observation(i, j, k).value = 7.0f;
+  nestanova::AnovaObserver quiet;
+  nestanova::classicalAnova(kEqualDesign, ws, quiet);
+}
+std::string tokenFile;
+[[gnu::noipa]] void readAToken() {
+  nestanova::Workspace ws;
+  ws.fitDesign(kEqualDesign);
+  nestanova::InputSource source;
+  nestanova::openOldFile(source, tokenFile);
+  nestanova::readObservations(kEqualDesign, source, ws);
+  nestanova::closeSource(source);
+}
+
+/// The number of call-trace lines in `errors`.
+size_t traceLines(const std::string& errors) {
+  size_t n = 0;
+  for (size_t at = errors.find("address "); at != std::string::npos; at = errors.find("address ", at + 1)) ++n;
+  return n;
+}
+
+// A failure's trace shows the main program's place, then the routines of
+// the work that failed: the element loop, on one thread or with workers
+// ahead, adds no place of its own. The main program's share is what a
+// missing data file shows beyond the open's own routines; an element's
+// failure then shows that share and the routines of its read or analysis,
+// as a test calls them, in the first, a middle and the last element.
+TEST(ElementPipeline, TraceShowsTheMainProgramAndTheFailingWork) {
+  RunDirectory files;
+  tokenFile = (files / "token.dat").string();
+  writeFile(files / "token.dat", crlf({"10 x 14 16", "20 22 24 26"}));
+  const size_t openPlaces = placesOfWork(&openMissingFile);
+  const size_t analysisPlaces = placesOfWork(&analyseEqualValues);
+  const size_t readPlaces = placesOfWork(&readAToken);
+  ASSERT_GE(analysisPlaces, 2u);  // classicalAnova and what divides
+  ASSERT_GE(readPlaces, 2u);      // readObservations and what reads
+
+  const Outcome missing = redirectedRun("", crlf({"absent.dat", "1", "2 2 2"}), 1);
+  ASSERT_EQ(missing.status, 10) << missing.errors;
+  ASSERT_GT(traceLines(missing.errors), openPlaces);  // the open may end in a jump to raiseFailure: 0
+  const size_t mainPlaces = traceLines(missing.errors) - openPlaces;
+
+  const std::string good = "10 12 14 16\r\n20 22 24 26\r\n", equal = "7 7 7 7\r\n7 7 7 7\r\n",
+                    token = "10 x 14 16\r\n20 22 24 26\r\n";
+  struct Case {
+    const char* name;
+    std::string data;
+    int status;
+    size_t workPlaces;
+  };
+  const Case cases[] = {
+      {"equal, first", equal + good + good, 4, analysisPlaces},
+      {"equal, middle", good + equal + good, 4, analysisPlaces},
+      {"equal, last", good + good + equal, 4, analysisPlaces},
+      {"token, first", token + good + good, 9, readPlaces},
+      {"token, middle", good + token + good, 9, readPlaces},
+      {"token, last", good + good + token, 9, readPlaces},
+  };
+  for (const Case& c : cases) {
+    for (const int threads : {1, 3}) {
+      const Outcome o = redirectedRun(c.data, answers("3", "2 2 2"), threads);
+      EXPECT_EQ(o.status, c.status) << c.name << ", " << threads << " threads\n" << o.errors;
+      EXPECT_EQ(traceLines(o.errors), mainPlaces + c.workPlaces) << c.name << ", " << threads << " threads\n"
+                                                                 << o.errors;
+    }
   }
 }
 

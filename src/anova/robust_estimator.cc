@@ -9,6 +9,7 @@
 #include "anova/anova.h"
 #include "anova/fast_store.h"
 #include "anova/huber_sweep.h"
+#include "base/part_of_caller.h"
 #include "base/single.h"
 
 namespace nestanova {
@@ -159,7 +160,7 @@ bool clearOfTheEnds(const Magnitudes& values, const Magnitudes& locations, Real 
 
 /// One group's sweep by the checked formulas: returns the sum of its
 /// winsorised residuals and adds their squares to `ss`.
-Real sweepChecked(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss) {
+NESTANOVA_PART_OF_CALLER Real sweepChecked(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss) {
   Real sum{};
   for (int32_t i = 0; i < n; ++i) {
     const Real r = differenceOf(v[i], location);
@@ -175,7 +176,7 @@ Real sweepChecked(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss
 /// The same sweep in double, for a pass clear of the ends. True, with the
 /// results stored in `sum` and `ss`, when SS was never in doubt; false, with
 /// nothing changed, otherwise.
-bool sweepFast(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss, Real& sum) {
+NESTANOVA_PART_OF_CALLER bool sweepFast(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss, Real& sum) {
   const double at = location.value;
   const double bound = clamp.bound.value;
   const double lowest = clamp.lowest.value;
@@ -196,6 +197,10 @@ bool sweepFast(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss, R
   return true;
 }
 
+// The routines of one pass are marked NESTANOVA_PART_OF_CALLER: they are
+// steps of huberIterate, and a failure in a pass shows huberIterate and the
+// failing operation, however the compiler lays the steps out.
+
 /// One pass over the groups: their locations move, SS grows, and `moved`
 /// gathers the magnitudes of the new locations (each a store: finite, and
 /// never −0.0).
@@ -209,7 +214,7 @@ struct Pass {
   Magnitudes moved{};
 
   /// Group g's new location from its stored sum.
-  void move(int32_t g, Real sum) {
+  NESTANOVA_PART_OF_CALLER void move(int32_t g, Real sum) {
     Real& location = locations[g];
     location = sumOfQuotient(location, sum, groups.members, reciprocal);
     const double a = std::fabs(static_cast<double>(location.value));
@@ -218,7 +223,7 @@ struct Pass {
   }
 
   /// Groups [first, last) one after the other, each operation in its order.
-  void sweepInTurn(int32_t first, int32_t last) {
+  NESTANOVA_PART_OF_CALLER void sweepInTurn(int32_t first, int32_t last) {
     const int32_t n = groups.members;
     for (int32_t g = first; g < last; ++g) {
       const Real* v = groups.values + extent(g) * extent(n);
@@ -234,7 +239,7 @@ struct Pass {
   /// sweep. A block is swept by the lanes only while SS lies in a binade
   /// (SS ≥ 2^-126, since SS is a store) and stays in it; a block starting
   /// from SS = 0, or one that would reach the next binade, is swept in turn.
-  int32_t sweepBlocks(const float* lanes) {
+  NESTANOVA_PART_OF_CALLER int32_t sweepBlocks(const float* lanes) {
     constexpr int32_t ChunkBlocks = 64;
     float sums[4 * ChunkBlocks];
     uint8_t unmoved[ChunkBlocks];
@@ -278,7 +283,7 @@ struct Pass {
 /// `moved` enters with the magnitudes of the locations and leaves with those
 /// of the new ones. `lanes` holds the values transposed for the vector sweep,
 /// or is null for the scalar one.
-Real sweepAll(const HuberGroups& groups, const Magnitudes& values, Real* locations, Clamp clamp,
+NESTANOVA_PART_OF_CALLER Real sweepAll(const HuberGroups& groups, const Magnitudes& values, Real* locations, Clamp clamp,
               Magnitudes& moved, const float* lanes) {
   const int32_t n = groups.members;
   Pass pass{groups, locations, clamp, clearOfTheEnds(values, moved, clamp.bound, n), 1.0 / n};

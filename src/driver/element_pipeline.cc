@@ -18,11 +18,13 @@
 #include "anova/anova.h"
 #include "driver/run_driver.h"
 #include "base/failure.h"
+#include "base/part_of_caller.h"
 #include "textio/free_form_reader.h"
 #include "textio/record_writer.h"
 
 // A routine that keeps a frame of its own, never inlined nor specialised
-// into its caller (clang has no noipa, and no such specialisation either).
+// into its caller (clang has no noipa, and no such specialisation either):
+// the replays of the analyses' rows, which stand where the analyses stand.
 #if defined(__clang__)
 #define NESTANOVA_OWN_FRAME [[gnu::noinline]]
 #else
@@ -87,46 +89,43 @@ class ReportRows : public AnovaObserver {
   BlockLabels labels_;
 };
 
-void writeElementLine(OutputUnit& unit, int32_t element) {
+// The element loop's own routines below are marked NESTANOVA_PART_OF_CALLER:
+// a failure in what they call shows the routines that a loop written
+// inline in the main program shows, whether the loop runs on one thread or
+// with workers ahead, and whichever of them the compiler inlines.
+
+NESTANOVA_PART_OF_CALLER void writeElementLine(OutputUnit& unit, int32_t element) {
   beginWrite(unit);
   writeText("--- element");
   writeInteger(element);
   endWrite();
 }
 
-NESTANOVA_OWN_FRAME void writeElementLines(int64_t element) {
+NESTANOVA_PART_OF_CALLER void writeElementLines(int64_t element) {
   writeElementLine(reportUnit(), static_cast<int32_t>(element));
   writeElementLine(consoleUnit(), static_cast<int32_t>(element));
 }
 
-void writeRobustHeading() {
+NESTANOVA_PART_OF_CALLER void writeRobustHeading() {
   beginWrite(reportUnit(), "(1x,a)");
   writeText("Robust results:");
   endWrite();
 }
 
-void writeBlockEnd() {
+NESTANOVA_PART_OF_CALLER void writeBlockEnd() {
   beginWrite(reportUnit());
   endWrite();
 }
 
-// The functions below that write report rows are kept out of line, and so
-// are those that hand stored figures to the rows, each standing where the
-// analysis that computes the figures stands, and none ends in a tail call
-// (the empty asm after the last call): a failure while a row is written
-// then reports the same active routines, whether the row comes from the
-// analysis or from figures a worker computed.
-
 /// The classical and the robust analysis of the element in `ws`, each row
 /// written as soon as its figures exist.
-NESTANOVA_OWN_FRAME void analyseAndReport(const Design& design, Workspace& ws) {
+NESTANOVA_PART_OF_CALLER void analyseAndReport(const Design& design, Workspace& ws) {
   ReportRows classicalRows("Classical results: Mean = ", kClassicalLabels);
   const ClassicalResult classical = classicalAnova(design, ws, classicalRows);
   writeRobustHeading();
   ReportRows robustRows("mean = ", kRobustLabels);
   robustAnova(design, ws, classical.meanSquares, robustRows);
   writeBlockEnd();
-  asm volatile("");
 }
 
 /// The figures of one element, as a worker computed them.
@@ -137,7 +136,11 @@ struct Figures {
 
 // The rows of the components come from componentsFromMeanSquares itself,
 // from the mean squares the worker found: the same values, computed again
-// (a few roots and quotients), and the same routines active below.
+// (a few roots and quotients), and the same routines active below. The
+// replays are kept out of line and end in no tail call (the empty asm after
+// the last call), so that a failure while a row is written reports the same
+// routines, whether the row comes from the analysis or from figures a
+// worker computed.
 
 /// The observer calls of classicalAnova, from its result.
 NESTANOVA_OWN_FRAME void replayClassical(const Design& design, const ClassicalResult& r, AnovaObserver& observer) {
@@ -156,19 +159,18 @@ NESTANOVA_OWN_FRAME void replayRobust(const Design& design, const RobustResult& 
 
 /// The report block of analyseAndReport, from figures already computed
 /// without a failure.
-NESTANOVA_OWN_FRAME void replayAndReport(const Design& design, const Figures& figures) {
+NESTANOVA_PART_OF_CALLER void replayAndReport(const Design& design, const Figures& figures) {
   ReportRows classicalRows("Classical results: Mean = ", kClassicalLabels);
   replayClassical(design, figures.classical, classicalRows);
   writeRobustHeading();
   ReportRows robustRows("mean = ", kRobustLabels);
   replayRobust(design, figures.robust, robustRows);
   writeBlockEnd();
-  asm volatile("");
 }
 
 /// The elements one after the other, each read, analysed and reported
 /// before the next.
-NESTANOVA_OWN_FRAME void analyseInTurn(const Design& design, Workspace& ws, InputSource& dataFile) {
+NESTANOVA_PART_OF_CALLER void analyseInTurn(const Design& design, Workspace& ws, InputSource& dataFile) {
   // A 64-bit counter: an element count of 2,147,483,647 must end its loop.
   for (int64_t element = 1; element <= design.elements; ++element) {
     writeElementLines(element);
@@ -244,8 +246,8 @@ class Pipeline {
   bool usable() const { return slots_.size() >= 2 && !workers_.empty(); }
 
   /// Every element, with the run's handler in charge of what the dialogue's
-  /// thread meets. Kept out of line at the depth of analyseInTurn.
-  NESTANOVA_OWN_FRAME void run() {
+  /// thread meets.
+  NESTANOVA_PART_OF_CALLER void run() {
     const HandlerScope scope(*this);
     const int64_t total = design_.elements;
     while (written_ < total) {
@@ -331,7 +333,7 @@ class Pipeline {
   }
 
   /// Waits for the oldest element not yet written and writes its block.
-  [[gnu::always_inline]] void writeNext() {
+  NESTANOVA_PART_OF_CALLER void writeNext() {
     Slot& slot = slotOf(written_ + 1);
     {
       std::unique_lock lock(mutex_);
@@ -418,7 +420,7 @@ int32_t elementThreads(int64_t elements) {
   return static_cast<int32_t>(std::clamp<int64_t>(std::min(threads, elements), 1, 1024));
 }
 
-void analyseElements(const Design& design, Workspace& ws, InputSource& dataFile) {
+NESTANOVA_PART_OF_CALLER void analyseElements(const Design& design, Workspace& ws, InputSource& dataFile) {
   const int32_t threads = elementThreads(design.elements);
   if (threads > 1) {
     Pipeline pipeline(design, ws, dataFile, threads - 1);
@@ -428,9 +430,6 @@ void analyseElements(const Design& design, Workspace& ws, InputSource& dataFile)
     }
   }
   analyseInTurn(design, ws, dataFile);
-  // Not a tail call: this routine stays active below analyseInTurn, as it
-  // does below Pipeline::run, so both report the same call trace.
-  asm volatile("");
 }
 
 }  // namespace nestanova

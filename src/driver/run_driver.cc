@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/failure.h"
+#include "base/part_of_caller.h"
 #include "driver/element_pipeline.h"
 #include "driver/failure_report.h"
 #include "textio/free_form_reader.h"
@@ -22,14 +23,18 @@ constexpr std::string_view kElementsPrompt = "# elements ";
 constexpr std::string_view kDesignPrompt = "#sites,#replicates samples per site,#replicate analyses per sample  ";
 constexpr std::string_view kReportFileName = "results.lis";
 
-void writeLine(OutputUnit& unit, std::string_view text) {
+// The dialogue's routines are marked NESTANOVA_PART_OF_CALLER: a failure in
+// what they call shows the main program's place, then the routines of the
+// work that failed.
+
+NESTANOVA_PART_OF_CALLER void writeLine(OutputUnit& unit, std::string_view text) {
   beginWrite(unit);
   writeText(text);
   endWrite();
 }
 
 /// Asks for the raw-data file and opens it.
-void askDataFile(InputSource& dataFile) {
+NESTANOVA_PART_OF_CALLER void askDataFile(InputSource& dataFile) {
   writeLine(consoleUnit(), kFileNamePrompt);
   // A name that is never read (end of input, a line too long) stays blank, so
   // that the open reports no file rather than thirty zero bytes.
@@ -42,7 +47,7 @@ void askDataFile(InputSource& dataFile) {
 }
 
 /// Asks for the element count and the three design sizes.
-Design askDesign() {
+NESTANOVA_PART_OF_CALLER Design askDesign() {
   Design design;
   writeLine(consoleUnit(), kElementsPrompt);
   {
@@ -61,7 +66,7 @@ Design askDesign() {
 
 /// The dialogue and the element loop; every failure on the way goes through
 /// raiseFailure, which returns when the user goes on.
-void runDialogue(Workspace& ws, InputSource& dataFile) {
+NESTANOVA_PART_OF_CALLER void runDialogue(Workspace& ws, InputSource& dataFile) {
   writeLine(consoleUnit(), kTitle);
   askDataFile(dataFile);
   openReportUnit(kReportFileName);
