@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test unit-test check-sanitize check-tsan fuzz fuzz-smoke bench clean
+.PHONY: all build run test unit-test validate check-sanitize check-tsan fuzz fuzz-smoke bench clean
 
 all: build
 
@@ -17,12 +17,18 @@ run:
 	@cmake --build $(BUILD) -j $(JOBS) --target nestanova nestanova-summary -- --no-print-directory >/dev/null
 	@cd examples && ../$(BUILD)/nestanova
 
-# Every test: the normal build, the same tests under AddressSanitizer and
+# Every test: the normal build, the validation against the published
+# figures, the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a few seconds of each fuzz target.
-test: unit-test check-sanitize fuzz-smoke
+test: unit-test validate check-sanitize fuzz-smoke
 
 unit-test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The bundled data sets against their published figures; the certificate
+# goes to the standard output (see README.md, "Validating nestanova").
+validate: build
+	$(BUILD)/nestanova-summary validate
 
 check-sanitize:
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNESTANOVA_SANITIZE=ON >/dev/null

@@ -296,6 +296,43 @@ TEST(FreeForm, Reals) {
   }
 }
 
+/// The conversion that other readers of numbers use: the same value as a
+/// free-form read of the same text, and where the text stops being a real.
+TEST(FreeForm, ConvertRealAsTheReaderDoes) {
+  for (const char* text : {"0.1", ".5", "-.5E-1", "1.5+3", "1.5-3", "16777217", "-16777217", "1234567890123",
+                           "21474836480E-5", "1E-46", "-0", "3.4E38", "1.1754944E-38"}) {
+    const RealConversion got = convertReal(text);
+    const auto read = readReals(text, 1);
+    EXPECT_EQ(got.outcome, RealConversion::Outcome::value) << text;
+    EXPECT_TRUE(sameBits({got.value}, read.values)) << text << ": " << hex({got.value}) << "vs " << hex(read.values);
+    EXPECT_EQ(got.length, static_cast<int>(std::strlen(text))) << text;
+    EXPECT_TRUE(got.hasDigits) << text;
+  }
+  const struct {
+    const char* text;
+    RealConversion::Outcome outcome;
+    int length;
+    bool hasDigits;
+  } stops[] = {
+      {"2.5x", RealConversion::Outcome::value, 3, true},
+      {"3,14", RealConversion::Outcome::value, 1, true},
+      {"1.2.3", RealConversion::Outcome::value, 3, true},
+      {"<0.5", RealConversion::Outcome::value, 0, false},
+      {"-", RealConversion::Outcome::value, 1, false},
+      {".", RealConversion::Outcome::value, 1, false},
+      {"E3", RealConversion::Outcome::value, 2, false},
+      {"", RealConversion::Outcome::value, 0, false},
+      {"1E39", RealConversion::Outcome::outOfRange, 4, true},
+      {"1E32000", RealConversion::Outcome::exponentTooLarge, 6, true},
+  };
+  for (const auto& row : stops) {
+    const RealConversion got = convertReal(row.text);
+    EXPECT_EQ(got.outcome, row.outcome) << row.text;
+    EXPECT_EQ(got.length, row.length) << row.text;
+    EXPECT_EQ(got.hasDigits, row.hasDigits) << row.text;
+  }
+}
+
 struct PartsRow {
   const char* text;
   uint64_t mantissa;

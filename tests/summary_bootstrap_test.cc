@@ -56,7 +56,7 @@ TEST_F(SummaryTest, BootstrapIsReproducibleForASeed) {
     const double high = std::stod(robust.at(std::string(figure) + "_high"));
     EXPECT_LE(low, high) << figure;
   }
-  EXPECT_EQ(csvRows(a.out).at(0).at("sigma_sampling_low"), "");  // no interval for the classical method
+  EXPECT_EQ(csvRows(a.out).at(0).at("sigma_total_low"), "");  // the classical intervals have no total
 }
 
 TEST_F(SummaryTest, BootstrapOfIdenticalSites) {

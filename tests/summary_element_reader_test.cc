@@ -1,5 +1,6 @@
 // nestanova-summary's element reader (element_reader.cc): elements read
-// until the file ends, and one message for each way a data file can be bad.
+// until the file ends, one message for each way a data file can be bad, and
+// the warning about a site line with more values than the design needs.
 #include "summary_support.h"
 
 namespace {
@@ -89,6 +90,22 @@ TEST_F(SummaryTest, DataFileThatCannotBeOpened) {
     EXPECT_EQ(run.err, c.message);
     EXPECT_EQ(run.out, "");
   }
+}
+
+// --- site lines with more values than the design needs ---------------------
+
+/// A raw site line with more values than the design needs: its rest is never
+/// read, so the run says where it is, and goes on.
+TEST_F(SummaryTest, RawLineWithMoreValuesThanTheDesignNeeds) {
+  data("f.dat", "10 12 14 16\r\n20 22 24 26 , 5\r\n11 12 13 14 /\r\n21,2 22,1 23,4 24,8\r\n");
+  const RunResult run = summary("--design 2x2x2 --format table f.dat");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string what =
+      " values that the design needs, and the rest is not read (a decimal comma, or a wrong --design?)";
+  EXPECT_EQ(run.err, "f.dat:2:15: element 1, site 2: the line holds more than the 4" + what +
+                         "\nf.dat:4:11: element 2, site 2: the line holds more than the 4" + what + "\n");
+  EXPECT_NE(run.out.find("warning: f.dat:2:15: element 1, site 2"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("input: f.dat (raw)"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // nestanova-summary's command line (options.cc): help, version, and the
 // complaint for each bad argument.
+#include "summary/options.h"
+
 #include "summary_support.h"
 
 namespace {
@@ -11,7 +13,7 @@ using namespace summary_testing;
 TEST_F(SummaryTest, HelpAndVersion) {
   const RunResult help = summary("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: nestanova-summary --design SITESxSAMPLESxANALYSES [options] DATAFILE\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: nestanova-summary [--design SITESxSAMPLESxANALYSES] [options] DATAFILE\n", 0), 0u);
   EXPECT_EQ(help.err, "");
   const RunResult version = summary("--design 2x2 --version");
   EXPECT_EQ(version.status, 0);
@@ -25,7 +27,8 @@ TEST_F(SummaryTest, CommandLineErrors) {
   } cases[] = {
       {"--frobnicate f.dat", "unknown option '--frobnicate'"},
       {"-x f.dat", "unknown option '-x'"},
-      {"f.dat", "--design is required"},
+      {"--input raw f.dat",
+       "--design is required for a raw-data file; a table (--input csv or tsv) gives it by its header"},
       {"--design", "--design needs a value"},
       {"--design 2x2 f.dat", "--design needs SITESxSAMPLESxANALYSES, each at least 1, not '2x2'"},
       {"--design 0x2x2 f.dat", "--design needs SITESxSAMPLESxANALYSES, each at least 1, not '0x2x2'"},
@@ -35,7 +38,7 @@ TEST_F(SummaryTest, CommandLineErrors) {
       {"--design 2x2x2 a.dat b.dat", "only one data file may be given, not 'b.dat' as well"},
       {"--design 2x2x2 --elements 0 f.dat", "--elements needs a whole number of at least 1, not '0'"},
       {"--design 2x2x2 --format xml f.dat", "--format needs csv, json or table, not 'xml'"},
-      {"--design 2x2x2 --coverage 0 f.dat", "--coverage needs a number above 0 and at most 100, not '0'"},
+      {"--design 2x2x2 --coverage 0 f.dat", "--coverage needs 't' or a number above 0 and at most 100, not '0'"},
       {"--design 2x2x2 --names Cu,,Pb f.dat",
        "--names needs names separated by commas, none of them empty, not 'Cu,,Pb'"},
       {"--design 2x2x2 --elements 1 --names Cu,Zn f.dat", "--names gives 2 names for 1 elements"},
@@ -53,3 +56,61 @@ TEST_F(SummaryTest, CommandLineErrors) {
 }
 
 }  // namespace
+
+// --- the options of the uncertainty statement -------------------------------------
+
+namespace nestanova::summary {
+namespace {
+
+using namespace summary_testing;
+
+ParsedCommandLine parse(std::vector<std::string_view> args) { return parseCommandLine(args); }
+
+TEST(UncertaintyOptions, Accepted) {
+  const ParsedCommandLine p = parse({"--design", "2x2x2", "--coverage", "t", "--confidence=99", "--log", "--outliers",
+                                     "--fit-max", "10", "--target-u", "12.5", "f.dat"});
+  ASSERT_EQ(p.action, ParsedCommandLine::Action::run) << p.error;
+  EXPECT_TRUE(p.options.coverageFromFreedom);
+  EXPECT_EQ(p.options.confidence, 99.0);
+  EXPECT_TRUE(p.options.logScale);
+  EXPECT_TRUE(p.options.outliers);
+  EXPECT_EQ(p.options.fitMax, 10.0);
+  EXPECT_EQ(p.options.targetU, 12.5);
+  // A fixed K given after 't' wins, as the last of any option does.
+  const ParsedCommandLine fixed = parse({"--design", "2x2x2", "--coverage", "t", "--coverage", "3", "f.dat"});
+  EXPECT_FALSE(fixed.options.coverageFromFreedom);
+  EXPECT_EQ(fixed.options.coverage, 3.0);
+  const ParsedCommandLine plain = parse({"--design", "2x2x2", "f.dat"});
+  EXPECT_FALSE(plain.options.coverageFromFreedom || plain.options.logScale || plain.options.outliers);
+  EXPECT_EQ(plain.options.confidence, 95.0);
+  EXPECT_EQ(plain.options.fitMax, 20.0);
+  EXPECT_FALSE(plain.options.targetU);
+}
+
+TEST_F(SummaryTest, UncertaintyOptionErrors) {
+  const struct {
+    const char *arguments, *complaint;
+  } cases[] = {
+      {"--coverage T", "--coverage needs 't' or a number above 0 and at most 100, not 'T'"},
+      {"--confidence 100", "--confidence needs a percentage above 0 and below 100, not '100'"},
+      {"--confidence 0", "--confidence needs a percentage above 0 and below 100, not '0'"},
+      {"--confidence 95%", "--confidence needs a percentage above 0 and below 100, not '95%'"},
+      {"--fit-max 0", "--fit-max needs a percentage above 0 and at most 100, not '0'"},
+      {"--fit-max 100.5", "--fit-max needs a percentage above 0 and at most 100, not '100.5'"},
+      {"--target-u -5", "--target-u needs a percentage above 0, not '-5'"},
+      {"--target-u inf", "--target-u needs a percentage above 0, not 'inf'"},
+      {"--log=yes", "--log takes no value"},
+      {"--outliers=1", "--outliers takes no value"},
+      {"--fit-max", "--fit-max needs a value"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = summary(std::string("--design 2x2x2 f.dat ") + c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(run.err, std::string("nestanova-summary: ") + c.complaint +
+                           "\nTry 'nestanova-summary --help' for more information.\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace nestanova::summary

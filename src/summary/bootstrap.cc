@@ -77,7 +77,7 @@ class Resampling {
           for (int32_t k = 0; k < design_.analyses; ++k) scratch.observation(i, j, k) = element_.observation(from, j, k);
       }
       // The coverage factor plays no part in the sigma values.
-      const MethodSummary robust = analyseElement(design_, scratch, recorder, 1.0).robust;
+      const MethodSummary robust = analyseElement(design_, scratch, recorder, FigureSettings{}).robust;
       figures_[b] = {robust.sigmaGeochem, robust.sigmaSampling, robust.sigmaAnalysis, robust.totalSigma,
                      robust.measurementSigma};
     }

@@ -32,10 +32,6 @@
 
 namespace nestanova::summary {
 
-/// A 95 % percentile interval, low and high.
-template <typename T>
-using Interval = std::optional<std::pair<T, T>>;
-
 struct BootstrapIntervals {
   int32_t resamples = 0;
   Interval<float> sigmaGeochem, sigmaSampling, sigmaAnalysis, totalSigma;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/failure.h"
+#include "summary/data_message.h"
 #include "textio/free_form_reader.h"
 
 namespace nestanova::summary {
@@ -17,25 +18,6 @@ namespace {
 /// a not-a-number, so a target that still holds one after its read received
 /// no value (an empty field, a slash, or a failure).
 constexpr float NotRead = std::numeric_limits<float>::quiet_NaN();
-
-/// `text` with every character that would break the one-line message
-/// written as an escape: a line feed as \n, other control bytes as \xHH.
-std::string printable(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      out += "\\n";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 /// The file ended before the value: at a line's start, or after one.
 bool isEndOfFile(RuntimeErrorCode code) { return code == failure::EndOfFile || code == failure::ReadAfterEndOfFile; }
@@ -109,9 +91,21 @@ int ElementReader::missingValueColumn() const {
 
 ElementReader::Outcome ElementReader::fail(int32_t element, int32_t site, int line, int column,
                                            const std::string& what) {
-  message_ = fileName_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": element " +
-             std::to_string(element) + ", site " + std::to_string(site) + ": " + what;
+  message_ = positioned(fileName_, line, column,
+                        "element " + std::to_string(element) + ", site " + std::to_string(site) + ": " + what);
   return Outcome::error;
+}
+
+void ElementReader::noteExtraValues(int32_t element, int32_t site, int valuesNeeded) {
+  int at = source_.next;
+  while (at < source_.lineLength && (source_.line[at] == ' ' || source_.line[at] == '\t' || source_.line[at] == ','))
+    ++at;
+  if (at == source_.lineLength || source_.line[at] == '/') return;
+  warnings_.push_back(positioned(fileName_, source_.lineNumber, at + 1,
+                                 "element " + std::to_string(element) + ", site " + std::to_string(site) +
+                                     ": the line holds more than the " + std::to_string(valuesNeeded) +
+                                     " values that the design needs, and the rest is not read (a decimal comma, "
+                                     "or a wrong --design?)"));
 }
 
 ElementReader::Outcome ElementReader::readElement(int32_t element, Workspace& ws, bool endAllowed) {
@@ -137,6 +131,7 @@ ElementReader::Outcome ElementReader::readElement(int32_t element, Workspace& ws
         if (!failed) ++valuesRead;
       }
     }
+    if (!failed && request.repeatLeft <= 1) noteExtraValues(element, i + 1, valuesNeeded);
     endRead(request);
     if (failed) {
       const RuntimeErrorCode code = recorder_.failures()[before].code;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "anova/workspace.h"
 #include "summary/summary.h"
@@ -47,6 +48,11 @@ class ElementReader {
   /// The message of the last error: "FILE:LINE:COLUMN: element E, site S: WHAT".
   const std::string& message() const { return message_; }
 
+  /// One warning for every site line that held more values than the design
+  /// needs (its rest is never read), at the first of them:
+  ///   "data.dat:2:13: element 1, site 2: the line holds more than the 4 values ..."
+  const std::vector<std::string>& warnings() const { return warnings_; }
+
  private:
   Outcome fail(int32_t element, int32_t site, int line, int column, const std::string& what);
   std::string describeFailure(RuntimeErrorCode code, int valuesRead, int valuesNeeded, int& line, int& column) const;
@@ -54,12 +60,14 @@ class ElementReader {
   /// The column of what made a value missing: the slash, the repeat count
   /// without a value, or the comma that closed an empty field.
   int missingValueColumn() const;
+  void noteExtraValues(int32_t element, int32_t site, int valuesNeeded);
 
   std::string fileName_;
   Design design_;
   FailureRecorder& recorder_;
   InputSource source_;
   std::string message_;
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace nestanova::summary

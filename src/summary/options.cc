@@ -1,5 +1,6 @@
 #include "summary/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -19,8 +20,11 @@ std::optional<T> wholeNumber(std::string_view text) {
   return value;
 }
 
-/// "3x2x2" -> {3, 2, 2}; every size at least 1, and the number of values
-/// of one element must fit a 32-bit count.
+}  // namespace
+
+// The parsers of option values that the expected figures of a validation
+// data set use as well.
+
 std::optional<Design> parseDesign(std::string_view text) {
   Design design;
   int32_t* sizes[] = {&design.sites, &design.samples, &design.analyses};
@@ -37,7 +41,6 @@ std::optional<Design> parseDesign(std::string_view text) {
   return design;
 }
 
-/// "Cu,Zn,Pb" -> {"Cu", "Zn", "Pb"}; no name may be empty.
 std::optional<std::vector<std::string>> parseNames(std::string_view text) {
   std::vector<std::string> names;
   while (true) {
@@ -50,16 +53,139 @@ std::optional<std::vector<std::string>> parseNames(std::string_view text) {
   }
 }
 
+/// A finite decimal number in the whole of `text`.
+std::optional<double> decimalNumber(std::string_view text) {
+  double x = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(x)) return std::nullopt;
+  return x;
+}
+
 std::optional<double> parseCoverage(std::string_view text) {
-  double k = 0.0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), k);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (!std::isfinite(k) || k <= 0.0 || k > 100.0) return std::nullopt;
+  const auto k = decimalNumber(text);
+  if (!k || *k <= 0.0 || *k > 100.0) return std::nullopt;
   return k;
 }
 
+namespace {
+
 constexpr int32_t MaxResamples = 1'000'000;
 constexpr int32_t MaxThreads = 1024;
+
+std::string quoted(std::string_view text);
+
+// --- the uncertainty statement: coverage from the degrees of freedom,
+// confidence, log scale, down-weighted values and fitness for purpose ---
+
+constexpr std::string_view UncertaintyFlags[] = {"--log", "--outliers"};
+constexpr std::string_view UncertaintyOptions[] = {"--coverage", "--confidence", "--fit-max", "--target-u"};
+
+template <size_t N>
+bool isOneOf(std::string_view name, const std::string_view (&names)[N]) {
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+bool isUncertaintyOption(std::string_view name) {
+  return isOneOf(name, UncertaintyFlags) || isOneOf(name, UncertaintyOptions);
+}
+
+/// Takes one option of the uncertainty statement (a flag has an empty
+/// value); the complaint when its value is wrong.
+std::optional<std::string> uncertaintyOption(std::string_view name, std::string_view value, SummaryOptions& options) {
+  const auto x = decimalNumber(value);
+  if (name == "--log") {
+    options.logScale = true;
+  } else if (name == "--outliers") {
+    options.outliers = true;
+  } else if (name == "--coverage") {
+    const auto k = parseCoverage(value);
+    if (value != "t" && !k) return "--coverage needs 't' or a number above 0 and at most 100, not " + quoted(value);
+    options.coverageFromFreedom = !k;
+    if (k) options.coverage = *k;
+  } else if (name == "--confidence") {
+    if (!x || *x <= 0.0 || *x >= 100.0)
+      return "--confidence needs a percentage above 0 and below 100, not " + quoted(value);
+    options.confidence = *x;
+  } else if (name == "--fit-max") {
+    if (!x || *x <= 0.0 || *x > 100.0) return "--fit-max needs a percentage above 0 and at most 100, not " + quoted(value);
+    options.fitMax = *x;
+  } else {  // --target-u
+    if (!x || *x <= 0.0) return "--target-u needs a percentage above 0, not " + quoted(value);
+    options.targetU = *x;
+  }
+  return std::nullopt;
+}
+
+// --- tabular input: the format of the data file and how its cells are read ---
+
+bool isInputOption(std::string_view name) {
+  return name == "--input" || name == "--decimal-comma" || name == "--below-limit" || name == "--element-column" ||
+         name == "--columns";
+}
+bool takesNoValue(std::string_view name) { return name == "--decimal-comma"; }
+
+/// "site=Target,value=Result" -> those roles renamed; every role at most once.
+std::optional<LongColumns> parseColumns(std::string_view text) {
+  LongColumns columns;
+  columns.given = true;
+  while (true) {
+    const size_t comma = text.find(',');
+    const std::string_view pair = text.substr(0, comma);
+    const size_t eq = pair.find('=');
+    if (eq == std::string_view::npos || eq + 1 == pair.size()) return std::nullopt;
+    const std::string_view role = pair.substr(0, eq);
+    std::string* name = role == "element"    ? &columns.element
+                        : role == "site"     ? &columns.site
+                        : role == "sample"   ? &columns.sample
+                        : role == "analysis" ? &columns.analysis
+                        : role == "value"    ? &columns.value
+                                             : nullptr;
+    if (name == nullptr || !name->empty()) return std::nullopt;
+    *name = std::string(pair.substr(eq + 1));
+    if (comma == std::string_view::npos) return columns;
+    text = text.substr(comma + 1);
+  }
+}
+
+/// Takes one option of the tabular input; the complaint when its value is wrong.
+std::optional<std::string> inputOption(std::string_view name, std::string_view value, SummaryOptions& options) {
+  if (name == "--decimal-comma") {
+    options.decimalComma = true;
+  } else if (name == "--input") {
+    if (value == "csv") options.input = InputFormat::csv;
+    else if (value == "tsv") options.input = InputFormat::tsv;
+    else if (value == "raw") options.input = InputFormat::raw;
+    else return "--input needs csv, tsv or raw, not " + quoted(value);
+  } else if (name == "--below-limit") {
+    if (value == "half") options.belowLimit = BelowLimit::half;
+    else if (value == "limit") options.belowLimit = BelowLimit::limit;
+    else if (value == "drop") options.belowLimit = BelowLimit::drop;
+    else return "--below-limit needs half, limit or drop, not " + quoted(value);
+  } else if (name == "--element-column") {
+    if (value.empty()) return std::string("--element-column needs a column name");
+    options.elementColumn = std::string(value);
+  } else {  // --columns
+    const auto columns = parseColumns(value);
+    if (!columns)
+      return "--columns needs ROLE=NAME pairs separated by commas, each of the roles element, site, sample, "
+             "analysis and value at most once, not " + quoted(value);
+    options.columns = *columns;
+  }
+  return std::nullopt;
+}
+
+/// The options of the tabular input that do not fit together.
+std::optional<std::string> inputOptionsConflict(const SummaryOptions& options) {
+  if (options.input == InputFormat::raw &&
+      (options.decimalComma || options.belowLimit != BelowLimit::error || !options.elementColumn.empty() ||
+       options.columns.given))
+    return std::string("--decimal-comma, --below-limit, --element-column and --columns are for tables, not --input raw");
+  if (!options.elementColumn.empty() && options.columns.given)
+    return std::string("--element-column is for one row per site, --columns for one row per value: give one of them");
+  return std::nullopt;
+}
+
+// ------------------------------------------------------------------------------
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
@@ -99,11 +225,14 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       name = arg.substr(0, eq);
       inlineValue = arg.substr(eq + 1);
     }
-    const bool known = name == "--design" || name == "--elements" || name == "--names" || name == "--format" ||
-                       name == "--coverage" || name == "--bootstrap" || name == "--seed" || name == "--threads";
+    const bool known = isInputOption(name) || isUncertaintyOption(name) || name == "--design" ||
+                       name == "--elements" || name == "--names" || name == "--format" || name == "--bootstrap" ||
+                       name == "--seed" || name == "--threads";
     if (!known) return failed("unknown option " + quoted(name));
     std::string_view value;
-    if (inlineValue) {
+    if (takesNoValue(name) || isOneOf(name, UncertaintyFlags)) {
+      if (inlineValue) return failed(std::string(name) + " takes no value");
+    } else if (inlineValue) {
       value = *inlineValue;
     } else if (i + 1 < args.size()) {
       value = args[++i];
@@ -111,7 +240,11 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       return failed(std::string(name) + " needs a value");
     }
 
-    if (name == "--design") {
+    if (isInputOption(name)) {
+      if (auto complaint = inputOption(name, value, options)) return failed(std::move(*complaint));
+    } else if (isUncertaintyOption(name)) {
+      if (auto complaint = uncertaintyOption(name, value, options)) return failed(std::move(*complaint));
+    } else if (name == "--design") {
       const auto design = parseDesign(value);
       if (!design) return failed("--design needs SITESxSAMPLESxANALYSES, each at least 1, not " + quoted(value));
       options.design.sites = design->sites;
@@ -131,10 +264,6 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       else if (value == "json") options.format = OutputFormat::json;
       else if (value == "table") options.format = OutputFormat::table;
       else return failed("--format needs csv, json or table, not " + quoted(value));
-    } else if (name == "--coverage") {
-      const auto k = parseCoverage(value);
-      if (!k) return failed("--coverage needs a number above 0 and at most 100, not " + quoted(value));
-      options.coverage = *k;
     } else if (name == "--bootstrap") {
       const auto n = wholeNumber<int32_t>(value);
       if (!n || *n < 1 || *n > MaxResamples)
@@ -154,7 +283,9 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
     }
   }
 
-  if (!designGiven) return failed("--design is required");
+  options.designGiven = designGiven;
+  if (auto conflict = inputOptionsConflict(options)) return failed(std::move(*conflict));
+  if (!designGiven && options.input == InputFormat::raw) return failed(std::string(DesignRequired));
   if (seedGiven && options.resamples == 0) return failed("--seed needs --bootstrap");
   if (files.empty()) return failed("no data file given");
   if (files.size() > 1) return failed("only one data file may be given, not " + quoted(files[1]) + " as well");
@@ -167,23 +298,42 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
 }
 
 std::string usageText() {
-  return "Usage: nestanova-summary --design SITESxSAMPLESxANALYSES [options] DATAFILE\n"
+  return "Usage: nestanova-summary [--design SITESxSAMPLESxANALYSES] [options] DATAFILE\n"
+         "       nestanova-summary validate [--format table|csv|json|html] [DIR]\n"
          "\n"
          "Classical and robust nested analysis of variance of every element in\n"
          "DATAFILE, with the measurement uncertainty that sampling and analysis\n"
          "add, written to the standard output.\n"
          "\n"
          "Options:\n"
-         "  --design SxRxA     sites, samples per site, analyses per sample (required)\n"
+         "  --design SxRxA     sites, samples per site, analyses per sample (required\n"
+         "                     for the raw format; a table's header gives them)\n"
          "  --elements N       read N elements (default: read until the file ends)\n"
          "  --names A,B,...    element names, in file order\n"
          "  --format FORMAT    csv (default), json or table\n"
-         "  --coverage K       coverage factor of U = K x measurement sigma (default 2)\n"
+         "  --coverage K       coverage factor of U = K x measurement sigma (default 2);\n"
+         "                     't' takes the Student t factor for the effective degrees\n"
+         "                     of freedom of the measurement variance\n"
+         "  --confidence P     confidence in percent of 't' and of the classical\n"
+         "                     intervals (default 95)\n"
+         "  --log              analyse ln x and give the uncertainty factors F_U\n"
+         "  --outliers         list the values the robust analysis down-weighted\n"
+         "                     (always in JSON)\n"
+         "  --fit-max P        largest measurement share of the total variance, in\n"
+         "                     percent, that is fit for purpose (default 20)\n"
+         "  --target-u P       target of U%; says which level to improve first\n"
          "  --bootstrap N      95 % percentile intervals of the robust sigmas from N\n"
          "                     resamplings of the sites\n"
          "  --seed S           seed of the resampling (default 1)\n"
          "  --threads N        threads that analyse (default: one per core); the\n"
          "                     output is the same for any number\n"
+         "  --input FORMAT     csv, tsv or raw (default: from the file's name and content)\n"
+         "  --decimal-comma    numbers are written 3,14\n"
+         "  --below-limit WHAT a value below the detection limit (<0.5, ND) is taken as\n"
+         "                     half the limit, the limit, or dropped (default: an error)\n"
+         "  --element-column C one row per element and site; column C names the element\n"
+         "  --columns R=C,...  one row per value: the columns of the roles element, site,\n"
+         "                     sample, analysis and value, where not so named\n"
          "  --help             show this text\n"
          "  --version          show the version\n"
          "\n"

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
+
+#include "summary/data_message.h"
 
 namespace nestanova::summary {
 namespace {
@@ -31,13 +34,26 @@ std::vector<std::string> allNotes(const ElementReport& element, bool robust) {
   return notes;
 }
 
-std::string joined(const std::vector<std::string>& notes) {
+const char* levelName(Level level) {
+  return level == Level::geochem ? "geochem" : level == Level::sampling ? "sampling" : "analysis";
+}
+
+/// The label of site `site` (1-based) of an element.
+std::string siteLabel(const ElementReport& element, int32_t site) {
+  const auto at = static_cast<size_t>(site - 1);
+  return site >= 1 && at < element.sites.size() ? element.sites[at] : std::to_string(site);
+}
+
+/// The label of the k row and of the interval rows: their confidence.
+std::string percentText(double confidence) { return shortest(confidence) + " %"; }
+
+std::string joined(const std::vector<std::string>& texts, std::string_view separator = "; ") {
   std::string text;
-  for (const std::string& note : notes) text += (text.empty() ? "" : "; ") + note;
+  for (size_t i = 0; i < texts.size(); ++i) text += (i ? std::string(separator) : std::string()) + texts[i];
   return text;
 }
 
-// --- CSV -------------------------------------------------------------------
+}  // namespace
 
 std::string csvField(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
@@ -51,13 +67,15 @@ void csvLine(std::string& out, const std::vector<std::string>& fields) {
   out += '\n';
 }
 
+namespace {
+
 template <typename T>
 void intervalFields(std::vector<std::string>& fields, const Interval<T>& interval) {
   fields.push_back(interval ? shortest(interval->first) : std::string());
   fields.push_back(interval ? shortest(interval->second) : std::string());
 }
 
-// --- JSON ------------------------------------------------------------------
+}  // namespace
 
 std::string jsonString(std::string_view text) {
   std::string out = "\"";
@@ -77,6 +95,8 @@ std::string jsonString(std::string_view text) {
   return out + "\"";
 }
 
+namespace {
+
 template <typename T>
 std::string jsonNumber(const std::optional<T>& value) {
   return value ? shortest(*value) : "null";
@@ -87,6 +107,12 @@ std::string jsonBool(const std::optional<bool>& value) { return value ? (*value 
 template <typename T>
 std::string jsonInterval(const Interval<T>& interval) {
   return interval ? "[" + shortest(interval->first) + ", " + shortest(interval->second) + "]" : "null";
+}
+
+std::string jsonStrings(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + jsonString(texts[i]);
+  return out + "]";
 }
 
 void jsonMethod(std::string& out, const ElementReport& element, bool robust, bool last) {
@@ -100,9 +126,28 @@ void jsonMethod(std::string& out, const ElementReport& element, bool robust, boo
   out += in + "\"share\": {\"geochem\": " + jsonNumber(m.shareGeochem) + ", \"sampling\": " +
          jsonNumber(m.shareSampling) + ", \"analysis\": " + jsonNumber(m.shareAnalysis) + "},\n";
   out += in + "\"measurement\": {\"sigma\": " + jsonNumber(m.measurementSigma) + ", \"share\": " +
-         jsonNumber(m.measurementShare) + ", \"U\": " + jsonNumber(m.expandedUncertainty) +
+         jsonNumber(m.measurementShare) + ", \"k\": " + jsonNumber(m.coverage) +
+         ", \"freedom\": " + jsonNumber(m.freedom) + ", \"U\": " + jsonNumber(m.expandedUncertainty) +
          ", \"U_percent\": " + jsonNumber(m.relativeUncertainty) +
          ", \"fit_for_purpose\": " + jsonBool(m.fitForPurpose) + "},\n";
+  const FitnessVerdict& verdict = robust ? element.robustFitness : element.classicalFitness;
+  out += in + "\"fitness\": {\"fit\": " + jsonBool(verdict.fit) + ", \"meets_target\": " +
+         jsonBool(verdict.meetsTarget) + ", \"improve_first\": " +
+         (verdict.improveFirst ? jsonString(levelName(*verdict.improveFirst)) : std::string("null")) +
+         ", \"reason\": " + jsonString(verdict.reason) + "},\n";
+  if (m.logScale) {
+    const LogScaleFigures& f = *m.logScale;
+    out += in + "\"log\": {\"F_U\": {\"sampling\": " + jsonNumber(f.factorSampling) + ", \"analysis\": " +
+           jsonNumber(f.factorAnalysis) + ", \"measurement\": " + jsonNumber(f.factorMeasurement) +
+           "}, \"u_rel_percent\": {\"sampling\": " + jsonNumber(f.relativeSampling) + ", \"analysis\": " +
+           jsonNumber(f.relativeAnalysis) + ", \"measurement\": " + jsonNumber(f.relativeMeasurement) + "}},\n";
+  }
+  if (!robust) {
+    const ClassicalIntervals& ci = m.intervals;
+    out += in + "\"interval\": {\"geochem\": " + jsonInterval(ci.sigmaGeochem) + ", \"sampling\": " +
+           jsonInterval(ci.sigmaSampling) + ", \"analysis\": " + jsonInterval(ci.sigmaAnalysis) +
+           ", \"measurement\": " + jsonInterval(ci.measurementSigma) + "},\n";
+  }
   if (m.clipped) {
     out += in + "\"clipped\": {\"geochem\": " + std::to_string(m.clipped->geochem) +
            ", \"sampling\": " + std::to_string(m.clipped->sampling) +
@@ -115,10 +160,7 @@ void jsonMethod(std::string& out, const ElementReport& element, bool robust, boo
            ", \"total\": " + jsonInterval(b.totalSigma) + ", \"measurement\": " + jsonInterval(b.measurementSigma) +
            "},\n";
   }
-  out += in + "\"notes\": [";
-  const std::vector<std::string> notes = allNotes(element, robust);
-  for (size_t i = 0; i < notes.size(); ++i) out += (i ? ", " : "") + jsonString(notes[i]);
-  out += "]\n";
+  out += in + "\"notes\": " + jsonStrings(allNotes(element, robust)) + "\n";
   out += std::string("      }") + (last ? "\n" : ",\n");
 }
 
@@ -166,14 +208,25 @@ std::string renderCsv(const SummaryReport& report) {
   std::vector<std::string> header = {"element",         "name",          "method",          "mean",
                                      "sigma_geochem",   "sigma_sampling", "sigma_analysis", "sigma_total",
                                      "share_geochem",   "share_sampling", "share_analysis", "sigma_measurement",
-                                     "share_measurement", "coverage",     "U",               "U_percent",
-                                     "fit_for_purpose", "clipped_geochem", "clipped_sampling", "clipped_analysis"};
-  if (report.resamples > 0) {
-    for (const char* figure : {"sigma_geochem", "sigma_sampling", "sigma_analysis", "sigma_total", "sigma_measurement"}) {
-      header.push_back(std::string(figure) + "_low");
-      header.push_back(std::string(figure) + "_high");
-    }
+                                     "share_measurement", "coverage",     "coverage_freedom", "U",
+                                     "U_percent",       "fit_for_purpose", "improve_first"};
+  if (report.targetU) header.push_back("meets_target");
+  for (const char* count : {"clipped_geochem", "clipped_sampling", "clipped_analysis"}) header.push_back(count);
+  if (report.logScale) {
+    for (const char* figure : {"F_U_sampling", "F_U_analysis", "F_U_measurement", "u_rel_sampling", "u_rel_analysis",
+                               "u_rel_measurement"})
+      header.push_back(figure);
   }
+  // The classical intervals at the chosen confidence; the robust ones are
+  // the bootstrap's 95 % intervals.
+  header.push_back("confidence");
+  for (const char* figure : {"sigma_geochem", "sigma_sampling", "sigma_analysis", "sigma_total", "sigma_measurement"}) {
+    header.push_back(std::string(figure) + "_low");
+    header.push_back(std::string(figure) + "_high");
+  }
+  header.push_back("warnings");
+  header.push_back("sites");
+  header.push_back("input");
   header.push_back("notes");
   csvLine(out, header);
 
@@ -193,24 +246,47 @@ std::string renderCsv(const SummaryReport& report) {
                                          orEmpty(m.shareAnalysis),
                                          orEmpty(m.measurementSigma),
                                          orEmpty(m.measurementShare),
-                                         shortest(report.coverage),
+                                         orEmpty(m.coverage),
+                                         orEmpty(m.freedom),
                                          orEmpty(m.expandedUncertainty),
                                          orEmpty(m.relativeUncertainty),
                                          orEmpty(m.fitForPurpose)};
+      const FitnessVerdict& verdict = robust ? element.robustFitness : element.classicalFitness;
+      fields.push_back(verdict.improveFirst ? levelName(*verdict.improveFirst) : "");
+      if (report.targetU) fields.push_back(orEmpty(verdict.meetsTarget));
       for (const int64_t* count : {m.clipped ? &m.clipped->geochem : nullptr,
                                    m.clipped ? &m.clipped->sampling : nullptr,
                                    m.clipped ? &m.clipped->analysis : nullptr})
         fields.push_back(count ? std::to_string(*count) : std::string());
-      if (report.resamples > 0) {
-        const bool have = robust && element.intervals;
+      if (report.logScale) {
+        const LogScaleFigures none;
+        const LogScaleFigures& f = m.logScale ? *m.logScale : none;
+        for (const auto* figure : {&f.factorSampling, &f.factorAnalysis, &f.factorMeasurement, &f.relativeSampling,
+                                   &f.relativeAnalysis, &f.relativeMeasurement})
+          fields.push_back(orEmpty(*figure));
+      }
+      if (robust) {
+        const bool have = element.intervals.has_value();
         const BootstrapIntervals none;
         const BootstrapIntervals& b = have ? *element.intervals : none;
+        fields.push_back(have ? shortest(BootstrapConfidence) : std::string());
         intervalFields(fields, b.sigmaGeochem);
         intervalFields(fields, b.sigmaSampling);
         intervalFields(fields, b.sigmaAnalysis);
         intervalFields(fields, b.totalSigma);
         intervalFields(fields, b.measurementSigma);
+      } else {
+        const ClassicalIntervals& ci = m.intervals;
+        fields.push_back(shortest(report.confidence));
+        intervalFields(fields, ci.sigmaGeochem);
+        intervalFields(fields, ci.sigmaSampling);
+        intervalFields(fields, ci.sigmaAnalysis);
+        intervalFields(fields, Interval<double>{});
+        intervalFields(fields, ci.measurementSigma);
       }
+      fields.push_back(joined(element.warnings));
+      fields.push_back(joined(element.sites));
+      fields.push_back(report.inputFormat);
       fields.push_back(joined(allNotes(element, robust)));
       csvLine(out, fields);
     }
@@ -220,13 +296,20 @@ std::string renderCsv(const SummaryReport& report) {
 
 std::string renderJson(const SummaryReport& report) {
   std::string out = "{\n";
+  out += "  \"input\": {\"file\": " + jsonString(report.file) + ", \"format\": " + jsonString(report.inputFormat) +
+         ", \"warnings\": " + jsonStrings(report.warnings) + "},\n";
   out += "  \"design\": {\"sites\": " + std::to_string(report.design.sites) +
          ", \"samples\": " + std::to_string(report.design.samples) +
          ", \"analyses\": " + std::to_string(report.design.analyses) + "},\n";
-  out += "  \"coverage\": " + shortest(report.coverage) + ",\n";
+  out += "  \"coverage\": " + (report.coverageFromFreedom ? std::string("\"t\"") : shortest(report.coverage)) + ",\n";
+  out += "  \"confidence\": " + shortest(report.confidence) + ",\n";
+  out += std::string("  \"log\": ") + (report.logScale ? "true" : "false") + ",\n";
+  out += "  \"fit_max\": " + shortest(report.fitMax) + ",\n";
+  out += "  \"target_U_percent\": " + jsonNumber(report.targetU) + ",\n";
   out += "  \"bootstrap\": " +
          (report.resamples > 0
-              ? "{\"resamples\": " + std::to_string(report.resamples) + ", \"seed\": " + std::to_string(report.seed) + "}"
+              ? "{\"resamples\": " + std::to_string(report.resamples) + ", \"seed\": " + std::to_string(report.seed) +
+                    ", \"confidence\": " + shortest(BootstrapConfidence) + "}"
               : std::string("null")) +
          ",\n";
   out += "  \"elements\": [";
@@ -235,8 +318,24 @@ std::string renderJson(const SummaryReport& report) {
     out += e ? ",\n    {\n" : "\n    {\n";
     out += "      \"element\": " + std::to_string(element.element) + ",\n";
     out += "      \"name\": " + (element.name.empty() ? std::string("null") : jsonString(element.name)) + ",\n";
+    out += "      \"sites\": " + jsonStrings(element.sites) + ",\n";
+    out += std::string("      \"balanced\": ") + (element.balanced ? "true" : "false") + ",\n";
     jsonMethod(out, element, false, false);
-    jsonMethod(out, element, true, true);
+    jsonMethod(out, element, true, false);
+    out += "      \"warnings\": [";
+    for (size_t i = 0; i < element.warnings.size(); ++i) out += (i ? ", " : "") + jsonString(element.warnings[i]);
+    out += "],\n";
+    out += "      \"down_weighted\": [";
+    for (size_t i = 0; i < element.downWeighted.size(); ++i) {
+      const DownWeightedValue& v = element.downWeighted[i];
+      const auto index = [](int32_t n) { return n > 0 ? std::to_string(n) : std::string("null"); };
+      out += std::string(i ? ",\n" : "\n") + "        {\"level\": " + jsonString(levelName(v.level)) +
+             ", \"site\": " + jsonString(siteLabel(element, v.site)) + ", \"site_number\": " + index(v.site) +
+             ", \"sample\": " + index(v.sample) +
+             ", \"analysis\": " + index(v.analysis) + ", \"value\": " + shortest(v.value) +
+             ", \"residual\": " + (std::isfinite(v.residual) ? shortest(v.residual) : std::string("null")) + "}";
+    }
+    out += element.downWeighted.empty() ? "]\n" : "\n      ]\n";
     out += "    }";
   }
   out += report.elements.empty() ? "]\n}\n" : "\n  ]\n}\n";
@@ -262,22 +361,50 @@ std::string renderTable(const SummaryReport& report) {
         {"% analysis", cell(c.shareAnalysis), cell(r.shareAnalysis)},
         {"sigma measurement", derivedCell(c.measurementSigma), derivedCell(r.measurementSigma)},
         {"% measurement", derivedCell(c.measurementShare), derivedCell(r.measurementShare)},
-        {"U (K = " + shortest(report.coverage) + ")", derivedCell(c.expandedUncertainty), derivedCell(r.expandedUncertainty)},
-        {"U %", derivedCell(c.relativeUncertainty), derivedCell(r.relativeUncertainty)},
-        {"fit for purpose", cell(c.fitForPurpose), cell(r.fitForPurpose)},
     };
+    if (report.coverageFromFreedom) {
+      rows.push_back({"k (t, " + percentText(report.confidence) + ")", derivedCell(c.coverage), derivedCell(r.coverage)});
+      rows.push_back({"degrees of freedom", derivedCell(c.freedom), derivedCell(r.freedom)});
+      rows.push_back({"U", derivedCell(c.expandedUncertainty), derivedCell(r.expandedUncertainty)});
+    } else {
+      rows.push_back({"U (K = " + shortest(report.coverage) + ")", derivedCell(c.expandedUncertainty),
+                      derivedCell(r.expandedUncertainty)});
+    }
+    rows.push_back({"U %", derivedCell(c.relativeUncertainty), derivedCell(r.relativeUncertainty)});
+    if (c.logScale && r.logScale) {
+      const LogScaleFigures &cl = *c.logScale, &rl = *r.logScale;
+      rows.push_back({"F_U sampling", derivedCell(cl.factorSampling), derivedCell(rl.factorSampling)});
+      rows.push_back({"F_U analysis", derivedCell(cl.factorAnalysis), derivedCell(rl.factorAnalysis)});
+      rows.push_back({"F_U measurement", derivedCell(cl.factorMeasurement), derivedCell(rl.factorMeasurement)});
+      rows.push_back({"u' % sampling", derivedCell(cl.relativeSampling), derivedCell(rl.relativeSampling)});
+      rows.push_back({"u' % analysis", derivedCell(cl.relativeAnalysis), derivedCell(rl.relativeAnalysis)});
+      rows.push_back({"u' % measurement", derivedCell(cl.relativeMeasurement), derivedCell(rl.relativeMeasurement)});
+    }
+    rows.push_back({"fit for purpose", cell(c.fitForPurpose), cell(r.fitForPurpose)});
     if (r.clipped) {
       rows.push_back({"clipped geochem", "", std::to_string(r.clipped->geochem)});
       rows.push_back({"clipped sampling", "", std::to_string(r.clipped->sampling)});
       rows.push_back({"clipped analysis", "", std::to_string(r.clipped->analysis)});
     }
-    if (element.intervals) {
-      const BootstrapIntervals& b = *element.intervals;
-      rows.push_back({"95 % sigma geochem", "", intervalCell(b.sigmaGeochem)});
-      rows.push_back({"95 % sigma sampling", "", intervalCell(b.sigmaSampling)});
-      rows.push_back({"95 % sigma analysis", "", intervalCell(b.sigmaAnalysis)});
-      rows.push_back({"95 % sigma total", "", intervalCell(b.totalSigma)});
-      rows.push_back({"95 % sigma measurement", "", derivedIntervalCell(b.measurementSigma)});
+    {
+      // Classical intervals at the chosen confidence beside the bootstrap's
+      // 95 % ones; the label names both confidences when they differ.
+      const bool same = !element.intervals || report.confidence == BootstrapConfidence;
+      const std::string label = same ? percentText(report.confidence) + " sigma "
+                                     : percentText(report.confidence) + " | " + percentText(BootstrapConfidence) +
+                                           " sigma ";
+      const BootstrapIntervals none;
+      const BootstrapIntervals& b = element.intervals ? *element.intervals : none;
+      const auto bootstrapped = [&](std::string text) { return element.intervals ? text : std::string(); };
+      const ClassicalIntervals& ci = c.intervals;
+      rows.push_back({label + "geochem", derivedIntervalCell(ci.sigmaGeochem), bootstrapped(intervalCell(b.sigmaGeochem))});
+      rows.push_back(
+          {label + "sampling", derivedIntervalCell(ci.sigmaSampling), bootstrapped(intervalCell(b.sigmaSampling))});
+      rows.push_back(
+          {label + "analysis", derivedIntervalCell(ci.sigmaAnalysis), bootstrapped(intervalCell(b.sigmaAnalysis))});
+      if (element.intervals) rows.push_back({label + "total", "", intervalCell(b.totalSigma)});
+      rows.push_back({label + "measurement", derivedIntervalCell(ci.measurementSigma),
+                      bootstrapped(derivedIntervalCell(b.measurementSigma))});
     }
     size_t labelWidth = 0, classicalWidth = std::string_view("classical").size(),
            robustWidth = std::string_view("robust").size();
@@ -301,8 +428,31 @@ std::string renderTable(const SummaryReport& report) {
       for (const std::string& note : allNotes(element, robust))
         out += std::string("note, ") + (robust ? "robust" : "classical") + ": " + note + "\n";
     }
+    std::vector<std::string> sites;
+    for (const std::string& site : element.sites) sites.push_back(printable(site));
+    out += "sites: " + joined(sites, ", ") + "\n";
+    if (report.outliers) {
+      if (element.downWeighted.empty()) out += "down-weighted: none\n";
+      for (const DownWeightedValue& v : element.downWeighted) {
+        std::string place = "site " + printable(siteLabel(element, v.site));
+        if (v.sample > 0) place += ", sample " + std::to_string(v.sample);
+        if (v.analysis > 0) place += ", analysis " + std::to_string(v.analysis);
+        out += std::string("down-weighted, ") + levelName(v.level) + ": " + place + ": " + shortest(v.value) +
+               ", residual " + shortest(static_cast<float>(v.residual)) + " robust sigmas\n";
+      }
+    }
     out += "\n";
   }
+  // The verdict of every element, by the robust figures where they exist.
+  for (const ElementReport& element : report.elements) {
+    const bool robust = element.robustFitness.fit.has_value() || !element.classicalFitness.fit.has_value();
+    const FitnessVerdict& verdict = robust ? element.robustFitness : element.classicalFitness;
+    out += "element " + std::to_string(element.element) + (element.name.empty() ? "" : " (" + printable(element.name) + ")") +
+           ", " + (robust ? "robust" : "classical") + ": " + verdict.reason + "\n";
+    for (const std::string& warning : element.warnings) out += "  warning: " + warning + "\n";
+  }
+  out += "input: " + report.file + " (" + report.inputFormat + ")\n";
+  for (const std::string& warning : report.warnings) out += "warning: " + warning + "\n";
   return out;
 }
 

@@ -12,10 +12,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "anova/design.h"
 #include "summary/bootstrap.h"
+#include "summary/down_weighted.h"
+#include "summary/fitness.h"
 #include "summary/summary.h"
 
 namespace nestanova::summary {
@@ -23,28 +26,55 @@ namespace nestanova::summary {
 /// Everything nestanova-summary says about one element.
 struct ElementReport {
   int32_t element = 0;  ///< 1-based
-  std::string name;     ///< empty when --names gave none
+  std::string name;     ///< empty when neither the file nor --names gave one
+  std::vector<std::string> sites;  ///< the labels of the sites analysed, in file order
+  bool balanced = true;            ///< false: classical for unequal replication, robust empty
   MethodSummary classical, robust;
   std::optional<BootstrapIntervals> intervals;  ///< with --bootstrap only
+  std::vector<DownWeightedValue> downWeighted;  ///< geochem, sampling, analysis
+  std::vector<std::string> warnings;
+  FitnessVerdict classicalFitness, robustFitness;
 };
 
 /// The whole output of a run.
 struct SummaryReport {
-  Design design;
+  Design design;  ///< sites: the most sites of any element
+  std::string file;
+  std::string inputFormat;            ///< "csv", "tsv" or "raw"
+  std::vector<std::string> warnings;  ///< of the reading, FILE:LINE:COLUMN first
   double coverage = 2.0;
+  bool coverageFromFreedom = false;  ///< k from the Student t distribution, per element and method
+  double confidence = 95.0;          ///< percent
+  bool logScale = false;
+  bool outliers = false;             ///< the table lists the down-weighted values
+  double fitMax = 20.0;
+  std::optional<double> targetU;
   int32_t resamples = 0;  ///< 0: no bootstrap
   uint64_t seed = 1;
   std::vector<ElementReport> elements;
 };
+
+/// The confidence, in percent, of the bootstrap's percentile intervals.
+inline constexpr double BootstrapConfidence = 95.0;
 
 /// The shortest text that reads back to `value`.
 ///   0.1f -> "0.1"    16777216.0f -> "16777216"    0x1p-126f -> "1.1754944e-38"
 std::string shortest(float value);
 std::string shortest(double value);
 
+/// A CSV field: as it is, or quoted (its quotes doubled) when it holds a
+/// comma, a quote or a line end.
+std::string csvField(std::string_view text);
+/// One CSV line of `fields`, ended by a line feed, appended to `out`.
+void csvLine(std::string& out, const std::vector<std::string>& fields);
+/// A JSON string: "a\"b" for a"b; control characters as \u00XX.
+std::string jsonString(std::string_view text);
+
 /// Comma-separated values: a header line, then one line per element and
 /// method (classical first); lines end with a line feed; a field holding a
-/// comma, a quote or a line end is quoted, its quotes doubled.
+/// comma, a quote or a line end is quoted, its quotes doubled. The last
+/// columns are the labels of the sites analysed ("A; B; C"), the input
+/// format and the notes.
 std::string renderCsv(const SummaryReport& report);
 
 /// One JSON document, indented by two blanks, ended by a line feed.

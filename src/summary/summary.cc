@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/failure.h"
+#include "summary/coverage.h"
 
 namespace nestanova::summary {
 namespace {
@@ -123,7 +124,8 @@ std::optional<float> unless(uint32_t mask, uint32_t figure, Real value) {
 
 /// Fills a summary from the components and the damage, and derives the
 /// measurement figures, in double, from the stored single-precision values.
-MethodSummary summarise(Real mean, const VarianceComponents& c, Damage damage, double coverage) {
+MethodSummary summarise(const Design& design, Real mean, const MeanSquares& ms, const VarianceComponents& c,
+                        Damage damage, const FigureSettings& settings) {
   const uint32_t mask = damage.mask();
   MethodSummary s;
   s.mean = unless(mask, Mean, mean);
@@ -134,30 +136,10 @@ MethodSummary summarise(Real mean, const VarianceComponents& c, Damage damage, d
   s.shareSampling = unless(mask, ShareSampling, c.shareSampling);
   s.shareAnalysis = unless(mask, ShareAnalysis, c.shareAnalysis);
   s.totalSigma = unless(mask, TotalSigma, c.totalSigma);
-
-  const double sg = c.sigmaGeochem.value, ss = c.sigmaSampling.value, sa = c.sigmaAnalysis.value;
-  const double measurementVariance = ss * ss + sa * sa;
-  if (!(mask & (SigmaSampling | SigmaAnalysis))) {
-    s.measurementSigma = std::sqrt(measurementVariance);
-    s.expandedUncertainty = coverage * *s.measurementSigma;
-  }
-  if (!(mask & AllSigmas)) {
-    const double total = sg * sg + measurementVariance;
-    if (total > 0.0) {
-      s.measurementShare = 100.0 * measurementVariance / total;
-      s.fitForPurpose = *s.measurementShare <= FitForPurposeShare;
-    } else {
-      damage.addNote("measurement share: total variance is 0");
-    }
-  }
-  if (s.expandedUncertainty && s.mean) {
-    if (*s.mean != 0.0f) {
-      s.relativeUncertainty = 100.0 * *s.expandedUncertainty / std::fabs(static_cast<double>(*s.mean));
-    } else {
-      damage.addNote("U%: mean is 0");
-    }
-  }
+  s.meanSquares = {unless(mask, MsGeochem, ms.geochem), unless(mask, MsSampling, ms.sampling),
+                   unless(mask, MsAnalysis, ms.analysis)};
   s.notes = damage.takeNotes();
+  deriveMeasurementFigures(s, settings, balancedLayout(design));
   return s;
 }
 
@@ -186,6 +168,55 @@ class StageTracker : public AnovaObserver {
 
 }  // namespace
 
+void deriveMeasurementFigures(MethodSummary& s, const FigureSettings& settings, const NestedLayout& layout) {
+  const auto note = [&s](std::string text) {
+    if (std::find(s.notes.begin(), s.notes.end(), text) == s.notes.end()) s.notes.push_back(std::move(text));
+  };
+  // The coverage factor: the fixed K, or the Student t quantile for the
+  // effective degrees of freedom of the measurement variance.
+  if (settings.coverage) {
+    s.coverage = settings.coverage;
+  } else if (s.meanSquares.sampling && s.meanSquares.analysis) {
+    s.freedom = effectiveFreedom(measurementTerms(*s.meanSquares.sampling, *s.meanSquares.analysis, layout));
+    if (s.freedom) {
+      s.coverage = studentCoverage(*s.freedom, settings.confidence);
+      if (!s.coverage) note("coverage: no Student t quantile for " + std::to_string(*s.freedom) + " degrees of freedom");
+    } else {
+      note("coverage: no degrees of freedom (the measurement variance is 0)");
+    }
+  }
+
+  const double ss = s.sigmaSampling.value_or(0.0f), sa = s.sigmaAnalysis.value_or(0.0f);
+  const double measurementVariance = ss * ss + sa * sa;
+  if (s.sigmaSampling && s.sigmaAnalysis) {
+    s.measurementSigma = std::sqrt(measurementVariance);
+    if (s.coverage) s.expandedUncertainty = *s.coverage * *s.measurementSigma;
+  }
+  if (s.sigmaGeochem && s.sigmaSampling && s.sigmaAnalysis) {
+    const double sg = *s.sigmaGeochem;
+    const double total = sg * sg + measurementVariance;
+    if (total > 0.0) {
+      s.measurementShare = 100.0 * measurementVariance / total;
+      s.fitForPurpose = *s.measurementShare <= settings.fitMax;
+    } else {
+      note("measurement share: total variance is 0");
+    }
+  }
+  if (settings.logScale) {
+    // A sigma of ln x is a relative spread already: U% is k times the
+    // relative standard uncertainty of the measurement.
+    s.logScale = logScaleFigures(s.sigmaSampling, s.sigmaAnalysis, s.measurementSigma, s.coverage);
+    if (s.coverage && s.logScale->relativeMeasurement)
+      s.relativeUncertainty = *s.coverage * *s.logScale->relativeMeasurement;
+  } else if (s.expandedUncertainty && s.mean) {
+    if (*s.mean != 0.0f) {
+      s.relativeUncertainty = 100.0 * *s.expandedUncertainty / std::fabs(static_cast<double>(*s.mean));
+    } else {
+      note("U%: mean is 0");
+    }
+  }
+}
+
 FailureRecorder::FailureRecorder()
     : handler_([this](RuntimeErrorCode code) {
         failures_.push_back({code, stage_});
@@ -193,7 +224,7 @@ FailureRecorder::FailureRecorder()
       }) {}
 
 MethodSummary classicalSummary(const Design& design, const ClassicalResult& result,
-                               const std::vector<RecordedFailure>& failures, double coverage) {
+                               const std::vector<RecordedFailure>& failures, const FigureSettings& settings) {
   Damage damage;
   // Each mean square without degrees of freedom raises exactly one division
   // by zero, in the order geochem, sampling, analysis; any other failure of
@@ -221,11 +252,17 @@ MethodSummary classicalSummary(const Design& design, const ClassicalResult& resu
         break;
     }
   }
-  return summarise(result.grandMean, result.components, std::move(damage), coverage);
+  const uint32_t mask = damage.mask();
+  MethodSummary s =
+      summarise(design, result.grandMean, result.meanSquares, result.components, std::move(damage), settings);
+  s.ssGeochem = unless(mask, SumsOfSquaresFigure, result.sumsOfSquares.geochem);
+  s.ssSampling = unless(mask, SumsOfSquaresFigure, result.sumsOfSquares.sampling);
+  s.ssAnalysis = unless(mask, SumsOfSquaresFigure, result.sumsOfSquares.analysis);
+  return s;
 }
 
 MethodSummary robustSummary(const Design& design, const RobustResult& result,
-                            const std::vector<RecordedFailure>& failures, double coverage) {
+                            const std::vector<RecordedFailure>& failures, const FigureSettings& settings) {
   Damage damage;
   // The levels are not told apart while they run, so a division by zero
   // during the estimate is charged to the levels that must raise one: a
@@ -262,23 +299,25 @@ MethodSummary robustSummary(const Design& design, const RobustResult& result,
       chargeSharedSteps(f, damage);
     }
   }
-  MethodSummary s = summarise(result.mean, result.components, std::move(damage), coverage);
+  MethodSummary s = summarise(design, result.mean, result.meanSquares, result.components, std::move(damage), settings);
   s.clipped = result.clipped;
   return s;
 }
 
-ElementFigures analyseElement(const Design& design, Workspace& ws, FailureRecorder& recorder, double coverage) {
+ElementFigures analyseElement(const Design& design, Workspace& ws, FailureRecorder& recorder,
+                              const FigureSettings& settings, bool nameDownWeighted) {
   ElementFigures figures;
   recorder.clear();
   StageTracker classicalStages(recorder, Stage::sumsOfSquares);
   const ClassicalResult classical = classicalAnova(design, ws, classicalStages);
-  figures.classical = classicalSummary(design, classical, recorder.failures(), coverage);
+  figures.classical = classicalSummary(design, classical, recorder.failures(), settings);
 
   recorder.clear();
   StageTracker robustStages(recorder, Stage::sigmas);
   RobustTrace trace;  // the clipped counts are taken only for a trace
   const RobustResult robust = robustAnova(design, ws, classical.meanSquares, robustStages, &trace);
-  figures.robust = robustSummary(design, robust, recorder.failures(), coverage);
+  figures.robust = robustSummary(design, robust, recorder.failures(), settings);
+  if (nameDownWeighted) figures.downWeighted = downWeightedValues(design, ws, trace);
   return figures;
 }
 

@@ -23,6 +23,9 @@
 #include "anova/anova.h"
 #include "anova/workspace.h"
 #include "base/failure.h"
+#include "summary/confidence_intervals.h"
+#include "summary/down_weighted.h"
+#include "summary/log_scale.h"
 #include "textio/textio.h"
 
 namespace nestanova::summary {
@@ -72,38 +75,61 @@ class FailureRecorder {
 /// field of the output.
 struct MethodSummary {
   std::optional<float> mean;
+  std::optional<float> ssGeochem, ssSampling, ssAnalysis;  ///< sums of squares, classical only
   std::optional<float> sigmaGeochem, sigmaSampling, sigmaAnalysis;
   std::optional<float> shareGeochem, shareSampling, shareAnalysis;
   std::optional<float> totalSigma;
   std::optional<double> measurementSigma;   ///< √(sampling² + analysis²)
   std::optional<double> measurementShare;   ///< 100 × measurement variance ÷ total variance
-  std::optional<double> expandedUncertainty;  ///< U = K × measurement sigma
-  std::optional<double> relativeUncertainty;  ///< U% = 100 × U ÷ |mean|
-  std::optional<bool> fitForPurpose;        ///< measurement share ≤ 20 %
+  std::optional<double> coverage;             ///< k: the fixed K, or the Student t quantile for `freedom`
+  std::optional<double> freedom;              ///< effective degrees of freedom (Student t coverage only)
+  std::optional<double> expandedUncertainty;  ///< U = k × measurement sigma
+  std::optional<double> relativeUncertainty;  ///< U% = 100 × U ÷ |mean|; on the log scale k × u' of the measurement
+  std::optional<bool> fitForPurpose;        ///< measurement share ≤ the largest share fit for purpose
   std::optional<ClippedCounts> clipped;     ///< robust only
+  MeanSquareFigures meanSquares;            ///< the mean squares the sigma values came from
+  ClassicalIntervals intervals;             ///< classical only, filled by the caller
+  std::optional<LogScaleFigures> logScale;  ///< with the log scale only
   std::vector<std::string> notes;           ///< why fields are empty, each note once
 };
 
 /// The largest measurement share, in percent of the total variance, at
-/// which a measurement is fit for purpose.
+/// which a measurement is fit for purpose, unless the command line sets it.
 inline constexpr double FitForPurposeShare = 20.0;
+
+/// How the figures derived from the sigma values are formed.
+struct FigureSettings {
+  std::optional<double> coverage = 2.0;  ///< a fixed K; empty: the Student t quantile for the degrees of freedom
+  double confidence = 95.0;              ///< percent, for the Student t coverage
+  double fitMax = FitForPurposeShare;    ///< percent of the total variance
+  bool logScale = false;                 ///< the observations are ln x
+};
+
+/// Fills the measurement figures of `s` (k and its degrees of freedom,
+/// measurement sigma and share, U, U %, fit for purpose, the log-scale
+/// figures) in double from its single-precision sigma values, mean squares
+/// and mean; a figure whose inputs are empty stays empty.
+void deriveMeasurementFigures(MethodSummary& s, const FigureSettings& settings, const NestedLayout& layout);
 
 /// The classical figures of an element, from classicalAnova's result and
 /// the failures it raised.
 MethodSummary classicalSummary(const Design& design, const ClassicalResult& result,
-                               const std::vector<RecordedFailure>& failures, double coverage);
+                               const std::vector<RecordedFailure>& failures, const FigureSettings& settings);
 
 /// The robust figures of an element, from robustAnova's result and the
 /// failures it raised.
 MethodSummary robustSummary(const Design& design, const RobustResult& result,
-                            const std::vector<RecordedFailure>& failures, double coverage);
+                            const std::vector<RecordedFailure>& failures, const FigureSettings& settings);
 
 /// Both analyses of the element whose observations are in `ws`, watched by
 /// `recorder` (whose failures are cleared first and hold the robust
-/// analysis' failures afterwards).
+/// analysis' failures afterwards); with `nameDownWeighted`, also the values
+/// that the robust analysis down-weighted.
 struct ElementFigures {
   MethodSummary classical, robust;
+  std::vector<DownWeightedValue> downWeighted;
 };
-ElementFigures analyseElement(const Design& design, Workspace& ws, FailureRecorder& recorder, double coverage);
+ElementFigures analyseElement(const Design& design, Workspace& ws, FailureRecorder& recorder,
+                              const FigureSettings& settings, bool nameDownWeighted = false);
 
 }  // namespace nestanova::summary

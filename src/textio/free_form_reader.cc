@@ -122,23 +122,30 @@ bool parseInteger(ReadRequest& request, int32_t& value) {
   return true;
 }
 
-/// The digits of a real's mantissa, from line[i] on, as an integer M and
-/// its decimal exponent N (the value is M × 10^N).
+/// The digits of a real's mantissa as an integer M and its decimal
+/// exponent N (the value is M × 10^N).
 struct Mantissa {
   uint32_t m = 0;
   int32_t n = 0;
+  bool digits = false;  ///< at least one digit was read
 };
 
-/// Reads the mantissa's digits and its one optional point; `i` ends after
-/// them. Once a digit would take M beyond 2,147,483,647 that digit and all
-/// later ones are dropped, even a later 0 that would still fit:
+// parseMantissa and parseExponent are forced inline: with two callers
+// (parseReal and convertReal) they would otherwise become calls, with `i` in
+// memory, and BM_ReadReal would take about 40 % longer.
+
+/// Reads the mantissa's digits and its one optional point from line[i] on,
+/// up to `end`; `i` ends after them. Once a digit would take M beyond
+/// 2,147,483,647 that digit and all later ones are dropped, even a later 0
+/// that would still fit:
 ///   "21474836480" -> M = 214748364, N = 2
-Mantissa parseMantissa(const InputSource& s, int& i) {
+[[gnu::always_inline]] inline Mantissa parseMantissa(const char* line, int end, int& i) {
   Mantissa mantissa;
   bool point = false;
   bool dropping = false;
-  for (; i < s.lineLength; ++i) {
-    const char c = s.line[i];
+  const int first = i;
+  for (; i < end; ++i) {
+    const char c = line[i];
     if (isDigit(c)) {
       const uint32_t digit = static_cast<uint32_t>(c - '0');
       if (!dropping && mantissa.m <= (LargestInteger - digit) / 10) {
@@ -154,36 +161,32 @@ Mantissa parseMantissa(const InputSource& s, int& i) {
       break;
     }
   }
+  mantissa.digits = i - first > (point ? 1 : 0);  // the point alone is no digit
   return mantissa;
 }
 
 /// Reads an exponent at line[i], if there is one (a letter and an optional
 /// sign, or a sign alone, then digits), and adds it to `n`; `i` ends after
-/// it. False, after the failure, for an exponent of 32000 or more.
-bool parseExponent(ReadRequest& request, int& i, int32_t& n) {
-  const InputSource& s = *request.source;
-  if (i == s.lineLength) return true;
-  const char c = s.line[i];
+/// it. False for an exponent of 32000 or more, `i` at the digit too many.
+[[gnu::always_inline]] inline bool parseExponent(const char* line, int end, int& i, int32_t& n) {
+  if (i == end) return true;
+  const char c = line[i];
   const bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
   if (!letter && c != '+' && c != '-') return true;
   if (letter) ++i;
   bool negative = false;
-  if (i < s.lineLength && (s.line[i] == '+' || s.line[i] == '-')) negative = s.line[i++] == '-';
+  if (i < end && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
   int32_t exponent = 0;
-  for (; i < s.lineLength && isDigit(s.line[i]); ++i) {
-    if (exponent >= ExponentDigitLimit) {
-      failValue(request, i, failure::ExponentTooLarge);
-      return false;
-    }
-    exponent = exponent * 10 + (s.line[i] - '0');
+  for (; i < end && isDigit(line[i]); ++i) {
+    if (exponent >= ExponentDigitLimit) return false;
+    exponent = exponent * 10 + (line[i] - '0');
   }
   n += negative ? -exponent : exponent;
   return true;
 }
 
-/// M × 10^N in single precision; false (the range failure found at `at`)
-/// when it is out of range.
-bool scaleMantissa(ReadRequest& request, int at, const Mantissa& mantissa, float& magnitude) {
+/// M × 10^N in single precision; false when it is out of range.
+bool scaleMantissa(const Mantissa& mantissa, float& magnitude) {
   magnitude = 0.0f;
   if (mantissa.m == 0) return true;
   // M as a working number: shifted until its top bit is set, so that
@@ -200,21 +203,27 @@ bool scaleMantissa(ReadRequest& request, int at, const Mantissa& mantissa, float
   } else {
     magnitude = scaleByTen(magnitude, mantissa.n, outOfRange);
   }
-  if (outOfRange) failValue(request, at, failure::RealOutOfRange);
   return !outOfRange;
 }
 
-/// Sign, mantissa, exponent; see the header for the rules.
+/// Sign, mantissa, exponent; see the header for the rules. convertReal
+/// takes the same steps on a text of its own.
 bool parseReal(ReadRequest& request, float& value) {
   InputSource& s = *request.source;
   int i = s.next;
   bool negative = false;
   if (i < s.lineLength && (s.line[i] == '+' || s.line[i] == '-')) negative = s.line[i++] == '-';
-  Mantissa mantissa = parseMantissa(s, i);
-  if (!parseExponent(request, i, mantissa.n)) return false;
+  Mantissa mantissa = parseMantissa(s.line, s.lineLength, i);
+  if (!parseExponent(s.line, s.lineLength, i, mantissa.n)) {
+    failValue(request, i, failure::ExponentTooLarge);
+    return false;
+  }
   s.next = i;
   float magnitude;
-  if (!scaleMantissa(request, i, mantissa, magnitude)) return false;
+  if (!scaleMantissa(mantissa, magnitude)) {
+    failValue(request, i, failure::RealOutOfRange);
+    return false;
+  }
   value = negative && magnitude != 0.0f ? -magnitude : magnitude;
   return true;
 }
@@ -325,6 +334,28 @@ void readFreeForm(ReadRequest& request, Target& target) {
 }
 
 }  // namespace
+
+RealConversion convertReal(std::string_view text) {
+  const char* const line = text.data();
+  const int end = static_cast<int>(text.size());
+  RealConversion result;
+  int i = 0;
+  bool negative = false;
+  if (i < end && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  Mantissa mantissa = parseMantissa(line, end, i);
+  result.hasDigits = mantissa.digits;
+  const bool exponentRead = parseExponent(line, end, i, mantissa.n);
+  result.length = i;
+  float magnitude = 0.0f;
+  if (!exponentRead) {
+    result.outcome = RealConversion::Outcome::exponentTooLarge;
+  } else if (!scaleMantissa(mantissa, magnitude)) {
+    result.outcome = RealConversion::Outcome::outOfRange;
+  } else {
+    result.value = negative && magnitude != 0.0f ? -magnitude : magnitude;
+  }
+  return result;
+}
 
 ReadRequest beginRead(InputSource& source) {
   ReadRequest request;

@@ -81,4 +81,22 @@ void readReal(ReadRequest& request, float& target);
 /// Ends the request: nothing more is read from the current line.
 void endRead(ReadRequest& request);
 
+/// A real's text converted by the rules above, from the start of the text to
+/// the first character that cannot continue it.
+struct RealConversion {
+  enum class Outcome : uint8_t { value, exponentTooLarge, outOfRange };
+  Outcome outcome = Outcome::value;
+  float value = 0.0f;      ///< with Outcome::value; −0.0 is stored as 0.0
+  int length = 0;          ///< characters taken; for a failure, the index where it was found
+  bool hasDigits = false;  ///< the mantissa had a digit ("." "-" "E3" have none)
+};
+
+/// Converts the real at the start of `text`, exactly as readReal converts
+/// a value, so that other readers of numbers make the same single-precision
+/// value of the same text:
+///   "0.1"    -> 0x1.99999ap-4, length 3     "16777217" -> 16777218, length 8
+///   "2.5x"   -> 2.5, length 3               "-"        -> 0.0, length 1, no digits
+///   "1E39"   -> outOfRange, length 4        "1E32000"  -> exponentTooLarge, length 6
+RealConversion convertReal(std::string_view text);
+
 }  // namespace nestanova
