@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test unit-test validate check-sanitize fuzz fuzz-smoke bench clean
+.PHONY: all build run test unit-test validate check-sanitize check-tsan fuzz fuzz-smoke bench clean
 
 all: build
 
@@ -35,6 +35,12 @@ check-sanitize:
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The same tests under ThreadSanitizer (not part of `make test`).
+check-tsan:
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNESTANOVA_TSAN=ON >/dev/null
+	@cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
 fuzz-smoke:
 	tests/fuzz/run --smoke
 
@@ -45,4 +51,4 @@ bench:
 	bench/run
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-bench
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "anova/anova.h"
+#include "anova/huber_sweep.h"
 #include "base/failure.h"
 #include "driver/run_driver.h"
 #include "sample_data.h"
@@ -209,9 +210,16 @@ void BM_ClassicalAnova(benchmark::State& state) {
 BENCHMARK(BM_ClassicalAnova)->Unit(benchmark::kMicrosecond);
 
 /// The whole robust analysis of one full element: three levels of medians and
-/// Huber iterations. Putting back the 1200 classical sample means before each
-/// run is timed too (well below 1 %).
+/// Huber iterations, with the scalar sweep (argument 0) and the vector one
+/// (1, where the processor has AVX2). Putting back the 1200 classical sample
+/// means before each run is timed too (well below 1 %).
 void BM_RobustAnova(benchmark::State& state) {
+  const SweepPath path = state.range(0) == 0 ? SweepPath::scalar : SweepPath::vector;
+  if (path == SweepPath::vector && !vectorSweepAvailable()) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  const SweepPath previous = selectSweepPath(path);
   FailureCounter failures;
   FullElement element(11);
   AnovaObserver quiet;
@@ -220,10 +228,11 @@ void BM_RobustAnova(benchmark::State& state) {
     RobustResult result = robustAnova(kFullDesign, element.workspace(), element.classical().meanSquares, quiet);
     benchmark::DoNotOptimize(result);
   }
+  selectSweepPath(previous);
   failures.check(state);
   state.SetItemsProcessed(state.iterations() * 6000);
 }
-BENCHMARK(BM_RobustAnova)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RobustAnova)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 /// The median of the analysis level's pooled list: 6000 absolute deviations
 /// with many ties (values of five significant digits).

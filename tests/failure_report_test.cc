@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "base/part_of_caller.h"
 
 namespace nestanova {
 namespace {
@@ -199,6 +200,17 @@ std::vector<uint32_t> tracedPlaces;
   asm volatile("" ::: "memory");
 }
 
+/// A piece of its caller between callFailThroughAPiece and failInside.
+[[gnu::noipa]] NESTANOVA_PART_OF_CALLER void pieceOfCaller() {
+  failInside();
+  asm volatile("" ::: "memory");
+}
+
+[[gnu::noipa]] void callFailThroughAPiece() {
+  pieceOfCaller();
+  asm volatile("" ::: "memory");
+}
+
 [[gnu::noipa]] std::vector<uint32_t> traceFromHere() {
   std::vector<uint32_t> places = callTrace();
   asm volatile("" ::: "memory");
@@ -219,6 +231,14 @@ uint32_t distanceInto(Routine* routine, uint32_t place) {
 // Routines this small keep every call within their first 256 bytes.
 constexpr uint32_t NearTheStart = 0x100;
 
+/// Expects `place` to be a return address of a call in `routine`.
+template <typename Routine>
+void expectCallIn(Routine* routine, uint32_t place) {
+  const uint32_t distance = distanceInto(routine, place);
+  EXPECT_GT(distance, 0u);
+  EXPECT_LT(distance, NearTheStart);
+}
+
 TEST(CallTrace, RunsFromMainToTheCallOfRaiseFailure) {
   {
     const ScopedFailureHandler trace([](RuntimeErrorCode) {
@@ -233,20 +253,39 @@ TEST(CallTrace, RunsFromMainToTheCallOfRaiseFailure) {
   // nothing of the reporter in between.
   ASSERT_GE(tracedPlaces.size(), 3u);
   const size_t n = tracedPlaces.size();
-  const uint32_t inner = distanceInto(&failInside, tracedPlaces[n - 1]);
-  const uint32_t outer = distanceInto(&callFailInside, tracedPlaces[n - 2]);
-  EXPECT_GT(inner, 0u);
-  EXPECT_LT(inner, NearTheStart);
-  EXPECT_GT(outer, 0u);
-  EXPECT_LT(outer, NearTheStart);
+  expectCallIn(&failInside, tracedPlaces[n - 1]);
+  expectCallIn(&callFailInside, tracedPlaces[n - 2]);
+}
+
+// A routine marked as part of its caller has no place: the places run from
+// its caller's call straight to the routine it calls, and there is one
+// place fewer than without it.
+TEST(CallTrace, LeavesOutARoutineThatIsPartOfItsCaller) {
+  const auto traceOf = [](void (*outer)()) {
+    const ScopedFailureHandler trace([](RuntimeErrorCode) {
+      tracedPlaces = callTrace();
+      return true;
+    });
+    resetFailureState(false);
+    outer();
+    return tracedPlaces;
+  };
+  const std::vector<uint32_t> direct = traceOf(&callFailInside);
+  const std::vector<uint32_t> throughAPiece = traceOf(&callFailThroughAPiece);
+  ASSERT_GE(throughAPiece.size(), 3u);
+  EXPECT_EQ(throughAPiece.size(), direct.size());
+  const size_t n = throughAPiece.size();
+  expectCallIn(&failInside, throughAPiece[n - 1]);
+  expectCallIn(&callFailThroughAPiece, throughAPiece[n - 2]);
+  // The piece is out of line, and is recognised by any address in it.
+  EXPECT_TRUE(partOfCaller(reinterpret_cast<const void*>(&pieceOfCaller)));
+  EXPECT_FALSE(partOfCaller(reinterpret_cast<const void*>(&callFailThroughAPiece)));
 }
 
 TEST(CallTrace, OutsideRaiseFailureStartsAtItsCaller) {
   const std::vector<uint32_t> places = traceFromHere();
   ASSERT_GE(places.size(), 2u);
-  const uint32_t inner = distanceInto(&traceFromHere, places.back());
-  EXPECT_GT(inner, 0u);
-  EXPECT_LT(inner, NearTheStart);
+  expectCallIn(&traceFromHere, places.back());
 }
 
 /// A trace line: ^address [0-9A-F]{5}$

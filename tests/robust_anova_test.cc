@@ -31,8 +31,10 @@ struct Element {
     AnovaObserver quiet;
     classical = classicalAnova(design, ws, quiet);
   }
+  /// The robust analysis with its trace, so that the clipped counts are taken.
   RobustResult robust(AnovaObserver& observer) {
-    return robustAnova(design, ws, classical.meanSquares, observer);
+    RobustTrace trace;
+    return robustAnova(design, ws, classical.meanSquares, observer, &trace);
   }
 };
 

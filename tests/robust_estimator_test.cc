@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "anova/anova.h"
+#include "anova/huber_sweep.h"
 #include "base/failure.h"
 #include "test_support.h"
 
@@ -102,14 +103,15 @@ TEST(Median, MatchesStraightInsertion) {
 
 /// One Huber iteration on a few groups, with its history snapshots.
 struct Iteration {
-  std::vector<Real> values, locations, history0, history1;
+  std::vector<Real> values, locations, history0, history1, lanes;
   int32_t members;
   Iteration(const std::vector<float>& v, const std::vector<float>& starts)
       : values(reals(v)), locations(reals(starts)), history0(starts.size()), history1(starts.size()),
-        members(static_cast<int32_t>(v.size() / starts.size())) {}
+        lanes(v.size()), members(static_cast<int32_t>(v.size() / starts.size())) {}
   int64_t run(Real& scale, StopRule rule) {
-    const HuberGroups groups{values.data(), static_cast<int32_t>(locations.size()), members};
-    return huberIterate(groups, locations.data(), scale, rule, history0.data(), history1.data());
+    const HuberGroups groups{values.data(), static_cast<int32_t>(locations.size()), members, lanes.data()};
+    HuberTrace trace;  // asks for the clipped count
+    return huberIterate(groups, locations.data(), scale, rule, history0.data(), history1.data(), &trace);
   }
 };
 
@@ -255,6 +257,24 @@ State referencePass(const std::vector<Real>& v, int32_t n, const State& in) {
   return out;
 }
 
+/// The passes of a reference iteration from `start` until the rule holds or
+/// the whole state repeats the one of two passes before (at most 1000).
+struct Reference {
+  std::vector<State> states;
+  bool ruleHeld = false, cycled = false;
+};
+Reference referenceIteration(const std::vector<Real>& v, int32_t n, const State& start, StopRule rule) {
+  Reference r{{start}};
+  while (!r.ruleHeld && !r.cycled && r.states.size() < 1000) {
+    const State next = referencePass(v, n, r.states.back());
+    const long double now = next.scale.value, before = r.states.back().scale.value;
+    r.ruleHeld = rule == StopRule::exactRepeat ? now == before : std::fabs(now - before) / now < ScaleTolerance.value;
+    r.states.push_back(next);
+    if (r.states.size() >= 3) r.cycled = !r.ruleHeld && next == r.states[r.states.size() - 3];
+  }
+  return r;
+}
+
 // Three fixtures found by searching small whole-number groups, each run
 // against the reference passes from the group means:
 //  - one group whose location steps between two neighbouring stored values
@@ -290,22 +310,12 @@ TEST(HuberIterate, FollowsTheReferencePasses) {
       means.push_back(Real{sum / c.members}.value);
     }
 
-    // The reference: passes until the rule holds or the whole state repeats
-    // the one of two passes before.
-    std::vector<State> states = {{Real{c.start}, reals(means)}};
-    bool ruleHeld = false, cycled = false, scaleCameBack = false;
-    while (!ruleHeld && !cycled && states.size() < 1000) {
-      const State next = referencePass(v, c.members, states.back());
-      const long double now = next.scale.value, before = states.back().scale.value;
-      ruleHeld = c.rule == StopRule::exactRepeat ? now == before
-                                                 : std::fabs(now - before) / now < ScaleTolerance.value;
-      states.push_back(next);
-      if (states.size() >= 3) {
-        const State& twoBefore = states[states.size() - 3];
-        cycled = !ruleHeld && next == twoBefore;
-        scaleCameBack |= next.scale.value == twoBefore.scale.value && !(next == twoBefore);
-      }
-    }
+    const Reference reference = referenceIteration(v, c.members, {Real{c.start}, reals(means)}, c.rule);
+    const std::vector<State>& states = reference.states;
+    const bool ruleHeld = reference.ruleHeld, cycled = reference.cycled;
+    bool scaleCameBack = false;
+    for (size_t p = 2; p < states.size(); ++p)
+      scaleCameBack |= states[p].scale.value == states[p - 2].scale.value && !(states[p] == states[p - 2]);
     ASSERT_TRUE(ruleHeld || cycled);
     EXPECT_EQ(cycled, c.cycles);
     if (!c.cycles) {
@@ -320,6 +330,138 @@ TEST(HuberIterate, FollowsTheReferencePasses) {
       EXPECT_EQ(bitsOf(it.locations[g]), bitsOf(states.back().locations[g]))
           << std::hexfloat << it.locations[g].value;
     EXPECT_TRUE(failures.codes.empty());
+  }
+}
+
+/// Whether x lies exactly halfway between two neighbouring binary32 values.
+bool isBinary32Midpoint(long double x) {
+  int exponent;
+  const long double m = std::ldexp(std::frexp(std::fabs(x), &exponent), 25);
+  return m == std::floor(m) && std::fmod(m, 2.0L) == 1.0L;
+}
+
+/// How many of the squared residuals that the passes of `r` added to SS
+/// made an exact sum halfway between two stored values: the ties of SS.
+int64_t tiesOfSS(const std::vector<Real>& v, int32_t n, const Reference& r) {
+  int64_t ties = 0;
+  const Real c{sqrt((Wide(n) - Wide(int32_t{1})) / n) * HuberK};
+  for (size_t p = 0; p + 1 < r.states.size(); ++p) {
+    const State& in = r.states[p];
+    const Real b{in.scale * c};
+    Real ss{};
+    for (size_t i = 0; i < v.size(); ++i) {
+      const Real res{v[i] - in.locations[i / static_cast<size_t>(n)]};
+      const Real e = res.value > b.value ? b : res.value < -b.value ? Real{-Wide(b)} : res;
+      ties += isBinary32Midpoint((Wide(ss) + Wide(e) * e).value());
+      ss = ss + e * e;
+    }
+  }
+  return ties;
+}
+
+/// Selects a sweep path while it lives.
+class SweepPathScope {
+ public:
+  explicit SweepPathScope(SweepPath path) : previous_(selectSweepPath(path)) {}
+  ~SweepPathScope() { selectSweepPath(previous_); }
+  SweepPathScope(const SweepPathScope&) = delete;
+  SweepPathScope& operator=(const SweepPathScope&) = delete;
+
+ private:
+  SweepPath previous_;
+};
+
+// Both sweeps against the exact formulas, on random elements whose values
+// lie on a grid of 2^-4: once SS has grown past 2^16 its stored values are
+// 2^-7 apart, so a squared residual (a multiple of 2^-8) often makes an
+// exact tie, and within every pass SS climbs through many binades. Group
+// sizes 2 to 8 include powers of two, whose location updates often sit on
+// midpoints; group counts leave a partial block of four; a few outliers are
+// clipped. Each path must end in the reference's state bit for bit.
+TEST(HuberSweep, BothPathsFollowTheExactFormulas) {
+  struct Shape {
+    int32_t groups, members;
+    StopRule rule;
+  };
+  const Shape shapes[] = {{403, 2, StopRule::exactRepeat},
+                          {250, 4, StopRule::exactRepeat},
+                          {161, 5, StopRule::exactRepeat},
+                          {64, 8, StopRule::relativeChange},
+                          {99, 3, StopRule::exactRepeat}};
+  std::mt19937 random(20261222);
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(::testing::Message() << shape.groups << " groups of " << shape.members);
+    std::vector<float> values, means;
+    for (int32_t g = 0; g < shape.groups; ++g) {
+      const int centre = std::uniform_int_distribution<int>(-4096, 4096)(random);
+      Real sum{};
+      for (int32_t m = 0; m < shape.members; ++m) {
+        int k = centre + std::uniform_int_distribution<int>(-200, 200)(random);
+        if (std::uniform_int_distribution<int>(0, 60)(random) == 0) k *= 64;  // an outlier
+        values.push_back(static_cast<float>(k) / 16);
+        sum = sum + Real{values.back()};
+      }
+      means.push_back(Real{sum / shape.members}.value);
+    }
+    const std::vector<Real> v = reals(values);
+    const Reference reference = referenceIteration(v, shape.members, {Real{4.0f}, reals(means)}, shape.rule);
+    ASSERT_TRUE(reference.ruleHeld || reference.cycled);
+    EXPECT_GT(tiesOfSS(v, shape.members, reference), 0);
+
+    for (SweepPath path : {SweepPath::scalar, SweepPath::vector}) {
+      if (path == SweepPath::vector && !vectorSweepAvailable()) continue;  // the scalar path is all there is
+      SCOPED_TRACE(path == SweepPath::vector ? "vector" : "scalar");
+      const SweepPathScope scope(path);
+      ASSERT_EQ(sweepPath(), path);
+      RecordFailures failures;
+      Iteration it(values, means);
+      Real scale{4.0f};
+      it.run(scale, shape.rule);
+      EXPECT_EQ(bitsOf(scale), bitsOf(reference.states.back().scale)) << std::hexfloat << scale.value;
+      for (size_t g = 0; g < means.size(); ++g)
+        ASSERT_EQ(bitsOf(it.locations[g]), bitsOf(reference.states.back().locations[g]))
+            << g << ": " << std::hexfloat << it.locations[g].value;
+      EXPECT_TRUE(failures.codes.empty());
+    }
+  }
+}
+
+// The lanes' steps of SS in whole units of its binade, against the stores
+// of the formula: from SS = 1 (u = 2^-23) a residual of 2^-12 adds 2^-24,
+// half a unit, and the tie goes up; 3 × 2^-12 adds 4.5 units and goes to 5.
+// A block whose steps would reach 2 is left to the caller, SS unchanged.
+TEST(HuberSweep, StepsAreWholeUnitsOfTheBinade) {
+  if (!vectorSweepAvailable()) GTEST_SKIP() << "no AVX2 on this processor";
+  struct Case {
+    const char* name;
+    float residuals[4];
+    double startUnits;
+    int32_t swept;
+  };
+  const Case cases[] = {
+      {"ties go up", {0x1p-12f, 3 * 0x1p-12f, 0x1p-11f, 0.0f}, 0x1p23, 1},
+      {"below halfway goes down", {0x1.fffffp-13f, 0x1p-13f, -0x1p-12f, -0x1p-14f}, 0x1p23, 1},
+      {"would reach the next binade", {0x1p-12f, 3 * 0x1p-12f, 0x1p-11f, 0.0f}, 0x1p24 - 8, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float locations0[4] = {0, 0, 0, 0};
+    float locations[4] = {0, 0, 0, 0};
+    float sums[4] = {};
+    uint8_t unmoved[1] = {};
+    BlockRun run{c.residuals, locations, 1, 1, 1.0, -1.0, 0x1p23, c.startUnits, 1.0, sums, unmoved, INFINITY, 0.0};
+    ASSERT_EQ(sweepBlocksAvx2(run), c.swept);
+    if (c.swept == 0) {
+      EXPECT_EQ(run.ssUnits, c.startUnits);
+      continue;
+    }
+    Real ss{static_cast<float>(c.startUnits * 0x1p-23)};
+    for (int l = 0; l < 4; ++l) {
+      const Real e{Wide(Real{c.residuals[l]}) - Real{locations0[l]}};
+      ss = ss + e * e;
+      EXPECT_EQ(sums[l], e.value) << l;
+    }
+    EXPECT_EQ(run.ssUnits * 0x1p-23, static_cast<double>(ss.value)) << std::hexfloat << ss.value;
   }
 }
 

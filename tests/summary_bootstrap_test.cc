@@ -25,7 +25,7 @@ TEST(SummaryBootstrap, PercentileAtNearestRanks) {
 }
 
 TEST(SummaryBootstrap, DrawsCoverEveryIndexOnly) {
-  std::mt19937_64 generator = resampleGenerator(1, 1);
+  std::mt19937_64 generator = resampleGenerator(1, 1, 0);
   std::vector<int> seen(7);
   for (int i = 0; i < 7000; ++i) {
     const uint32_t d = drawBelow(generator, 7);
@@ -44,6 +44,12 @@ TEST_F(SummaryTest, BootstrapIsReproducibleForASeed) {
   ASSERT_EQ(a.status, 0) << a.err;
   EXPECT_EQ(a.out, b.out);
   EXPECT_NE(a.out, c.out);
+  // Each resample's draws depend on its index alone: any number of threads
+  // gives the same intervals.
+  for (const char* threads : {"1", "3", "16"})
+    EXPECT_EQ(summary(std::string("--design 3x2x2 --bootstrap 200 --seed 42 --threads ") + threads + " outlier.dat").out,
+              a.out)
+        << threads << " threads";
   const auto robust = csvRows(a.out).at(1);
   for (const char* figure : {"sigma_sampling", "sigma_analysis", "sigma_measurement"}) {
     const double low = std::stod(robust.at(std::string(figure) + "_low"));

@@ -51,6 +51,7 @@ TEST_F(SummaryTest, CommandLineErrors) {
       {"--design 2x2x2 --elements 1 --names Cu,Zn f.dat", "--names gives 2 names for 1 elements"},
       {"--design 2x2x2 --bootstrap 0 f.dat", "--bootstrap needs a whole number from 1 to 1000000, not '0'"},
       {"--design 2x2x2 --seed 5 f.dat", "--seed needs --bootstrap"},
+      {"--design 2x2x2 --threads 0 f.dat", "--threads needs a whole number from 1 to 1024, not '0'"},
   };
   for (const auto& c : cases) {
     const RunResult run = summary(c.arguments);

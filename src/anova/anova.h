@@ -63,7 +63,8 @@ ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserve
 VarianceComponents componentsFromMeanSquares(const MeanSquares& ms, int32_t samples, int32_t analyses,
                                              AnovaObserver& observer);
 
-/// How many values the final Huber pass of each level winsorised.
+/// How many values the final Huber pass of each level winsorised (counted
+/// only for a caller that asks for a trace).
 struct ClippedCounts {
   int64_t analysis = 0, sampling = 0, geochem = 0;
 };
@@ -97,7 +98,8 @@ struct RobustTrace {
 
 /// Robust nested ANOVA of the element in `ws`, after classicalAnova: starts
 /// from the classical sample means in `ws` and falls back on the classical
-/// mean squares. Observer calls: meanReady (after all three levels), then
+/// mean squares. The clipped counts are taken only with a `trace` (they cost
+/// a pass per level); without one they stay 0. Observer calls: meanReady (after all three levels), then
 /// those of componentsFromMeanSquares.
 RobustResult robustAnova(const Design& design, Workspace& ws, const MeanSquares& classical,
                          AnovaObserver& observer, RobustTrace* trace = nullptr);
@@ -122,11 +124,15 @@ struct HuberGroups {
   const Real* values;
   int32_t groups;   ///< G
   int32_t members;  ///< n
+  /// Scratch of at least G × n slots for the vector sweep's copy of the
+  /// values; without it the passes are swept group after group.
+  Real* laneArea = nullptr;
 };
 
 /// Huber's proposal 2 on `groups`: `locations[0 .. G−1]` and `scale` enter as
-/// start values and leave as the final ones. Returns how many values the final
-/// pass winsorised. `history0` and `history1` (G slots each) are scratch for
+/// start values and leave as the final ones. With a `trace`, returns how many
+/// values the final pass winsorised (a pass of its own); without one, 0.
+/// `history0` and `history1` (G slots each) are scratch for
 /// the guard against an iteration that cycles. With a `trace`, the final
 /// pass's bound and start locations and the final scale are kept in it.
 int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, StopRule rule, Real* history0,

@@ -7,10 +7,14 @@
 // addition, the added term included:
 //   acc = acc + (site − m) * (site − m);   // one rounding, not three
 // The order of the terms in each sum is the one of the sweep (site outermost,
-// analysis innermost) and is part of the result.
+// analysis innermost) and is part of the result. The sums, means and sums
+// of squares go through their double forms (anova/fast_store.h: sumOf,
+// quotientOf, sumOfSquaredDifferences), which store what these formulas
+// store and fall back on them wherever a result could be in doubt.
 #include <cstddef>
 
 #include "anova/anova.h"
+#include "anova/fast_store.h"
 
 namespace nestanova {
 ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserver& observer) {
@@ -29,8 +33,8 @@ ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserve
       const size_t g = extent(i) * extent(samples) + extent(j);
       const Real* values = x + g * extent(analyses);
       Real acc{};
-      for (int32_t k = 0; k < analyses; ++k) acc = acc + values[k];
-      sampleMeans[g] = acc / analyses;
+      for (int32_t k = 0; k < analyses; ++k) acc = sumOf(acc, values[k]);
+      sampleMeans[g] = quotientOf(acc, analyses);
     }
   }
 
@@ -38,15 +42,15 @@ ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserve
   for (int32_t i = 0; i < sites; ++i) {
     const Real* means = sampleMeans + extent(i) * extent(samples);
     Real acc{};
-    for (int32_t j = 0; j < samples; ++j) acc = acc + means[j];
-    siteMeans[i] = acc / samples;
+    for (int32_t j = 0; j < samples; ++j) acc = sumOf(acc, means[j]);
+    siteMeans[i] = quotientOf(acc, samples);
   }
 
   // 3. Grand mean: the mean of the site means, not a sum over every value.
   {
     Real acc{};
-    for (int32_t i = 0; i < sites; ++i) acc = acc + siteMeans[i];
-    result.grandMean = acc / sites;
+    for (int32_t i = 0; i < sites; ++i) acc = sumOf(acc, siteMeans[i]);
+    result.grandMean = quotientOf(acc, sites);
   }
   observer.meanReady(result.grandMean);
 
@@ -56,7 +60,7 @@ ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserve
   // 4. Geochem: r × (a × Σ (site mean − m)²), the inner product stored first.
   {
     Real acc{};
-    for (int32_t i = 0; i < sites; ++i) acc = acc + (siteMeans[i] - m) * (siteMeans[i] - m);
+    acc = sumOfSquaredDifferences(acc, siteMeans, sites, m);
     const Real perSample{Wide(analyses) * acc};
     ss.geochem = Wide(samples) * perSample;
   }
@@ -66,7 +70,7 @@ ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserve
     Real acc{};
     for (int32_t i = 0; i < sites; ++i) {
       const Real* means = sampleMeans + extent(i) * extent(samples);
-      for (int32_t j = 0; j < samples; ++j) acc = acc + (means[j] - siteMeans[i]) * (means[j] - siteMeans[i]);
+      acc = sumOfSquaredDifferences(acc, means, samples, siteMeans[i]);
     }
     ss.sampling = Wide(analyses) * acc;
   }
@@ -78,8 +82,7 @@ ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserve
       for (int32_t j = 0; j < samples; ++j) {
         const size_t g = extent(i) * extent(samples) + extent(j);
         const Real* values = x + g * extent(analyses);
-        for (int32_t k = 0; k < analyses; ++k)
-          acc = acc + (values[k] - sampleMeans[g]) * (values[k] - sampleMeans[g]);
+        acc = sumOfSquaredDifferences(acc, values, analyses, sampleMeans[g]);
       }
     }
     ss.analysis = acc;

@@ -9,11 +9,13 @@
 //
 // Each level starts from the median absolute deviation of its values (the
 // analysis level without the 1.483 factor) and falls back on the classical
-// mean square of that level when the median is 0.
+// mean square of that level when the median is 0. The deviations are
+// stored by magnitudeOfDifference, the double form of Real{|a − b|}.
 #include <algorithm>
 #include <cstddef>
 
 #include "anova/anova.h"
+#include "anova/fast_store.h"
 
 namespace nestanova {
 namespace {
@@ -57,13 +59,13 @@ RobustResult robustAnova(const Design& design, Workspace& ws, const MeanSquares&
     for (size_t g = 0; g < extent(groups); ++g) {
       for (int32_t k = 0; k < analyses; ++k) {
         const size_t at = g * extent(analyses) + extent(k);
-        pooled[at] = abs(x[at] - sampleMeans[g]);
+        pooled[at] = magnitudeOfDifference(x[at], sampleMeans[g]);
       }
     }
     Real s = median(pooled, count, work);
     if (!(s.value > 0.0f)) s = sqrt(classical.analysis);
     result.clipped.analysis =
-        huberIterate({x, groups, analyses}, sampleMeans, s, StopRule::exactRepeat, history0, history1,
+        huberIterate({x, groups, analyses, work}, sampleMeans, s, StopRule::exactRepeat, history0, history1,
                      trace ? &trace->analysis : nullptr);
     ms.analysis = s * s;
   }
@@ -77,14 +79,14 @@ RobustResult robustAnova(const Design& design, Workspace& ws, const MeanSquares&
     for (int32_t i = 0; i < sites; ++i) {
       for (int32_t j = 0; j < samples; ++j) {
         const size_t at = extent(i) * extent(samples) + extent(j);
-        pooled[at] = abs(sampleMeans[at] - siteMeans[i]);
+        pooled[at] = magnitudeOfDifference(sampleMeans[at], siteMeans[i]);
       }
     }
     const Real deviation = median(pooled, count, work);
     Real s{deviation * MadFactor};
     if (!(s.value > 0.0f)) s = sqrt(classical.sampling / analyses);
     result.clipped.sampling =
-        huberIterate({sampleMeans, sites, samples}, siteMeans, s, StopRule::exactRepeat, history0, history1,
+        huberIterate({sampleMeans, sites, samples, work}, siteMeans, s, StopRule::exactRepeat, history0, history1,
                      trace ? &trace->sampling : nullptr);
     ms.sampling = Wide(analyses) * s * s;
   }
@@ -93,7 +95,7 @@ RobustResult robustAnova(const Design& design, Workspace& ws, const MeanSquares&
   //    median, stopped by the relative change of the scale.
   Real m = median(siteMeans, sites, work);
   {
-    for (int32_t i = 0; i < sites; ++i) pooled[i] = abs(siteMeans[i] - m);
+    for (int32_t i = 0; i < sites; ++i) pooled[i] = magnitudeOfDifference(siteMeans[i], m);
     const Real deviation = median(pooled, sites, work);
     Real s{deviation * MadFactor};
     if (!(s.value > 0.0f)) s = sqrt(classical.geochem / wrapMul(samples, analyses));

@@ -7,6 +7,10 @@
 #include <cstring>
 
 #include "anova/anova.h"
+#include "anova/fast_store.h"
+#include "anova/huber_sweep.h"
+#include "base/part_of_caller.h"
+#include "base/single.h"
 
 namespace nestanova {
 namespace {
@@ -86,7 +90,30 @@ Real median(const Real* values, int32_t n, Real* workArea) {
 // they raise. The new location is Real{location + sum / n}, by
 // sumOfQuotient. So every stored value and every failure is that of the
 // checked formulas, in their order. The count of winsorised values, which
-// only the final pass reports, is taken once the iteration ends.
+// only the final pass reports, is taken once the iteration ends, and only
+// when a trace is asked for.
+//
+// Where the processor has AVX2, a pass clear of the ends sweeps four groups
+// at once, one per lane (huber_sweep.h). Each lane does its group's
+// difference, clamp and sum by the very double operations of sweepFast, so
+// they are the stored values by the argument above. SS is the one chain
+// that runs across groups, and it is carried as whole units: while SS lies
+// in one binade [2^E, 2^(E+1)), E ≥ −126 (a nonzero SS is a store), the
+// binary32 values there are the multiples of u = 2^(E−23), SS among them,
+// so the store of SS + e², whenever SS + e² < 2^(E+1), is SS + q × u with
+// q = e²/u rounded half up (ties away from zero, e² ≥ 0): q depends on e
+// and E alone, not on SS. Such steps are whole numbers and add exactly in
+// any order. A block of four groups whose steps keep SS below 2^(E+1) thus
+// stores what the groups in turn would store: had one step's exact sum
+// reached 2^(E+1), its stored sum, a multiple of u no less than
+// 2^(E+1) − u/2, would have reached it too, and so would the block's total.
+// No step overflows or flushes there, so no failure is passed over. A block
+// that would reach 2^(E+1), and one that starts from SS = 0 (no binade), is
+// swept in turn from the SS before it, as is the tail of fewer than four
+// groups. The new locations follow sumOfQuotient's double path lane by lane,
+// a lane that is not safe there moving by sumOfQuotient itself.
+//   SS = 1 (u = 2^-23), e = 2^-12: e²/u = 1/2, q = 1, SS -> 1 + 2^-23,
+//   the store of 1 + 2^-24 (a tie, away from zero)
 //
 // Two stopping rules can fail to hold forever when the scale and the
 // locations settle into a cycle of stored values. A cycle of two passes is
@@ -133,7 +160,7 @@ bool clearOfTheEnds(const Magnitudes& values, const Magnitudes& locations, Real 
 
 /// One group's sweep by the checked formulas: returns the sum of its
 /// winsorised residuals and adds their squares to `ss`.
-Real sweepChecked(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss) {
+NESTANOVA_PART_OF_CALLER Real sweepChecked(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss) {
   Real sum{};
   for (int32_t i = 0; i < n; ++i) {
     const Real r = differenceOf(v[i], location);
@@ -149,7 +176,7 @@ Real sweepChecked(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss
 /// The same sweep in double, for a pass clear of the ends. True, with the
 /// results stored in `sum` and `ss`, when SS was never in doubt; false, with
 /// nothing changed, otherwise.
-bool sweepFast(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss, Real& sum) {
+NESTANOVA_PART_OF_CALLER bool sweepFast(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss, Real& sum) {
   const double at = location.value;
   const double bound = clamp.bound.value;
   const double lowest = clamp.lowest.value;
@@ -170,28 +197,115 @@ bool sweepFast(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss, R
   return true;
 }
 
-/// One pass over every group: moves each location and returns the new SS.
-/// `moved` enters with the magnitudes of the locations and leaves with those
-/// of the new ones (each a store: finite, and never −0.0).
-Real sweepAll(const HuberGroups& groups, const Magnitudes& values, Real* locations, Clamp clamp,
-              Magnitudes& moved) {
-  const int32_t n = groups.members;
-  const bool fast = clearOfTheEnds(values, moved, clamp.bound, n);
-  moved = Magnitudes{};
-  const double reciprocal = 1.0 / n;
+// The routines of one pass are marked NESTANOVA_PART_OF_CALLER: they are
+// steps of huberIterate, and a failure in a pass shows huberIterate and the
+// failing operation, however the compiler lays the steps out.
+
+/// One pass over the groups: their locations move, SS grows, and `moved`
+/// gathers the magnitudes of the new locations (each a store: finite, and
+/// never −0.0).
+struct Pass {
+  const HuberGroups& groups;
+  Real* locations;
+  Clamp clamp;
+  bool fast;  ///< clear of the ends of the range
+  double reciprocal;
   Real ss{};
-  for (int32_t group = 0; group < groups.groups; ++group) {
-    const Real* v = groups.values + extent(group) * extent(n);
-    Real& location = locations[group];
-    Real sum;
-    if (!fast || !sweepFast(v, n, location, clamp, ss, sum)) [[unlikely]]
-      sum = sweepChecked(v, n, location, clamp, ss);
-    location = sumOfQuotient(location, sum, n, reciprocal);
+  Magnitudes moved{};
+
+  /// Group g's new location from its stored sum.
+  NESTANOVA_PART_OF_CALLER void move(int32_t g, Real sum) {
+    Real& location = locations[g];
+    location = sumOfQuotient(location, sum, groups.members, reciprocal);
     const double a = std::fabs(static_cast<double>(location.value));
     moved.smallest = std::min(moved.smallest, a == 0.0 ? INFINITY : a);
     moved.largest = std::max(moved.largest, a);
   }
-  return ss;
+
+  /// Groups [first, last) one after the other, each operation in its order.
+  NESTANOVA_PART_OF_CALLER void sweepInTurn(int32_t first, int32_t last) {
+    const int32_t n = groups.members;
+    for (int32_t g = first; g < last; ++g) {
+      const Real* v = groups.values + extent(g) * extent(n);
+      Real sum;
+      if (!fast || !sweepFast(v, n, locations[g], clamp, ss, sum)) [[unlikely]]
+        sum = sweepChecked(v, n, locations[g], clamp, ss);
+      move(g, sum);
+    }
+  }
+
+  /// The whole blocks of four groups by the vector sweep, from the
+  /// transposed values `lanes`; returns the first group left for the scalar
+  /// sweep. A block is swept by the lanes only while SS lies in a binade
+  /// (SS ≥ 2^-126, since SS is a store) and stays in it; a block starting
+  /// from SS = 0, or one that would reach the next binade, is swept in turn.
+  NESTANOVA_PART_OF_CALLER int32_t sweepBlocks(const float* lanes) {
+    constexpr int32_t ChunkBlocks = 64;
+    float sums[4 * ChunkBlocks];
+    uint8_t unmoved[ChunkBlocks];
+    const int32_t n = groups.members;
+    const int32_t blocks = groups.groups / 4;
+    static_assert(sizeof(Real) == sizeof(float), "Real is a bare float");
+    auto* at = reinterpret_cast<float*>(locations);
+    int32_t b = 0;
+    while (b < blocks) {
+      if (ss.value == 0.0f) {
+        sweepInTurn(4 * b, 4 * b + 4);
+        ++b;
+        continue;
+      }
+      // u = 2^(E − 23) for SS in [2^E, 2^(E+1)); 1/u is built from its bits.
+      const int exponent = Single(ss.value).biasedExponent() - Single::kExponentBias;
+      const double perUnit = std::bit_cast<double>(static_cast<uint64_t>(1023 + 23 - exponent) << 52);
+      BlockRun run{lanes + extent(b) * 4 * extent(n), at + 4 * b, std::min(ChunkBlocks, blocks - b), n,
+                   clamp.bound.value, clamp.lowest.value, perUnit, ss.value * perUnit, reciprocal, sums, unmoved,
+                   moved.smallest, moved.largest};
+      const int32_t swept = sweepBlocksAvx2(run);
+      moved.smallest = run.smallest;
+      moved.largest = run.largest;
+      for (int32_t k = 0; k < swept; ++k) {
+        if (unmoved[k] == 0) [[likely]] continue;
+        for (int32_t l = 0; l < 4; ++l)
+          if ((unmoved[k] >> l) & 1) move(4 * (b + k) + l, Real{sums[4 * k + l]});
+      }
+      ss.value = static_cast<float>(run.ssUnits / perUnit);  // below 2^24 units: exact
+      b += swept;
+      if (swept < run.blocks) {
+        sweepInTurn(4 * b, 4 * b + 4);
+        ++b;
+      }
+    }
+    return 4 * blocks;
+  }
+};
+
+/// One pass over every group: moves each location and returns the new SS.
+/// `moved` enters with the magnitudes of the locations and leaves with those
+/// of the new ones. `lanes` holds the values transposed for the vector sweep,
+/// or is null for the scalar one.
+NESTANOVA_PART_OF_CALLER Real sweepAll(const HuberGroups& groups, const Magnitudes& values, Real* locations, Clamp clamp,
+              Magnitudes& moved, const float* lanes) {
+  const int32_t n = groups.members;
+  Pass pass{groups, locations, clamp, clearOfTheEnds(values, moved, clamp.bound, n), 1.0 / n};
+  const int32_t first = pass.fast && lanes != nullptr ? pass.sweepBlocks(lanes) : 0;
+  pass.sweepInTurn(first, groups.groups);
+  moved = pass.moved;
+  return pass.ss;
+}
+
+/// The values of `groups` transposed for the vector sweep into `area` (see
+/// huber_sweep.h), or null when the scalar sweep is to be used: the path
+/// chosen is the scalar one, there is no whole block, or no area.
+const float* lanesFor(const HuberGroups& groups) {
+  if (sweepPath() != SweepPath::vector || groups.laneArea == nullptr || groups.groups < 4 || groups.members < 1)
+    return nullptr;
+  const size_t n = extent(groups.members);
+  auto* lanes = reinterpret_cast<float*>(groups.laneArea);
+  const size_t blocks = extent(groups.groups) / 4;
+  for (size_t b = 0; b < blocks; ++b)
+    for (size_t m = 0; m < n; ++m)
+      for (size_t l = 0; l < 4; ++l) lanes[(b * n + m) * 4 + l] = groups.values[(4 * b + l) * n + m].value;
+  return lanes;
 }
 
 /// How many values the pass from these locations with this bound
@@ -227,19 +341,22 @@ int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, St
   remember(locations, history0, g);
 
   // The count of winsorised values is the final pass's, taken once the
-  // iteration ends, from the locations that pass started with: at pass p
-  // they are the snapshot in history[(p − 1) % 2].
+  // iteration ends (for a trace only), from the locations that pass started
+  // with: at pass p they are the snapshot in history[(p − 1) % 2].
   Magnitudes moved = magnitudesOf(locations, extent(g));
+  const float* lanes = lanesFor(groups);
   for (int32_t pass = 1;; ++pass) {
     const Real previous = scale;
     const Real bound{scale * c};
     // The lower clip −bound as it is stored: a bound of 0 gives +0.0.
     const Clamp clamp{bound, Real{bound.value == 0.0f ? 0.0f : -bound.value}};
-    const Real ss = sweepAll(groups, values, locations, clamp, moved);
+    const Real ss = sweepAll(groups, values, locations, clamp, moved, lanes);
     scale = sqrt(ss / (HuberBeta * Wide(g) * Wide(degrees)));
     const auto finish = [&] {
+      // The count costs a pass of its own, so it is taken only for a trace.
+      if (trace == nullptr) return int64_t{0};
       const Real* start = history[(pass - 1) % 2];
-      if (trace) *trace = {bound, scale, std::vector<Real>(start, start + extent(g))};
+      *trace = {bound, scale, std::vector<Real>(start, start + extent(g))};
       return clippedCount(groups, start, bound);
     };
 

@@ -5,13 +5,15 @@
 namespace nestanova {
 namespace {
 
+// Each thread has its own record and handler: a thread that analyses
+// elements ahead of the dialogue notes its failures without reporting them.
 FailureState& state() {
-  static FailureState s;
+  static thread_local FailureState s;
   return s;
 }
 
 FailureHandler& handler() {
-  static FailureHandler h;
+  static thread_local FailureHandler h;
   return h;
 }
 

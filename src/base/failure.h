@@ -19,7 +19,8 @@
 
 namespace nestanova {
 
-/// The run-wide record of failures.
+/// The run-wide record of failures (one per thread: the dialogue's thread
+/// holds the run's).
 struct FailureState {
   uint16_t raisedClasses = 0;  ///< bit c set: class c raised and not yet dealt with
   std::optional<RuntimeErrorCode> lastCode;
@@ -52,8 +53,9 @@ inline void clearOsError() { failureState().osErrorCode = 0; }
 /// Decides what happens after a failure: true = go on, false = stop the run.
 using FailureHandler = std::function<bool(RuntimeErrorCode)>;
 
-/// Installs the handler that raiseFailure calls; returns the one it replaces.
-/// With no handler installed every failure stops the run without a report.
+/// Installs the handler that raiseFailure calls on this thread; returns the
+/// one it replaces. With no handler installed every failure stops the run
+/// without a report.
 FailureHandler installFailureHandler(FailureHandler handler);
 
 /// Installs a handler for its lifetime and puts back the one it replaced when

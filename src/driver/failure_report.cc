@@ -1,5 +1,7 @@
 #include "driver/failure_report.h"
 
+#include "base/part_of_caller.h"
+
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <termios.h>
@@ -161,9 +163,11 @@ std::string formatFailureReport(const FailureState& state,
   if (first == 0) first = frameAfter(addressOf(reinterpret_cast<void*>(&callTrace)));
   if (first == 0) first = 1;
 
+  // A return address stepped back by one lies inside its call (see
+  // routineOfCall), so in the routine that made it.
   std::vector<uint32_t> places;
   for (int i = first; i < count && inOurExecutable(frames[i]); ++i) {
-    places.push_back(placeOf(frames[i]));
+    if (!partOfCaller(static_cast<char*>(frames[i]) - 1)) places.push_back(placeOf(frames[i]));
   }
   if (places.empty()) places.push_back(placeOf(__builtin_return_address(0)));
   std::reverse(places.begin(), places.end());

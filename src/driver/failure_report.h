@@ -58,6 +58,7 @@ std::string formatFailureReport(const FailureState& state,
 
 /// The places of the active routines of our program between main and the
 /// failing operation, outermost (main) first, innermost last; never empty.
+/// Frames of routines marked NESTANOVA_PART_OF_CALLER are left out.
 ///
 /// A place is the return address of a call that is still active: for main
 /// and every routine below it, the point in that routine just after the call

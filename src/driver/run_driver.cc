@@ -7,8 +7,9 @@
 #include <new>
 #include <string_view>
 
-#include "anova/anova.h"
 #include "base/failure.h"
+#include "base/part_of_caller.h"
+#include "driver/element_pipeline.h"
 #include "driver/failure_report.h"
 #include "textio/free_form_reader.h"
 #include "textio/record_writer.h"
@@ -22,76 +23,18 @@ constexpr std::string_view kElementsPrompt = "# elements ";
 constexpr std::string_view kDesignPrompt = "#sites,#replicates samples per site,#replicate analyses per sample  ";
 constexpr std::string_view kReportFileName = "results.lis";
 
-/// The labels of one half of an element's report block.
-struct BlockLabels {
-  std::string_view sigmas;
-  std::string_view shares;
-};
-constexpr BlockLabels kClassicalLabels = {"Sigma values(geochem, sampling, analysis)     - ",
-                                          "Percent variance(geochem, sampling, analysis) - "};
-constexpr BlockLabels kRobustLabels = {"Sigma values (geochem, sampling,analysis)      - ",
-                                       "Percent variances (geochem, sampling,analysis) - "};
+// The dialogue's routines are marked NESTANOVA_PART_OF_CALLER: a failure in
+// what they call shows the main program's place, then the routines of the
+// work that failed.
 
-/// Writes each report row of an element the moment its values exist.
-class ReportRows : public AnovaObserver {
- public:
-  ReportRows(std::string_view meanLabel, const BlockLabels& labels) : meanLabel_(meanLabel), labels_(labels) {}
-
-  void meanReady(Real mean) override {
-    beginWrite(reportUnit());
-    writeText(meanLabel_);
-    writeReal(mean.value);
-    endWrite();
-  }
-  void sumsOfSquaresReady(const SumsOfSquares& ss) override {
-    beginWrite(reportUnit());
-    writeText("Sums of Squares are - ");
-    writeReal(ss.geochem.value);
-    writeReal(ss.sampling.value);
-    writeReal(ss.analysis.value);
-    endWrite();
-  }
-  void sigmasReady(const VarianceComponents& c) override {
-    beginWrite(reportUnit(), "(1x,a,3f9.3)");
-    writeText(labels_.sigmas);
-    writeReal(c.sigmaGeochem.value);
-    writeReal(c.sigmaSampling.value);
-    writeReal(c.sigmaAnalysis.value);
-    endWrite();
-  }
-  void sharesBegin() override {
-    beginWrite(reportUnit(), "(1x,a,3f9.2)");
-    writeText(labels_.shares);
-  }
-  void shareReady(Real share) override { writeReal(share.value); }
-  void sharesEnd() override { endWrite(); }
-  void totalSigmaReady(Real totalSigma) override {
-    beginWrite(reportUnit(), "(1x,a,f8.3)");
-    writeText("sigma (total) - ");
-    writeReal(totalSigma.value);
-    endWrite();
-  }
-
- private:
-  std::string_view meanLabel_;
-  BlockLabels labels_;
-};
-
-void writeLine(OutputUnit& unit, std::string_view text) {
+NESTANOVA_PART_OF_CALLER void writeLine(OutputUnit& unit, std::string_view text) {
   beginWrite(unit);
   writeText(text);
   endWrite();
 }
 
-void writeElementLine(OutputUnit& unit, int32_t element) {
-  beginWrite(unit);
-  writeText("--- element");
-  writeInteger(element);
-  endWrite();
-}
-
 /// Asks for the raw-data file and opens it.
-void askDataFile(InputSource& dataFile) {
+NESTANOVA_PART_OF_CALLER void askDataFile(InputSource& dataFile) {
   writeLine(consoleUnit(), kFileNamePrompt);
   // A name that is never read (end of input, a line too long) stays blank, so
   // that the open reports no file rather than thirty zero bytes.
@@ -104,7 +47,7 @@ void askDataFile(InputSource& dataFile) {
 }
 
 /// Asks for the element count and the three design sizes.
-Design askDesign() {
+NESTANOVA_PART_OF_CALLER Design askDesign() {
   Design design;
   writeLine(consoleUnit(), kElementsPrompt);
   {
@@ -123,7 +66,7 @@ Design askDesign() {
 
 /// The dialogue and the element loop; every failure on the way goes through
 /// raiseFailure, which returns when the user goes on.
-void runDialogue(Workspace& ws, InputSource& dataFile) {
+NESTANOVA_PART_OF_CALLER void runDialogue(Workspace& ws, InputSource& dataFile) {
   writeLine(consoleUnit(), kTitle);
   askDataFile(dataFile);
   openReportUnit(kReportFileName);
@@ -132,24 +75,7 @@ void runDialogue(Workspace& ws, InputSource& dataFile) {
   // element is to be analysed.
   if (design.elements > 0) ws.fitDesign(design);
 
-  // A 64-bit counter: an element count of 2,147,483,647 must end its loop.
-  for (int64_t element = 1; element <= design.elements; ++element) {
-    writeElementLine(reportUnit(), static_cast<int32_t>(element));
-    writeElementLine(consoleUnit(), static_cast<int32_t>(element));
-    readObservations(design, dataFile, ws);
-
-    ReportRows classicalRows("Classical results: Mean = ", kClassicalLabels);
-    const ClassicalResult classical = classicalAnova(design, ws, classicalRows);
-
-    beginWrite(reportUnit(), "(1x,a)");
-    writeText("Robust results:");
-    endWrite();
-    ReportRows robustRows("mean = ", kRobustLabels);
-    robustAnova(design, ws, classical.meanSquares, robustRows);
-
-    beginWrite(reportUnit());
-    endWrite();
-  }
+  analyseElements(design, ws, dataFile);
 }
 
 /// Says that the storage of the run cannot be had; the run's exit status.

@@ -12,10 +12,12 @@
 // the same site, so the site means do not spread) is left out of that
 // figure's interval, and a note gives the count.
 //
-// The draws come from std::mt19937_64, seeded from the seed and the element
-// number through std::seed_seq, with an unbiased reduction to a site index
-// of our own, so the same seed gives the same intervals on every platform,
-// and an element's intervals do not depend on the elements read before it.
+// The draws of each resample come from its own std::mt19937_64, seeded from
+// the seed, the element number and the resample's index through
+// std::seed_seq, with an unbiased reduction to a site index of our own, so
+// the same seed gives the same intervals on every platform, and whatever
+// the number of threads that share the resamples; an element's intervals do
+// not depend on the elements read before it.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +39,12 @@ struct BootstrapIntervals {
   std::vector<std::string> notes;
 };
 
-/// The generator of one element's resamples.
-std::mt19937_64 resampleGenerator(uint64_t seed, int32_t element);
+/// The generator of resample `resample` (0-based) of an element.
+std::mt19937_64 resampleGenerator(uint64_t seed, int32_t element, int32_t resample);
+
+/// The threads to analyse with: `requested` when it is at least 1, else one
+/// per core this process may run on.
+int32_t threadsFor(int32_t requested);
 
 /// A draw from 0 to n − 1, every value equally likely (n ≥ 1).
 uint32_t drawBelow(std::mt19937_64& generator, uint32_t n);
@@ -49,9 +55,12 @@ template <typename T>
 Interval<T> percentileInterval(std::vector<T>& values);
 
 /// Runs `resamples` resamplings of the element whose observations are in
-/// `element` (left unchanged) in `scratch`, watched by `recorder`.
+/// `element` (left unchanged) on up to `threads` threads: this one in
+/// `scratch`, watched by `recorder`, each other one in storage and with a
+/// recorder of its own (a thread that cannot get its storage leaves its
+/// share to the others).
 BootstrapIntervals bootstrapRobustSigmas(const Design& design, Workspace& element, Workspace& scratch,
                                          FailureRecorder& recorder, int32_t resamples, uint64_t seed,
-                                         int32_t elementNumber);
+                                         int32_t elementNumber, int32_t threads = 1);
 
 }  // namespace nestanova::summary

@@ -121,7 +121,7 @@ ElementReport analyseDataSetElement(const DataSet& data, size_t index, const Ana
     auto scratch = std::make_unique<Workspace>();
     scratch->fitDesign(design);
     report.intervals = bootstrapRobustSigmas(design, *ws, *scratch, recorder, settings.resamples, settings.seed,
-                                             report.element);
+                                             report.element, settings.threads);
   }
   addNotes(report.classical, notes);
   addNotes(report.robust, notes);

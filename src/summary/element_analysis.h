@@ -28,6 +28,7 @@ struct AnalysisSettings {
   FigureSettings figures;  ///< coverage, confidence, fitness limit, log scale
   int32_t resamples = 0;  ///< bootstrap resamplings; 0 = none
   uint64_t seed = 1;
+  int32_t threads = 1;    ///< threads that share the resamples (the figures are the same for any number)
 };
 
 /// The report of element `index` (0-based) of `data`, with the classical

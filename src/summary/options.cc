@@ -62,6 +62,7 @@ std::optional<double> parseCoverage(std::string_view text) {
 namespace {
 
 constexpr int32_t MaxResamples = 1'000'000;
+constexpr int32_t MaxThreads = 1024;
 
 std::string quoted(std::string_view text);
 
@@ -246,8 +247,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
     }
     const bool known = isInputOption(name) || isUncertaintyOption(name) || isReportOption(name) ||
                        name == "--design" || name == "--elements" || name == "--names" || name == "--format" ||
-                       name == "--bootstrap" ||
-                       name == "--seed";
+                       name == "--bootstrap" || name == "--seed" || name == "--threads";
     if (!known) return failed("unknown option " + quoted(name));
     std::string_view value;
     if (takesNoValue(name) || isOneOf(name, UncertaintyFlags)) {
@@ -293,6 +293,12 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       if (!n || *n < 1 || *n > MaxResamples)
         return failed("--bootstrap needs a whole number from 1 to 1000000, not " + quoted(value));
       options.resamples = *n;
+    } else if (name == "--threads") {
+      const auto n = wholeNumber<int32_t>(value);
+      if (!n || *n < 1 || *n > MaxThreads)
+        return failed("--threads needs a whole number from 1 to " + std::to_string(MaxThreads) + ", not " +
+                      quoted(value));
+      options.threads = *n;
     } else {  // --seed
       const auto seed = wholeNumber<uint64_t>(value);
       if (!seed) return failed("--seed needs a whole number from 0 to 18446744073709551615, not " + quoted(value));
@@ -352,6 +358,8 @@ std::string usageText() {
          "                        or svg (the duplicate chart of the element --element N)\n"
          "  --unit UNIT           unit of the values, for the charts' axes (html, svg)\n"
          "  --element N           the element whose chart --format svg writes\n"
+         "  --threads N           threads that analyse (default: one per core); the\n"
+         "                        output is the same for any number\n"
          "  -h, --help            show this text\n"
          "  --version             show the version\n"
          "\n"

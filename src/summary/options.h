@@ -3,7 +3,7 @@
 //   nestanova-summary [--design SITESxSAMPLESxANALYSES] [--elements N]
 //                     [--names Cu,Zn,Pb] [--format csv|json|table|html]
 //                     [--coverage K|t] [--confidence P] [--log] [--outliers]
-//                     [--fit-max P] [--target-u P] [--bootstrap N [--seed S]]
+//                     [--fit-max P] [--target-u P] [--bootstrap N [--seed S]] [--threads N]
 //                     [--input csv|tsv|raw] [--decimal-comma]
 //                     [--below-limit half|limit|drop] [--element-column NAME]
 //                     [--columns ROLE=NAME,...] [--unit ppm]
@@ -17,6 +17,7 @@
 //   --design 2x2 f.dat                -> error "--design needs SITESxSAMPLESxANALYSES, not '2x2'"
 //   --design 0x2x2 f.dat              -> error (every size is at least 1)
 //   --seed 5 --design 2x2x2 f.dat     -> error "--seed needs --bootstrap"
+//   --threads 4 --design 2x2x2 f.dat  -> 4 threads (the output is the same for any number)
 //   lab.csv                           -> the design from the table's header
 //   --input raw f.txt                 -> error "--design is required ..."
 //   --columns site=Target,value=Result lab.csv   -> long layout, those two columns renamed
@@ -64,6 +65,7 @@ struct SummaryOptions {
   std::optional<double> targetU;     ///< percent, above 0
   int32_t resamples = 0;           ///< bootstrap resamplings of the sites; 0 = no bootstrap
   uint64_t seed = 1;
+  int32_t threads = 0;             ///< threads that analyse; 0 = one per core the run may use
   std::string dataFile;
 
   // Tabular input: --input, --decimal-comma, --below-limit, --element-column, --columns.

@@ -36,8 +36,8 @@ struct ElementReport {
   std::vector<DownWeightedValue> downWeighted;  ///< geochem, sampling, analysis
   std::vector<std::string> warnings;
   FitnessVerdict classicalFitness, robustFitness;
-  /// The values of every site of the file, as read, for the charts (html
-  /// and svg formats only).
+  /// The values of every site of the file as the analysis took them (with
+  /// --log their logarithms), for the charts (html and svg formats only).
   std::vector<SiteData> values;
 };
 

@@ -1,7 +1,6 @@
 #include "summary/report_charts.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace nestanova::summary {
 namespace {
@@ -34,11 +33,7 @@ DuplicateChartInput duplicateChartInput(const SummaryReport& report, const Eleme
   if (report.logScale) input.valueLabel = "ln of " + input.valueLabel;
   input.samples = report.design.samples;
   input.analyses = report.design.analyses;
-  input.sites = element.values;
-  if (report.logScale)  // the analysis, its mean and its clipped values are of ln x
-    for (SiteData& site : input.sites)
-      for (auto& cell : site.cells)
-        if (cell) cell = std::log(*cell);
+  input.sites = element.values;  // with --log already ln x, as the analysis has them
   input.robustMean = element.robust.mean;
   // The analysis numbers its sites among those it used; the chart draws
   // every site of the file, so a value is placed by its site's label.

@@ -314,9 +314,8 @@ ElementFigures analyseElement(const Design& design, Workspace& ws, FailureRecord
 
   recorder.clear();
   StageTracker robustStages(recorder, Stage::sigmas);
-  RobustTrace trace;
-  const RobustResult robust =
-      robustAnova(design, ws, classical.meanSquares, robustStages, nameDownWeighted ? &trace : nullptr);
+  RobustTrace trace;  // the clipped counts are taken only for a trace
+  const RobustResult robust = robustAnova(design, ws, classical.meanSquares, robustStages, &trace);
   figures.robust = robustSummary(design, robust, recorder.failures(), settings);
   if (nameDownWeighted) figures.downWeighted = downWeightedValues(design, ws, trace);
   return figures;

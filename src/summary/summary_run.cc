@@ -1,10 +1,17 @@
 #include "summary/summary_run.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <new>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "base/failure.h"
+#include "summary/bootstrap.h"
 #include "summary/command.h"
 #include "summary/data_message.h"
 #include "summary/data_reader.h"
@@ -15,6 +22,51 @@
 #include "summary/warnings.h"
 
 namespace nestanova::summary {
+namespace {
+
+/// The report of an element, or the exception its analysis ended in.
+struct Analysed {
+  std::optional<ElementReport> report;
+  std::exception_ptr failure;
+};
+
+/// Every element of `data` analysed, on up to `threads` threads (this one
+/// included), each taking the next element not yet taken; the results in
+/// element order. Each element's analysis depends on that element alone,
+/// so the results are the same for any number of threads. The threads that
+/// analyse elements share out the cores; an element's resamples get the
+/// cores left to each (with one element, all of them).
+std::vector<Analysed> analyseElements(const DataSet& data, AnalysisSettings settings, int32_t threads) {
+  const size_t count = data.elements.size();
+  std::vector<Analysed> results(count);
+  const auto workers = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(threads), std::max<size_t>(count, 1)));
+  settings.threads = std::max(threads / workers, 1);
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (;;) {
+      const size_t e = next.fetch_add(1, std::memory_order_relaxed);
+      if (e >= count) return;
+      try {
+        results[e].report = analyseDataSetElement(data, e, settings);
+      } catch (...) {
+        results[e].failure = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::jthread> helpers;
+  for (int32_t t = 1; t < workers; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {  // no thread to be had: fewer helpers
+      break;
+    }
+  }
+  work();
+  return results;
+}
+
+}  // namespace
+
 int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std::ostream& err) {
   resetFailureState(false);
   report = SummaryReport{};
@@ -58,9 +110,12 @@ int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std:
   settings.figures.logScale = options.logScale;
   settings.resamples = options.resamples;
   settings.seed = options.seed;
-  for (size_t e = 0; e < data.elements.size(); ++e) {
+  std::vector<Analysed> analysed = analyseElements(data, settings, threadsFor(options.threads));
+  for (size_t e = 0; e < analysed.size(); ++e) {
+    Analysed& a = analysed[e];
     try {
-      ElementReport entry = analyseDataSetElement(data, e, settings);
+      if (a.failure) std::rethrow_exception(a.failure);
+      ElementReport entry = std::move(*a.report);
       entry.warnings = elementWarnings(static_cast<int32_t>(entry.sites.size()), entry.classical, entry.robust,
                                        entry.intervals ? &*entry.intervals : nullptr);
       entry.classicalFitness = judgeFitness(entry.classical, options.fitMax, options.targetU);
@@ -70,7 +125,8 @@ int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std:
       err << ProgramName << ": not enough memory for the design " << designText(report.design) << "\n";
       return StatusDataFile;
     }
-    // The charts of the html and svg formats draw the values as read.
+    // The charts of the html and svg formats draw the values the analysis
+    // worked on: as read, or their logarithms with --log.
     if (options.format == OutputFormat::html ||
         (options.format == OutputFormat::svg && static_cast<size_t>(options.chartElement) == e + 1))
       report.elements.back().values = data.elements[e].sites;

@@ -1,0 +1,389 @@
+// The elements analysed on several threads against the same run on one
+// (NESTANOVA_THREADS=1): the report file, the screen, the failure reports
+// (each call-trace line masked, so that their number still counts) and the
+// exit status must be the same bytes, and at every question the report and
+// the screen must hold exactly what the run on one thread holds then.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "anova/anova.h"
+#include "base/failure.h"
+#include "driver/element_pipeline.h"
+#include "driver/failure_report.h"
+#include "driver/run_driver.h"
+#include "program_harness.h"
+#include "textio/input_lines.h"
+
+namespace {
+
+using namespace nestanova_test;
+
+/// Sets an environment variable for the runs started while it lives.
+class EnvironmentScope {
+ public:
+  EnvironmentScope(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
+  ~EnvironmentScope() { unsetenv(name_); }
+  EnvironmentScope(const EnvironmentScope&) = delete;
+  EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+ private:
+  const char* name_;
+};
+
+/// `text` with the five digits of every call-trace line masked.
+std::string maskTrace(std::string text) {
+  for (size_t at = text.find("address "); at != std::string::npos; at = text.find("address ", at + 1))
+    if (at + 13 <= text.size()) text.replace(at + 8, 5, ".....");
+  return text;
+}
+
+/// Raw data of `elements` elements of sites × samples × analyses: values
+/// around a site level with an outlier now and then, one line per site.
+/// Element `odd` (1-based) is made the failing kind: "equal" (every value
+/// 7, each share a division by zero), "token" (a value that is no number,
+/// in its third site's line) or "" (none).
+std::string rawData(int elements, int sites, int samples, int analyses, int odd, const std::string& kind,
+                    uint32_t seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::vector<std::string> lines;
+  for (int e = 1; e <= elements; ++e) {
+    for (int i = 0; i < sites; ++i) {
+      const double site = 50 + 10 * noise(random);
+      std::string line;
+      for (int v = 0; v < samples * analyses; ++v) {
+        double x = site + 2 * noise(random) + (v % analyses == 0 ? noise(random) : 0.0);
+        if (random() % 97 == 0) x *= 5;  // an outlier
+        std::string value = std::to_string(x).substr(0, 7);
+        if (e == odd && kind == "equal") value = "7";
+        if (e == odd && kind == "token" && i == 2 && v == 1) value = "abc";
+        line += (v == 0 ? "" : " ") + value;
+      }
+      lines.push_back(line);
+    }
+  }
+  return crlf(lines);
+}
+
+/// What a run showed: status, report, console (the screen, on a terminal,
+/// standard error included) and standard error, and at each question the
+/// report and the screen so far.
+struct Outcome {
+  int status = 0;
+  std::string report, console, errors;
+  std::vector<std::string> atQuestions;
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* out) {
+  *out << "status " << o.status << "\n--- report\n" << o.report << "\n--- console\n" << o.console << "\n--- errors\n"
+       << o.errors;
+  for (const std::string& q : o.atQuestions) *out << "\n--- at a question\n" << q;
+}
+
+/// A run with its standard streams redirected: the first failure stops it.
+/// With `addressSpaceKiB`, the run's address space is limited to it; with
+/// `fileSizeKiB`, the files it writes (a write beyond fails, no signal).
+Outcome redirectedRun(const std::string& data, const std::string& answers, int threads,
+                      long addressSpaceKiB = 0, long fileSizeKiB = 0) {
+  RunDirectory dir;
+  writeFile(dir / "data.dat", data);
+  writeFile(dir / "answers", answers);
+  const EnvironmentScope scope("NESTANOVA_THREADS", std::to_string(threads));
+  std::string limit = addressSpaceKiB > 0 ? "ulimit -v " + std::to_string(addressSpaceKiB) + " && " : "";
+  if (fileSizeKiB > 0) limit += "trap '' XFSZ && ulimit -f " + std::to_string(fileSizeKiB) + " && ";
+  const std::string command = "cd '" + dir.run().string() + "' && " + limit + "timeout -k 5 60 '" NESTANOVA_BINARY
+                              "' <answers >console 2>errors";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "results.lis"), readFile(dir / "console"),
+          maskTrace(readFile(dir / "errors")), {}};
+}
+
+/// A run at a console that answers `questions` questions with `key` (the
+/// last one with `lastKey`), each once it is on the screen.
+Outcome consoleRun(const std::string& data, const std::string& elements, const std::string& design, int questions,
+                   char key, char lastKey, int threads) {
+  RunDirectory dir;
+  writeFile(dir / "data.dat", data);
+  const EnvironmentScope scope("NESTANOVA_THREADS", std::to_string(threads));
+  TerminalRun run(dir, Launch().withErrorsOnScreen());
+  Outcome o;
+  EXPECT_TRUE(run.awaitScreen("Enter file name of raw data  "));
+  run.type("data.dat\r");
+  EXPECT_TRUE(run.awaitScreen("# elements "));
+  run.type(elements + "\r");
+  EXPECT_TRUE(run.awaitScreen("analyses per sample  "));
+  run.type(design + "\r");
+  for (int q = 1; q <= questions; ++q) {
+    if (!run.awaitScreen(GoOnQuestion)) {
+      ADD_FAILURE() << "question " << q << " did not come:\n" << run.screen();
+      break;
+    }
+    o.atQuestions.push_back(readFile(dir / "results.lis") + "\n=== screen\n" + maskTrace(run.screen()));
+    run.type(std::string(1, q == questions ? lastKey : key));
+  }
+  o.status = run.finish();
+  o.report = readFile(dir / "results.lis");
+  o.console = maskTrace(run.screen());
+  return o;
+}
+
+std::string answers(const std::string& elements, const std::string& design) {
+  return crlf({"data.dat", elements, design});
+}
+
+// NESTANOVA_THREADS as a whole number from 1, never more than the elements;
+// anything else counts as unset: every core the run may use.
+TEST(ElementPipeline, ThreadsFromTheEnvironment) {
+  const int32_t cores = [] {
+    unsetenv("NESTANOVA_THREADS");
+    return nestanova::elementThreads(1 << 20);
+  }();
+  ASSERT_GE(cores, 1);
+  struct Case {
+    const char* value;
+    int64_t elements;
+    int32_t threads;
+  };
+  const Case cases[] = {{"1", 10, 1}, {"4", 10, 4}, {"4", 2, 2}, {"4", 0, 1},
+                        {"0", 1 << 20, cores}, {"-3", 1 << 20, cores}, {"4x", 1 << 20, cores}, {"", 1 << 20, cores}};
+  for (const Case& c : cases) {
+    const EnvironmentScope scope("NESTANOVA_THREADS", c.value);
+    EXPECT_EQ(nestanova::elementThreads(c.elements), c.threads) << "'" << c.value << "', " << c.elements << " elements";
+  }
+}
+
+// --- The call trace of a failure in an element -----------------------------
+
+/// The trace of the first failure that `work` meets, called from here.
+[[gnu::noipa]] std::vector<uint32_t> firstFailureTrace(void (*work)()) {
+  std::vector<uint32_t> first;
+  {
+    const nestanova::ScopedFailureHandler goOn([&](nestanova::RuntimeErrorCode) {
+      if (first.empty()) first = nestanova::callTrace();
+      return true;
+    });
+    nestanova::resetFailureState(false);
+    work();
+  }
+  asm volatile("" ::: "memory");
+  return first;
+}
+
+[[gnu::noipa]] std::vector<uint32_t> traceOfThisCall() {
+  std::vector<uint32_t> places = nestanova::callTrace();
+  asm volatile("" ::: "memory");
+  return places;
+}
+
+/// The trace taken at the same depth as firstFailureTrace's, with no work
+/// below it: the places of the callers only.
+[[gnu::noipa]] std::vector<uint32_t> traceWithoutWork() {
+  std::vector<uint32_t> places = traceOfThisCall();
+  asm volatile("" ::: "memory");
+  return places;
+}
+
+/// How many places the routines that `work` calls add to a failure's trace,
+/// down to the call of raiseFailure.
+size_t placesOfWork(void (*work)()) { return firstFailureTrace(work).size() - traceWithoutWork().size(); }
+
+const nestanova::Design kEqualDesign{1, 2, 2, 2};
+
+/// The failures of a run's main program: a missing data file, an element of
+/// equal values (its first failure: a classical share, a division by zero)
+/// and a value that is no number.
+[[gnu::noipa]] void openMissingFile() {
+  nestanova::InputSource source;
+  nestanova::openOldFile(source, "no such file.dat");
+  nestanova::closeSource(source);
+}
+[[gnu::noipa]] void analyseEqualValues() {
+  nestanova::Workspace ws;
+  ws.fitDesign(kEqualDesign);
+  for (int32_t i = 0; i < 2; ++i)
+    for (int32_t j = 0; j < 2; ++j)
+      for (int32_t k = 0; k < 2; ++k) ws.observation(i, j, k).value = 7.0f;
+  nestanova::AnovaObserver quiet;
+  nestanova::classicalAnova(kEqualDesign, ws, quiet);
+}
+std::string tokenFile;
+[[gnu::noipa]] void readAToken() {
+  nestanova::Workspace ws;
+  ws.fitDesign(kEqualDesign);
+  nestanova::InputSource source;
+  nestanova::openOldFile(source, tokenFile);
+  nestanova::readObservations(kEqualDesign, source, ws);
+  nestanova::closeSource(source);
+}
+
+/// The number of call-trace lines in `errors`.
+size_t traceLines(const std::string& errors) {
+  size_t n = 0;
+  for (size_t at = errors.find("address "); at != std::string::npos; at = errors.find("address ", at + 1)) ++n;
+  return n;
+}
+
+// A failure's trace shows the main program's place, then the routines of
+// the work that failed: the element loop, on one thread or with workers
+// ahead, adds no place of its own. The main program's share is what a
+// missing data file shows beyond the open's own routines; an element's
+// failure then shows that share and the routines of its read or analysis,
+// as a test calls them, in the first, a middle and the last element.
+TEST(ElementPipeline, TraceShowsTheMainProgramAndTheFailingWork) {
+  RunDirectory files;
+  tokenFile = (files / "token.dat").string();
+  writeFile(files / "token.dat", crlf({"10 x 14 16", "20 22 24 26"}));
+  const size_t openPlaces = placesOfWork(&openMissingFile);
+  const size_t analysisPlaces = placesOfWork(&analyseEqualValues);
+  const size_t readPlaces = placesOfWork(&readAToken);
+  ASSERT_GE(analysisPlaces, 2u);  // classicalAnova and what divides
+  ASSERT_GE(readPlaces, 2u);      // readObservations and what reads
+
+  const Outcome missing = redirectedRun("", crlf({"absent.dat", "1", "2 2 2"}), 1);
+  ASSERT_EQ(missing.status, 10) << missing.errors;
+  ASSERT_GT(traceLines(missing.errors), openPlaces);  // the open may end in a jump to raiseFailure: 0
+  const size_t mainPlaces = traceLines(missing.errors) - openPlaces;
+
+  const std::string good = "10 12 14 16\r\n20 22 24 26\r\n", equal = "7 7 7 7\r\n7 7 7 7\r\n",
+                    token = "10 x 14 16\r\n20 22 24 26\r\n";
+  struct Case {
+    const char* name;
+    std::string data;
+    int status;
+    size_t workPlaces;
+  };
+  const Case cases[] = {
+      {"equal, first", equal + good + good, 4, analysisPlaces},
+      {"equal, middle", good + equal + good, 4, analysisPlaces},
+      {"equal, last", good + good + equal, 4, analysisPlaces},
+      {"token, first", token + good + good, 9, readPlaces},
+      {"token, middle", good + token + good, 9, readPlaces},
+      {"token, last", good + good + token, 9, readPlaces},
+  };
+  for (const Case& c : cases) {
+    for (const int threads : {1, 3}) {
+      const Outcome o = redirectedRun(c.data, answers("3", "2 2 2"), threads);
+      EXPECT_EQ(o.status, c.status) << c.name << ", " << threads << " threads\n" << o.errors;
+      EXPECT_EQ(traceLines(o.errors), mainPlaces + c.workPlaces) << c.name << ", " << threads << " threads\n"
+                                                                 << o.errors;
+    }
+  }
+}
+
+// Five elements of 12 × 2 × 3 with the middle one failing, in every way a
+// run can meet a failure: redirected (the run stops at once), at a console
+// going on from every failure, and at a console stopping at the first.
+TEST(ElementPipeline, FailureInTheMiddleElementAsOnOneThread) {
+  struct Case {
+    const char* kind;
+    int questions;  ///< failures reported when every one is gone on from
+  };
+  const Case cases[] = {{"equal", 7}, {"token", 1}, {"", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("middle element: ") + (*c.kind ? c.kind : "none"));
+    const std::string data = rawData(5, 12, 2, 3, 3, c.kind, 11);
+    const Outcome one = redirectedRun(data, answers("5", "12 2 3"), 1);
+    EXPECT_EQ(one.status, *c.kind ? (c.kind == std::string("equal") ? 4 : 9) : 0) << one.errors;
+    EXPECT_EQ(redirectedRun(data, answers("5", "12 2 3"), 4), one);
+    // The stop leaves no trace of the elements after the failing one.
+    if (*c.kind) {
+      EXPECT_EQ(one.report.find("element           4"), std::string::npos);
+    }
+
+    if (c.questions == 0) continue;
+    const Outcome goOn = consoleRun(data, "5", "12 2 3", c.questions, 'y', 'Y', 1);
+    EXPECT_EQ(goOn.status, 0);
+    EXPECT_EQ(consoleRun(data, "5", "12 2 3", c.questions, 'y', 'Y', 4), goOn);
+    const Outcome stop = consoleRun(data, "5", "12 2 3", 1, 'n', 'n', 1);
+    EXPECT_NE(stop.status, 0);
+    EXPECT_EQ(stop.report.find("element           4"), std::string::npos);
+    EXPECT_EQ(consoleRun(data, "5", "12 2 3", 1, 'n', 'n', 4), stop);
+  }
+}
+
+// A read failure in element 4 while element 3, read ahead of its block,
+// fails in its analysis: the earlier blocks, element 3's reports and
+// questions included, come before the read failure's report.
+TEST(ElementPipeline, ReadFailureAfterAnElementThatFails) {
+  std::string data = rawData(5, 12, 2, 3, 3, "equal", 12);
+  const std::string bad = rawData(5, 12, 2, 3, 4, "token", 12);
+  // Elements 1 to 3 from the first file, 4 and 5 from the second.
+  const size_t cut = [&] {
+    size_t at = 0;
+    for (int line = 0; line < 36; ++line) at = data.find("\r\n", at) + 2;
+    return at;
+  }();
+  size_t cutBad = 0;
+  for (int line = 0; line < 36; ++line) cutBad = bad.find("\r\n", cutBad) + 2;
+  data = data.substr(0, cut) + bad.substr(cutBad);
+  const Outcome one = consoleRun(data, "5", "12 2 3", 8, 'y', 'y', 1);
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(consoleRun(data, "5", "12 2 3", 8, 'y', 'y', 4), one);
+}
+
+// The report file full in the middle of an element's block (each block is
+// about 0.9 KiB): the write that fails, from the analysis or from figures a
+// worker computed, reports the same routines, and the run stops there.
+TEST(ElementPipeline, WriteFailureInABlockAsOnOneThread) {
+  const std::string data = rawData(5, 12, 2, 3, 0, "", 15);
+  const std::string a = answers("5", "12 2 3");
+  for (const long limit : {1, 2}) {
+    const Outcome one = redirectedRun(data, a, 1, 0, limit);
+    EXPECT_EQ(one.status, 11) << one.errors;
+    EXPECT_EQ(redirectedRun(data, a, 4, 0, limit), one) << "limit " << limit << " KiB";
+  }
+}
+
+// Generated files like the benchmark's, on 1, 4 and 15 threads, and with
+// the scalar Huber sweep forced: the same report and console.
+TEST(ElementPipeline, LargerFilesAsOnOneThread) {
+  struct Shape {
+    int elements, sites, samples, analyses;
+  };
+  for (const Shape& s : {Shape{40, 60, 5, 5}, Shape{7, 300, 2, 2}, Shape{3, 5, 4, 5}}) {
+    const std::string design =
+        std::to_string(s.sites) + " " + std::to_string(s.samples) + " " + std::to_string(s.analyses);
+    SCOPED_TRACE(std::to_string(s.elements) + " x " + design);
+    const std::string data = rawData(s.elements, s.sites, s.samples, s.analyses, 0, "", 13);
+    const std::string a = answers(std::to_string(s.elements), design);
+    const Outcome one = redirectedRun(data, a, 1);
+    ASSERT_EQ(one.status, 0) << one.errors;
+    EXPECT_EQ(redirectedRun(data, a, 4), one);
+    EXPECT_EQ(redirectedRun(data, a, 15), one);
+    const EnvironmentScope scalar("NESTANOVA_SCALAR_SWEEP", "1");
+    EXPECT_EQ(redirectedRun(data, a, 4), one);
+  }
+}
+
+// Under a limit on the address space that leaves room for the run on one
+// thread but not for every worker (each wants its storage and its stack),
+// the run on 15 threads has fewer workers, or none: never a message, and
+// the same bytes.
+TEST(ElementPipeline, ShortStorageMeansFewerWorkers) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer build reserves far more address space than any limit here allows";
+#else
+  const std::string data = rawData(6, 2000, 5, 5, 0, "", 14);
+  const std::string a = answers("6", "2000 5 5");
+  const Outcome free = redirectedRun(data, a, 1);
+  ASSERT_EQ(free.status, 0) << free.errors;
+  // The smallest limit, to 1 MiB, under which the run on one thread ends
+  // normally.
+  long low = 1024, high = 1024 * 1024;
+  ASSERT_EQ(redirectedRun(data, a, 1, high), free);
+  while (high - low > 1024) {
+    const long middle = (low + high) / 2;
+    (redirectedRun(data, a, 1, middle) == free ? high : low) = middle;
+  }
+  for (long limit = high; limit < high + 96 * 1024; limit += 8 * 1024)
+    EXPECT_EQ(redirectedRun(data, a, 15, limit), free) << "limit " << limit << " KiB";
+#endif
+}
+
+}  // namespace
