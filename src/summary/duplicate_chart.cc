@@ -25,39 +25,61 @@ std::optional<std::pair<double, double>> valueRange(const DuplicateChartInput& i
   return range;
 }
 
-}  // namespace
+/// Where everything goes: the plot area, the site bands and their labels,
+/// the value axis and the size of the points.
+struct ChartLayout {
+  PlotArea area;
+  int32_t samples, analyses;
+  double band;          ///< width of a site's band
+  size_t labelEvery;    ///< a site label every this many sites
+  bool slanted;         ///< site labels at 45 degrees
+  double height;        ///< of the whole chart
+  AxisTicks ticks;
+  double size;          ///< of a point
 
-std::string duplicateChartSvg(const DuplicateChartInput& input) {
+  /// x of sample `sample` (0-based) of site `site` (0-based).
+  double sampleX(size_t site, int32_t sample) const {
+    return area.left + (static_cast<double>(site) + (sample + 1.0) / (samples + 1.0)) * band;
+  }
+};
+
+/// The layout of `input`'s chart. Site labels: one per 14 units at most,
+/// slanting when the longest label is wider than the room a label has.
+ChartLayout chartLayout(const DuplicateChartInput& input) {
   const size_t sites = std::max<size_t>(input.sites.size(), 1);
-  const int32_t samples = std::max(input.samples, 1);
-  const int32_t analyses = std::max(input.analyses, 1);
+  ChartLayout at{PlotArea{70, PlotTop, Width - 70 - 20, PlotHeight}, std::max(input.samples, 1),
+                 std::max(input.analyses, 1), 0, 0, false, 0, AxisTicks{}, 0};
   size_t longest = 1;
   for (const SiteData& site : input.sites) longest = std::max(longest, site.label.size());
-
-  // Site bands and their labels: one label per 14 units at most, slanting
-  // when the longest label is wider than the room a label has.
-  PlotArea area{70, PlotTop, Width - 70 - 20, PlotHeight};
-  const double band = area.width / static_cast<double>(sites);
-  const size_t labelEvery = static_cast<size_t>(std::ceil(14.0 / band));
-  const bool slanted = LabelChar * static_cast<double>(longest) > band * static_cast<double>(labelEvery) - 4;
-  const double labelDepth = slanted ? 0.72 * LabelChar * static_cast<double>(std::min<size_t>(longest, 18)) + 8 : 14;
-  const double height = PlotTop + PlotHeight + 16 + labelDepth + 16;
-
+  at.band = at.area.width / static_cast<double>(sites);
+  at.labelEvery = static_cast<size_t>(std::ceil(14.0 / at.band));
+  at.slanted = LabelChar * static_cast<double>(longest) > at.band * static_cast<double>(at.labelEvery) - 4;
+  const double labelDepth =
+      at.slanted ? 0.72 * LabelChar * static_cast<double>(std::min<size_t>(longest, 18)) + 8 : 14;
+  at.height = PlotTop + PlotHeight + 16 + labelDepth + 16;
   const auto range = valueRange(input);
-  const AxisTicks ticks = range ? niceTicks(range->first, range->second, 6) : niceTicks(0, 0, 5);
-  const double size = std::clamp(band / (samples + 1) * 0.7, 3.0, 9.0);
-  const auto sampleX = [&](size_t site, int32_t sample) {
-    return area.left + (static_cast<double>(site) + (sample + 1.0) / (samples + 1.0)) * band;
-  };
+  at.ticks = range ? niceTicks(range->first, range->second, 6) : niceTicks(0, 0, 5);
+  at.size = std::clamp(at.band / (at.samples + 1) * 0.7, 3.0, 9.0);
+  return at;
+}
 
-  MarkupWriter svg;
-  openChart(svg, Width, height, input.title);
+/// The symbol of a value clipped at `level`, of radius `r` about (cx, cy).
+void clippedSymbol(MarkupWriter& svg, Level level, double cx, double cy, double r) {
+  if (level == Level::analysis)
+    svg.empty("circle", {{"cx", coordinate(cx)}, {"cy", coordinate(cy)}, {"r", coordinate(r)}, {"fill", "none"},
+                         {"stroke", std::string(Ink)}, {"stroke-width", "2"}});
+  else if (level == Level::sampling)
+    marker(svg, {Shape::diamond, Ink, false}, cx, cy, 2 * r);
+  else
+    marker(svg, {Shape::square, Ink, false}, cx, cy, 2 * r);
+}
 
-  // Legend: the samples, and the robust mean and the clipped kinds that occur.
+/// The legend: the samples, and the robust mean and the clipped kinds that occur.
+void chartLegend(MarkupWriter& svg, const DuplicateChartInput& input, const ChartLayout& at) {
   svg.open("g", {{"class", "legend"}});
-  double x = area.left;
+  double x = at.area.left;
   const double legendY = 38;
-  for (int32_t j = 0; j < samples; ++j)
+  for (int32_t j = 0; j < at.samples; ++j)
     x = legendEntry(svg, x, legendY, "sample " + std::to_string(j + 1),
                     [&](double cx, double cy) { marker(svg, sampleStyle(j), cx, cy, 8); });
   if (input.robustMean)  // an unbalanced element has none
@@ -66,15 +88,6 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
                          {"y2", coordinate(cy)}, {"stroke", std::string(Ink)}, {"stroke-width", "1.5"},
                          {"stroke-dasharray", "5 3"}});
     });
-  const auto clippedSymbol = [&](Level level, double cx, double cy, double r) {
-    if (level == Level::analysis)
-      svg.empty("circle", {{"cx", coordinate(cx)}, {"cy", coordinate(cy)}, {"r", coordinate(r)}, {"fill", "none"},
-                           {"stroke", std::string(Ink)}, {"stroke-width", "2"}});
-    else if (level == Level::sampling)
-      marker(svg, {Shape::diamond, Ink, false}, cx, cy, 2 * r);
-    else
-      marker(svg, {Shape::square, Ink, false}, cx, cy, 2 * r);
-  };
   const struct {
     Level level;
     const char* text;
@@ -86,23 +99,24 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
                                     [&](const DownWeightedValue& m) { return m.level == kind.level; });
     if (occurs)
       x = legendEntry(svg, x + 8, legendY, kind.text,
-                      [&](double cx, double cy) { clippedSymbol(kind.level, cx, cy, 6); });
+                      [&](double cx, double cy) { clippedSymbol(svg, kind.level, cx, cy, 6); });
   }
-
   svg.close();
+}
 
-  // Site bands, shaded in turn, behind everything else.
+/// The axes: the site bands, shaded in turn, behind everything else; the
+/// value axis; the site labels and the x axis title.
+void chartAxes(MarkupWriter& svg, const DuplicateChartInput& input, const ChartLayout& at) {
+  const PlotArea& area = at.area;
   svg.open("g", {{"class", "axes"}});
   for (size_t i = 1; i < input.sites.size(); i += 2)
-    svg.empty("rect", {{"x", coordinate(area.left + static_cast<double>(i) * band)}, {"y", coordinate(area.top)},
-                       {"width", coordinate(band)}, {"height", coordinate(area.height)}, {"fill", "#f2f2f2"}});
-  valueAxis(svg, area, ticks, input.valueLabel);
-
-  // Site labels and the x axis title.
-  for (size_t i = 0; i < input.sites.size(); i += labelEvery) {
-    const std::string lx = coordinate(area.left + (static_cast<double>(i) + 0.5) * band);
+    svg.empty("rect", {{"x", coordinate(area.left + static_cast<double>(i) * at.band)}, {"y", coordinate(area.top)},
+                       {"width", coordinate(at.band)}, {"height", coordinate(area.height)}, {"fill", "#f2f2f2"}});
+  valueAxis(svg, area, at.ticks, input.valueLabel);
+  for (size_t i = 0; i < input.sites.size(); i += at.labelEvery) {
+    const std::string lx = coordinate(area.left + (static_cast<double>(i) + 0.5) * at.band);
     const std::string ly = coordinate(area.bottom() + 16);
-    if (slanted)
+    if (at.slanted)
       svg.leaf("text", {{"x", lx}, {"y", ly}, {"font-size", "11"}, {"text-anchor", "end"}, {"fill", std::string(Ink)},
                         {"transform", "rotate(-45 " + lx + " " + ly + ")"}},
                input.sites[i].label);
@@ -110,63 +124,77 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
       svg.leaf("text", {{"x", lx}, {"y", ly}, {"font-size", "11"}, {"text-anchor", "middle"}, {"fill", std::string(Ink)}},
                input.sites[i].label);
   }
-  svg.leaf("text", {{"x", coordinate(area.left + area.width / 2)}, {"y", coordinate(height - 8)}, {"font-size", "12"},
+  svg.leaf("text", {{"x", coordinate(area.left + area.width / 2)}, {"y", coordinate(at.height - 8)}, {"font-size", "12"},
                     {"text-anchor", "middle"}, {"fill", std::string(Ink)}},
            "site");
-
   svg.close();
+}
 
-  // The robust mean, under the points.
-  if (input.robustMean) {
-    const std::string y = coordinate(yOf(area, ticks, *input.robustMean));
-    svg.empty("line", {{"class", "robust-mean"}, {"x1", coordinate(area.left)}, {"x2", coordinate(area.right())}, {"y1", y}, {"y2", y},
-                       {"stroke", std::string(Ink)}, {"stroke-width", "1.5"}, {"stroke-dasharray", "5 3"}});
+/// The robust mean as a dashed line across the plot, under the points.
+void robustMeanLine(MarkupWriter& svg, double mean, const ChartLayout& at) {
+  const std::string y = coordinate(yOf(at.area, at.ticks, mean));
+  svg.empty("line", {{"class", "robust-mean"}, {"x1", coordinate(at.area.left)}, {"x2", coordinate(at.area.right())},
+                     {"y1", y}, {"y2", y}, {"stroke", std::string(Ink)}, {"stroke-width", "1.5"},
+                     {"stroke-dasharray", "5 3"}});
+}
+
+/// Sample `j` of site `i`: a line from its lowest to its highest analysis,
+/// then the points, in a group that names the site and sample (1-based);
+/// nothing when it has no value.
+void samplePoints(MarkupWriter& svg, const SiteData& site, size_t i, int32_t j, const ChartLayout& at) {
+  const SeriesStyle style = sampleStyle(j);
+  const double sx = at.sampleX(i, j);
+  std::optional<std::pair<double, double>> span;
+  for (int32_t k = 0; k < at.analyses; ++k) {
+    const size_t cell = static_cast<size_t>(j) * static_cast<size_t>(at.analyses) + static_cast<size_t>(k);
+    if (cell >= site.cells.size() || !site.cells[cell]) continue;
+    const double v = *site.cells[cell];
+    span = span ? std::pair{std::min(span->first, v), std::max(span->second, v)} : std::pair{v, v};
   }
-
-  // Each sample: a line from its lowest to its highest analysis, then the
-  // points, in a group that names the site and sample (1-based).
-  for (size_t i = 0; i < input.sites.size(); ++i) {
-    const SiteData& site = input.sites[i];
-    for (int32_t j = 0; j < samples; ++j) {
-      const SeriesStyle style = sampleStyle(j);
-      const double sx = sampleX(i, j);
-      std::optional<std::pair<double, double>> span;
-      for (int32_t k = 0; k < analyses; ++k) {
-        const size_t at = static_cast<size_t>(j) * static_cast<size_t>(analyses) + static_cast<size_t>(k);
-        if (at >= site.cells.size() || !site.cells[at]) continue;
-        const double v = *site.cells[at];
-        span = span ? std::pair{std::min(span->first, v), std::max(span->second, v)} : std::pair{v, v};
-      }
-      if (!span) continue;
-      svg.open("g", {{"class", "sample"}, {"data-site", std::to_string(i + 1)}, {"data-sample", std::to_string(j + 1)}});
-      if (span->first < span->second)
-        svg.empty("line", {{"x1", coordinate(sx)}, {"x2", coordinate(sx)}, {"y1", coordinate(yOf(area, ticks, span->first))},
-                           {"y2", coordinate(yOf(area, ticks, span->second))}, {"stroke", std::string(style.colour)},
-                           {"stroke-width", "1.5"}});
-      for (int32_t k = 0; k < analyses; ++k) {
-        const size_t at = static_cast<size_t>(j) * static_cast<size_t>(analyses) + static_cast<size_t>(k);
-        if (at < site.cells.size() && site.cells[at]) marker(svg, style, sx, yOf(area, ticks, *site.cells[at]), size);
-      }
-      svg.close();
-    }
+  if (!span) return;
+  svg.open("g", {{"class", "sample"}, {"data-site", std::to_string(i + 1)}, {"data-sample", std::to_string(j + 1)}});
+  if (span->first < span->second)
+    svg.empty("line", {{"x1", coordinate(sx)}, {"x2", coordinate(sx)}, {"y1", coordinate(yOf(at.area, at.ticks, span->first))},
+                       {"y2", coordinate(yOf(at.area, at.ticks, span->second))}, {"stroke", std::string(style.colour)},
+                       {"stroke-width", "1.5"}});
+  for (int32_t k = 0; k < at.analyses; ++k) {
+    const size_t cell = static_cast<size_t>(j) * static_cast<size_t>(at.analyses) + static_cast<size_t>(k);
+    if (cell < site.cells.size() && site.cells[cell]) marker(svg, style, sx, yOf(at.area, at.ticks, *site.cells[cell]), at.size);
   }
+  svg.close();
+}
 
-  // The clipped values, numbered as in the list under the chart.
+/// The clipped values, numbered as in the list under the chart.
+void clippedMarks(MarkupWriter& svg, const DuplicateChartInput& input, const ChartLayout& at) {
   for (size_t n = 0; n < input.clipped.size(); ++n) {
     const DownWeightedValue& mark = input.clipped[n];
     if (mark.site < 1 || static_cast<size_t>(mark.site) > input.sites.size()) continue;
     const size_t site = static_cast<size_t>(mark.site - 1);
-    const double cx = mark.level == Level::geochem ? area.left + (static_cast<double>(site) + 0.5) * band
-                                                   : sampleX(site, std::max(mark.sample - 1, 0));
-    const double cy = yOf(area, ticks, mark.value);
-    const double r = size / 2 + 4;
+    const double cx = mark.level == Level::geochem ? at.area.left + (static_cast<double>(site) + 0.5) * at.band
+                                                   : at.sampleX(site, std::max(mark.sample - 1, 0));
+    const double cy = yOf(at.area, at.ticks, mark.value);
+    const double r = at.size / 2 + 4;
     svg.open("g", {{"class", "clipped"}, {"data-mark", std::to_string(n + 1)}});
-    clippedSymbol(mark.level, cx, cy, r);
+    clippedSymbol(svg, mark.level, cx, cy, r);
     svg.leaf("text", {{"x", coordinate(cx + r + 2)}, {"y", coordinate(cy - r)}, {"font-size", "11"},
                       {"font-weight", "bold"}, {"fill", std::string(Ink)}},
              std::to_string(n + 1));
     svg.close();
   }
+}
+
+}  // namespace
+
+std::string duplicateChartSvg(const DuplicateChartInput& input) {
+  const ChartLayout at = chartLayout(input);
+  MarkupWriter svg;
+  openChart(svg, Width, at.height, input.title);
+  chartLegend(svg, input, at);
+  chartAxes(svg, input, at);
+  if (input.robustMean) robustMeanLine(svg, *input.robustMean, at);
+  for (size_t i = 0; i < input.sites.size(); ++i)
+    for (int32_t j = 0; j < at.samples; ++j) samplePoints(svg, input.sites[i], i, j, at);
+  clippedMarks(svg, input, at);
   return svg.finish();
 }
 
