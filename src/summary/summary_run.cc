@@ -65,11 +65,9 @@ std::vector<Analysed> analyseElements(const DataSet& data, AnalysisSettings sett
   return results;
 }
 
-}  // namespace
-
-int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std::ostream& err) {
-  resetFailureState(false);
-  report = SummaryReport{};
+/// A fresh report that records the settings of `options`.
+SummaryReport reportOfSettings(const SummaryOptions& options) {
+  SummaryReport report;
   report.coverage = options.coverage;
   report.coverageFromFreedom = options.coverageFromFreedom;
   report.confidence = options.confidence;
@@ -79,20 +77,24 @@ int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std:
   report.targetU = options.targetU;
   report.resamples = options.resamples;
   report.seed = options.seed;
-  DataOutcome read = readDataSet(options);
-  if (!read.data) {
-    err << read.error << "\n";
-    return read.status;
+  return report;
+}
+
+/// The logarithms of every value of `data`; false, with the message on
+/// `err`, when a value is not above 0.
+bool logarithmsTaken(DataSet& data, std::ostream& err) {
+  if (const auto bad = takeLogarithms(data)) {
+    err << data.file << ": element " << bad->element << ", site " << printable(bad->site) << ", sample "
+        << bad->sample << ", analysis " << bad->analysis << ": --log needs values above 0, not "
+        << shortest(bad->value) << "\n";
+    return false;
   }
-  DataSet& data = *read.data;
-  if (options.logScale) {
-    if (const auto bad = takeLogarithms(data)) {
-      err << data.file << ": element " << bad->element << ", site " << printable(bad->site) << ", sample "
-          << bad->sample << ", analysis " << bad->analysis << ": --log needs values above 0, not "
-          << shortest(bad->value) << "\n";
-      return StatusDataFile;
-    }
-  }
+  return true;
+}
+
+/// The file, its format, warnings and design as `data` has them, in `report`;
+/// the sites of the design are those of the element with the most.
+void recordDataSet(const DataSet& data, SummaryReport& report) {
   report.file = data.file;
   report.inputFormat = data.inputFormat;
   report.warnings = data.warnings;
@@ -102,7 +104,10 @@ int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std:
   report.design.sites = 0;
   for (const ElementData& e : data.elements)
     report.design.sites = std::max(report.design.sites, static_cast<int32_t>(e.sites.size()));
+}
 
+/// What the analysis of each element needs of `options`.
+AnalysisSettings analysisSettings(const SummaryOptions& options) {
   AnalysisSettings settings;
   settings.figures.coverage = options.coverageFromFreedom ? std::nullopt : std::optional<double>(options.coverage);
   settings.figures.confidence = options.confidence;
@@ -110,7 +115,14 @@ int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std:
   settings.figures.logScale = options.logScale;
   settings.resamples = options.resamples;
   settings.seed = options.seed;
-  std::vector<Analysed> analysed = analyseElements(data, settings, threadsFor(options.threads));
+  return settings;
+}
+
+/// The analysed elements of `data` in `report`, each with its warnings and
+/// fitness, and with the values its chart draws where the format has one;
+/// false, with the message on `err`, when memory runs short.
+bool recordElements(const SummaryOptions& options, const DataSet& data, std::vector<Analysed>& analysed,
+                    SummaryReport& report, std::ostream& err) {
   for (size_t e = 0; e < analysed.size(); ++e) {
     Analysed& a = analysed[e];
     try {
@@ -123,7 +135,7 @@ int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std:
       report.elements.push_back(std::move(entry));
     } catch (const std::bad_alloc&) {  // StorageShort, or the library's own
       err << ProgramName << ": not enough memory for the design " << designText(report.design) << "\n";
-      return StatusDataFile;
+      return false;
     }
     // The charts of the html and svg formats draw the values the analysis
     // worked on: as read, or their logarithms with --log.
@@ -131,6 +143,24 @@ int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std:
         (options.format == OutputFormat::svg && static_cast<size_t>(options.chartElement) == e + 1))
       report.elements.back().values = data.elements[e].sites;
   }
+  return true;
+}
+
+}  // namespace
+
+int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std::ostream& err) {
+  resetFailureState(false);
+  report = reportOfSettings(options);
+  DataOutcome read = readDataSet(options);
+  if (!read.data) {
+    err << read.error << "\n";
+    return read.status;
+  }
+  DataSet& data = *read.data;
+  if (options.logScale && !logarithmsTaken(data, err)) return StatusDataFile;
+  recordDataSet(data, report);
+  std::vector<Analysed> analysed = analyseElements(data, analysisSettings(options), threadsFor(options.threads));
+  if (!recordElements(options, data, analysed, report, err)) return StatusDataFile;
   for (const std::string& warning : data.warnings) err << warning << "\n";
   if (static_cast<size_t>(options.chartElement) > report.elements.size()) {
     err << ProgramName << ": " << options.dataFile << ": --element " << options.chartElement
