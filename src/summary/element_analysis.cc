@@ -45,15 +45,11 @@ void addNotes(MethodSummary& m, const std::vector<std::string>& notes) {
   m.notes.insert(m.notes.begin(), notes.begin(), notes.end());
 }
 
-}  // namespace
-
-ElementReport analyseDataSetElement(const DataSet& data, size_t index, const AnalysisSettings& settings) {
-  const ElementData& element = data.elements[index];
-  ElementReport report;
-  report.element = static_cast<int32_t>(index + 1);
-  report.name = element.name;
-
-  std::vector<std::string> notes = element.notes;
+/// The sites of `element` that have a value, their labels in `report`; a
+/// note in `notes` for each site left out. Returns the sites and the number
+/// of cells missing at them.
+std::pair<std::vector<const SiteData*>, size_t> sitesWithValues(const ElementData& element, ElementReport& report,
+                                                                 std::vector<std::string>& notes) {
   std::vector<const SiteData*> sites;
   size_t missing = 0;
   for (const SiteData& site : element.sites) {
@@ -67,37 +63,41 @@ ElementReport analyseDataSetElement(const DataSet& data, size_t index, const Ana
     sites.push_back(&site);
     report.sites.push_back(site.label);
   }
-  if (sites.empty()) {
-    notes.push_back("no site has a value");
-    report.balanced = false;
-    report.classical.notes = report.robust.notes = notes;
-    return report;
-  }
+  return {sites, missing};
+}
 
-  if (missing > 0) {
-    report.balanced = false;
-    notes.push_back(missingCellsNote(data, sites));
-    NestedValues values;
-    for (const SiteData* site : sites) {
-      auto& samples = values.emplace_back();
-      for (int32_t j = 0; j < data.samples; ++j) {
-        std::vector<float> sample;
-        for (int32_t k = 0; k < data.analyses; ++k)
-          if (const auto& cell = site->cells[data.cellIndex(j, k)]) sample.push_back(*cell);
-        if (!sample.empty()) samples.push_back(std::move(sample));
-      }
+/// The values present at `sites`, site by site and sample by sample; a
+/// sample with no value is left out.
+NestedValues presentValues(const DataSet& data, const std::vector<const SiteData*>& sites) {
+  NestedValues values;
+  for (const SiteData* site : sites) {
+    auto& samples = values.emplace_back();
+    for (int32_t j = 0; j < data.samples; ++j) {
+      std::vector<float> sample;
+      for (int32_t k = 0; k < data.analyses; ++k)
+        if (const auto& cell = site->cells[data.cellIndex(j, k)]) sample.push_back(*cell);
+      if (!sample.empty()) samples.push_back(std::move(sample));
     }
-    const UnbalancedAnova anova = unbalancedAnova(values);
-    report.classical = unbalancedSummary(anova, settings.figures);
-    report.classical.intervals =
-        classicalIntervals(report.classical.meanSquares, unbalancedLayout(anova), settings.figures.confidence);
-    report.robust.notes.push_back("robust analysis: for balanced data only (" + std::to_string(missing) + " of " +
-                                  std::to_string(sites.size() * data.cellsPerSite()) + " cells are missing)");
-    addNotes(report.classical, notes);
-    addNotes(report.robust, notes);
-    return report;
   }
+  return values;
+}
 
+/// The classical analysis of `sites` with `missing` cells missing; the
+/// robust analysis says why it has no figures.
+void analyseUnbalanced(const DataSet& data, const std::vector<const SiteData*>& sites, size_t missing,
+                       const AnalysisSettings& settings, ElementReport& report) {
+  const UnbalancedAnova anova = unbalancedAnova(presentValues(data, sites));
+  report.classical = unbalancedSummary(anova, settings.figures);
+  report.classical.intervals =
+      classicalIntervals(report.classical.meanSquares, unbalancedLayout(anova), settings.figures.confidence);
+  report.robust.notes.push_back("robust analysis: for balanced data only (" + std::to_string(missing) + " of " +
+                                std::to_string(sites.size() * data.cellsPerSite()) + " cells are missing)");
+}
+
+/// The classical and robust analysis of `sites`, every cell present, with
+/// the bootstrap intervals when `settings` asks for resamples.
+void analyseBalanced(const DataSet& data, const std::vector<const SiteData*>& sites,
+                     const AnalysisSettings& settings, ElementReport& report) {
   Design design;
   design.elements = 1;
   design.sites = static_cast<int32_t>(sites.size());
@@ -122,6 +122,31 @@ ElementReport analyseDataSetElement(const DataSet& data, size_t index, const Ana
     scratch->fitDesign(design);
     report.intervals = bootstrapRobustSigmas(design, *ws, *scratch, recorder, settings.resamples, settings.seed,
                                              report.element, settings.threads);
+  }
+}
+
+}  // namespace
+
+ElementReport analyseDataSetElement(const DataSet& data, size_t index, const AnalysisSettings& settings) {
+  const ElementData& element = data.elements[index];
+  ElementReport report;
+  report.element = static_cast<int32_t>(index + 1);
+  report.name = element.name;
+
+  std::vector<std::string> notes = element.notes;
+  const auto [sites, missing] = sitesWithValues(element, report, notes);
+  if (sites.empty()) {
+    notes.push_back("no site has a value");
+    report.balanced = false;
+    report.classical.notes = report.robust.notes = notes;
+    return report;
+  }
+  if (missing > 0) {
+    report.balanced = false;
+    notes.push_back(missingCellsNote(data, sites));
+    analyseUnbalanced(data, sites, missing, settings, report);
+  } else {
+    analyseBalanced(data, sites, settings, report);
   }
   addNotes(report.classical, notes);
   addNotes(report.robust, notes);
