@@ -60,15 +60,34 @@ std::string validateUsageText() {
          "not be run, 2 bad command line.\n";
 }
 
-int runValidateCommand(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+namespace {
+
+/// What a validate command line asks for.
+struct ValidateRequest {
   CertificateFormat format = CertificateFormat::table;
   std::optional<std::string> directory;
+  bool help = false;
+};
+
+/// The certificate format named `value`: table, csv, json or html.
+std::optional<CertificateFormat> certificateFormat(std::string_view value) {
+  if (value == "table") return CertificateFormat::table;
+  if (value == "csv") return CertificateFormat::csv;
+  if (value == "json") return CertificateFormat::json;
+  if (value == "html") return CertificateFormat::html;
+  return std::nullopt;
+}
+
+/// `args` read into `request`; the status of a bad command line, with the
+/// message on `err`, or nothing when they are good. Reading stops at --help.
+std::optional<int> readValidateArguments(std::span<const std::string_view> args, ValidateRequest& request,
+                                         std::ostream& err) {
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-      out << validateUsageText();
-      return StatusDone;
+      request.help = true;
+      return std::nullopt;
     }
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
@@ -81,37 +100,60 @@ int runValidateCommand(std::span<const std::string_view> args, std::ostream& out
       } else {
         return validateError(err, "--format needs a value");
       }
-      if (value == "table") format = CertificateFormat::table;
-      else if (value == "csv") format = CertificateFormat::csv;
-      else if (value == "json") format = CertificateFormat::json;
-      else if (value == "html") format = CertificateFormat::html;
-      else return validateError(err, "--format needs table, csv, json or html, not '" + std::string(value) + "'");
+      const auto format = certificateFormat(value);
+      if (!format) return validateError(err, "--format needs table, csv, json or html, not '" + std::string(value) + "'");
+      request.format = *format;
     } else if (!optionsEnded && arg.starts_with("-") && arg != "-") {
       return validateError(err, "unknown option '" + std::string(arg) + "'");
-    } else if (directory) {
+    } else if (request.directory) {
       return validateError(err, "only one folder may be given, not '" + std::string(arg) + "' as well");
     } else {
-      directory = std::string(arg);
+      request.directory = std::string(arg);
     }
   }
+  return std::nullopt;
+}
 
-  fs::path folder;
+/// The folder of data sets: `directory`, or the bundled one without it;
+/// empty, with the message on `err`, when it is not a folder or not found.
+fs::path validationFolder(const std::optional<std::string>& directory, std::ostream& err) {
   if (directory) {
-    folder = *directory;
-    if (!isDirectory(folder)) return validateError(err, "'" + *directory + "' is not a folder");
-  } else {
-    folder = bundledValidationDirectory();
-    if (folder.empty()) return validateError(err, "the bundled data sets (examples/validation) are not found; name the folder");
+    if (!isDirectory(*directory)) {
+      validateError(err, "'" + *directory + "' is not a folder");
+      return {};
+    }
+    return *directory;
   }
+  const fs::path folder = bundledValidationDirectory();
+  if (folder.empty()) validateError(err, "the bundled data sets (examples/validation) are not found; name the folder");
+  return folder;
+}
+
+/// The certificate of `run` in `format`.
+std::string certificate(CertificateFormat format, const CertificateHeader& header, const ValidationRun& run) {
+  switch (format) {
+    case CertificateFormat::table: return certificateTable(header, run);
+    case CertificateFormat::csv: return certificateCsv(header, run);
+    case CertificateFormat::json: return certificateJson(header, run);
+    case CertificateFormat::html: return certificateHtml(header, run);
+  }
+  return {};
+}
+
+}  // namespace
+
+int runValidateCommand(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  ValidateRequest request;
+  if (const auto status = readValidateArguments(args, request, err)) return *status;
+  if (request.help) {
+    out << validateUsageText();
+    return StatusDone;
+  }
+  const fs::path folder = validationFolder(request.directory, err);
+  if (folder.empty()) return StatusCommandLine;
 
   const ValidationRun run = validateDirectory(folder);
-  const CertificateHeader header = currentCertificateHeader();
-  switch (format) {
-    case CertificateFormat::table: out << certificateTable(header, run); break;
-    case CertificateFormat::csv: out << certificateCsv(header, run); break;
-    case CertificateFormat::json: out << certificateJson(header, run); break;
-    case CertificateFormat::html: out << certificateHtml(header, run); break;
-  }
+  out << certificate(request.format, currentCertificateHeader(), run);
   out.flush();
   if (tally(run).allPassed()) return StatusDone;
   err << ProgramName << ": validate: " << summaryLine(run) << "\n";
