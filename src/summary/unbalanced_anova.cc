@@ -18,71 +18,92 @@ std::optional<float> stored(std::optional<long double> value) {
   return v;
 }
 
-}  // namespace
+/// The means of every sample and site, and the counts behind them.
+struct NestedMeans {
+  std::vector<std::vector<long double>> samples;  ///< per site, per sample
+  std::vector<long double> sites;
+  std::vector<int64_t> siteValues;  ///< values per site
+  int64_t sampleCount = 0;
+};
 
-UnbalancedAnova unbalancedAnova(const NestedValues& sites) {
-  UnbalancedAnova r;
-  // Means first, then the squared deviations from them: two passes keep the
-  // sums of squares free of the cancellation of Σx² − (Σx)²/N.
+/// The first pass: the sample, site and grand means (the grand mean and the
+/// number of values go into `r`).
+NestedMeans nestedMeans(const NestedValues& sites, UnbalancedAnova& r) {
   long double total = 0;
-  int64_t samples = 0;
-  std::vector<std::vector<long double>> sampleMeans(sites.size());
-  std::vector<long double> siteMeans(sites.size());
-  std::vector<int64_t> siteValues(sites.size());
+  NestedMeans m{std::vector<std::vector<long double>>(sites.size()), std::vector<long double>(sites.size()),
+                std::vector<int64_t>(sites.size()), 0};
   for (size_t i = 0; i < sites.size(); ++i) {
     long double siteTotal = 0;
     for (const std::vector<float>& sample : sites[i]) {
       long double sampleTotal = 0;
       for (const float x : sample) sampleTotal += x;
-      sampleMeans[i].push_back(sampleTotal / static_cast<long double>(sample.size()));
+      m.samples[i].push_back(sampleTotal / static_cast<long double>(sample.size()));
       siteTotal += sampleTotal;
-      siteValues[i] += static_cast<int64_t>(sample.size());
-      ++samples;
+      m.siteValues[i] += static_cast<int64_t>(sample.size());
+      ++m.sampleCount;
     }
-    siteMeans[i] = siteTotal / static_cast<long double>(siteValues[i]);
+    m.sites[i] = siteTotal / static_cast<long double>(m.siteValues[i]);
     total += siteTotal;
-    r.values += siteValues[i];
+    r.values += m.siteValues[i];
   }
   r.mean = total / static_cast<long double>(r.values);
+  return m;
+}
 
-  // Σ_i Σ_j n_ij² / n_i, Σ_ij n_ij², Σ_i n_i².
-  long double withinSites = 0, squaredSamples = 0, squaredSites = 0;
+/// Sums of the counts the coefficients of the expected mean squares need.
+struct CountSums {
+  long double withinSites = 0;     ///< Σ_i Σ_j n_ij² / n_i
+  long double squaredSamples = 0;  ///< Σ_ij n_ij²
+  long double squaredSites = 0;    ///< Σ_i n_i²
+};
+
+/// The second pass: the sums of squared deviations from the means, into `r`.
+CountSums sumsOfSquares(const NestedValues& sites, const NestedMeans& m, UnbalancedAnova& r) {
+  CountSums c;
   for (size_t i = 0; i < sites.size(); ++i) {
-    const long double ni = static_cast<long double>(siteValues[i]);
+    const long double ni = static_cast<long double>(m.siteValues[i]);
     long double squares = 0;
     for (size_t j = 0; j < sites[i].size(); ++j) {
       const long double nij = static_cast<long double>(sites[i][j].size());
       squares += nij * nij;
-      const long double d = sampleMeans[i][j] - siteMeans[i];
+      const long double d = m.samples[i][j] - m.sites[i];
       r.ssSampling += nij * d * d;
       for (const float x : sites[i][j]) {
-        const long double e = x - sampleMeans[i][j];
+        const long double e = x - m.samples[i][j];
         r.ssAnalysis += e * e;
       }
     }
-    withinSites += squares / ni;
-    squaredSamples += squares;
-    squaredSites += ni * ni;
-    const long double d = siteMeans[i] - r.mean;
+    c.withinSites += squares / ni;
+    c.squaredSamples += squares;
+    c.squaredSites += ni * ni;
+    const long double d = m.sites[i] - r.mean;
     r.ssGeochem += ni * d * d;
   }
+  return c;
+}
 
-  const int64_t a = static_cast<int64_t>(sites.size());
+/// The degrees of freedom, mean squares and coefficients n0, n0' and n0''
+/// of `a` sites and `samples` samples, into `r`.
+void meanSquares(int64_t a, int64_t samples, const CountSums& c, UnbalancedAnova& r) {
   const long double N = static_cast<long double>(r.values);
   r.dfGeochem = a - 1;
   r.dfSampling = samples - a;
   r.dfAnalysis = r.values - samples;
   if (r.dfGeochem > 0) {
     r.msGeochem = r.ssGeochem / static_cast<long double>(r.dfGeochem);
-    r.n0Prime = (withinSites - squaredSamples / N) / static_cast<long double>(r.dfGeochem);
-    r.n0Second = (N - squaredSites / N) / static_cast<long double>(r.dfGeochem);
+    r.n0Prime = (c.withinSites - c.squaredSamples / N) / static_cast<long double>(r.dfGeochem);
+    r.n0Second = (N - c.squaredSites / N) / static_cast<long double>(r.dfGeochem);
   }
   if (r.dfSampling > 0) {
     r.msSampling = r.ssSampling / static_cast<long double>(r.dfSampling);
-    r.n0 = (N - withinSites) / static_cast<long double>(r.dfSampling);
+    r.n0 = (N - c.withinSites) / static_cast<long double>(r.dfSampling);
   }
   if (r.dfAnalysis > 0) r.msAnalysis = r.ssAnalysis / static_cast<long double>(r.dfAnalysis);
+}
 
+/// The variance components from the mean squares of `r`, a negative one
+/// taken as 0.
+void varianceComponents(UnbalancedAnova& r) {
   if (r.msAnalysis) r.varianceAnalysis = *r.msAnalysis;
   if (r.msAnalysis && r.msSampling) {
     const long double excess = *r.msSampling - *r.msAnalysis;
@@ -90,6 +111,18 @@ UnbalancedAnova unbalancedAnova(const NestedValues& sites) {
     if (r.msGeochem)
       r.varianceGeochem = std::max(*r.msGeochem - *r.msAnalysis - r.n0Prime / r.n0 * excess, 0.0L) / r.n0Second;
   }
+}
+
+}  // namespace
+
+UnbalancedAnova unbalancedAnova(const NestedValues& sites) {
+  UnbalancedAnova r;
+  // Means first, then the squared deviations from them: two passes keep the
+  // sums of squares free of the cancellation of Σx² − (Σx)²/N.
+  const NestedMeans means = nestedMeans(sites, r);
+  const CountSums counts = sumsOfSquares(sites, means, r);
+  meanSquares(static_cast<int64_t>(sites.size()), means.sampleCount, counts, r);
+  varianceComponents(r);
   return r;
 }
 
