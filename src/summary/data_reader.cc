@@ -113,6 +113,54 @@ std::optional<std::string> designDisagrees(const SummaryOptions& options, const 
   return std::nullopt;
 }
 
+/// The data of the csv or tsv table `bytes` (`format`), checked against
+/// --design when given and cut to --elements when given.
+DataOutcome readTableDataSet(const SummaryOptions& options, const std::string& bytes, const std::string& format) {
+  TableSettings settings;
+  settings.file = options.dataFile;
+  settings.tabs = format == "tsv";
+  settings.decimalComma = options.decimalComma;
+  settings.belowLimit = options.belowLimit;
+  settings.elementColumn = options.elementColumn;
+  settings.columns = options.columns;
+  TableOutcome table = readTable(bytes, settings);
+  if (!table.data) return failure(std::move(table.error));
+  DataOutcome outcome;
+  outcome.data = std::move(table.data);
+  if (options.designGiven)
+    if (auto complaint = designDisagrees(options, *outcome.data)) return failure(std::move(*complaint));
+  auto& elements = outcome.data->elements;
+  const auto wanted = static_cast<size_t>(options.design.elements);
+  if (wanted > elements.size())
+    return failure(fileFailure(options.dataFile, "--elements asks for " + std::to_string(wanted) +
+                                                     " elements, but the file holds " +
+                                                     std::to_string(elements.size())));
+  if (wanted > 0) elements.resize(wanted);
+  return outcome;
+}
+
+/// The data of the raw file of `options`, which needs --design.
+DataOutcome readRawDataSet(const SummaryOptions& options) {
+  if (!options.designGiven)
+    return failure(std::string(ProgramName) + ": " + std::string(DesignRequired) + "\nTry '" +
+                       std::string(ProgramName) + " --help' for more information.",
+                   StatusCommandLine);
+  return readRaw(options);
+}
+
+/// The elements of `outcome` named by --names, done; a failure when there
+/// are more names than elements.
+DataOutcome withElementNames(const SummaryOptions& options, DataOutcome outcome) {
+  auto& elements = outcome.data->elements;
+  if (options.names.size() > elements.size())
+    return failure(fileFailure(options.dataFile, "--names gives " + std::to_string(options.names.size()) +
+                                                     " names, but the file holds " + std::to_string(elements.size()) +
+                                                     " elements"));
+  for (size_t e = 0; e < options.names.size(); ++e) elements[e].name = options.names[e];
+  outcome.status = StatusDone;
+  return outcome;
+}
+
 }  // namespace
 
 std::string detectInputFormat(std::string_view file, std::string_view bytes, bool tableOptions) {
@@ -147,44 +195,9 @@ DataOutcome readDataSet(const SummaryOptions& options) {
                                      !options.elementColumn.empty() || options.columns.given);
   }
 
-  DataOutcome outcome;
-  if (format == "raw") {
-    if (!options.designGiven)
-      return failure(std::string(ProgramName) + ": " + std::string(DesignRequired) + "\nTry '" +
-                         std::string(ProgramName) + " --help' for more information.",
-                     StatusCommandLine);
-    outcome = readRaw(options);
-  } else {
-    TableSettings settings;
-    settings.file = options.dataFile;
-    settings.tabs = format == "tsv";
-    settings.decimalComma = options.decimalComma;
-    settings.belowLimit = options.belowLimit;
-    settings.elementColumn = options.elementColumn;
-    settings.columns = options.columns;
-    TableOutcome table = readTable(bytes, settings);
-    if (!table.data) return failure(std::move(table.error));
-    outcome.data = std::move(table.data);
-    if (options.designGiven)
-      if (auto complaint = designDisagrees(options, *outcome.data)) return failure(std::move(*complaint));
-    auto& elements = outcome.data->elements;
-    const auto wanted = static_cast<size_t>(options.design.elements);
-    if (wanted > elements.size())
-      return failure(fileFailure(options.dataFile, "--elements asks for " + std::to_string(wanted) +
-                                                       " elements, but the file holds " +
-                                                       std::to_string(elements.size())));
-    if (wanted > 0) elements.resize(wanted);
-  }
+  DataOutcome outcome = format == "raw" ? readRawDataSet(options) : readTableDataSet(options, bytes, format);
   if (!outcome.data) return outcome;
-
-  auto& elements = outcome.data->elements;
-  if (options.names.size() > elements.size())
-    return failure(fileFailure(options.dataFile, "--names gives " + std::to_string(options.names.size()) +
-                                                     " names, but the file holds " + std::to_string(elements.size()) +
-                                                     " elements"));
-  for (size_t e = 0; e < options.names.size(); ++e) elements[e].name = options.names[e];
-  outcome.status = StatusDone;
-  return outcome;
+  return withElementNames(options, std::move(outcome));
 }
 
 }  // namespace nestanova::summary
