@@ -108,8 +108,9 @@ std::string ratioText(double ratio) {
   return text;
 }
 
-void figuresTable(MarkupWriter& html, const SummaryReport& report) {
-  html.open("table", {{"class", "figures"}, {"id", "figures"}});
+/// The head of the figures table: a column per figure, k only with
+/// --coverage t.
+void figuresHead(MarkupWriter& html, const SummaryReport& report) {
   html.open("thead");
   html.open("tr");
   std::vector<std::string> heads = {"element", "method", "mean", "σ geochem", "σ sampling", "σ analysis",
@@ -120,49 +121,62 @@ void figuresTable(MarkupWriter& html, const SummaryReport& report) {
   for (const std::string& head : heads) html.leaf("th", {}, head);
   html.close();
   html.close();
+}
+
+/// The cell that says whether the robust and classical sigmas agree, or
+/// flags the levels where they do not, with their ratios.
+void agreementCell(MarkupWriter& html, const std::vector<Disagreement>& flags) {
+  html.open("td", {{"rowspan", "2"}});
+  if (flags.empty()) {
+    html.text("agree");
+  } else {
+    std::string levels, ratios;
+    for (const Disagreement& d : flags) {
+      levels += (levels.empty() ? "" : ", ") + d.level;
+      ratios += (ratios.empty() ? "" : "; ") + d.level + ": " + ratioText(d.ratio);
+    }
+    html.open("span", {{"class", "flag"}, {"title", ratios}});
+    html.text("outliers? " + levels);
+    html.close();
+  }
+  html.close();
+}
+
+/// The row of one method of `element`; the robust row, first, also names
+/// the element and holds the agreement of the two.
+void methodRow(MarkupWriter& html, const SummaryReport& report, const ElementReport& element, bool robust,
+               const std::vector<Disagreement>& flags) {
+  const auto disagrees = [&](std::string_view level) {
+    for (const Disagreement& d : flags)
+      if (d.level == level) return true;
+    return false;
+  };
+  const MethodSummary& m = robust ? element.robust : element.classical;
+  const std::string method = robust ? "robust" : "classical";
+  html.open("tr", {{"class", method}, {"data-element", std::to_string(element.element)}});
+  if (robust)
+    html.leaf("th", {{"rowspan", "2"}}, std::to_string(element.element) + (element.name.empty() ? "" : " " + element.name));
+  html.leaf("td", {}, method);
+  figureCell(html, m.mean, method + ".mean");
+  figureCell(html, m.sigmaGeochem, method + ".sigma.geochem", disagrees("geochem"));
+  figureCell(html, m.sigmaSampling, method + ".sigma.sampling", disagrees("sampling"));
+  figureCell(html, m.sigmaAnalysis, method + ".sigma.analysis", disagrees("analysis"));
+  figureCell(html, m.measurementSigma, method + ".measurement.sigma");
+  if (report.coverageFromFreedom) figureCell(html, m.coverage, method + ".measurement.k");
+  figureCell(html, m.expandedUncertainty, method + ".measurement.U");
+  figureCell(html, m.relativeUncertainty, method + ".measurement.U_percent");
+  boolCell(html, m.fitForPurpose, method + ".measurement.fit_for_purpose");
+  if (robust) agreementCell(html, flags);
+  html.close();
+}
+
+void figuresTable(MarkupWriter& html, const SummaryReport& report) {
+  html.open("table", {{"class", "figures"}, {"id", "figures"}});
+  figuresHead(html, report);
   html.open("tbody");
   for (const ElementReport& element : report.elements) {
     const std::vector<Disagreement> flags = disagreements(element);
-    const auto disagrees = [&](std::string_view level) {
-      for (const Disagreement& d : flags)
-        if (d.level == level) return true;
-      return false;
-    };
-    for (const bool robust : {true, false}) {
-      const MethodSummary& m = robust ? element.robust : element.classical;
-      const std::string method = robust ? "robust" : "classical";
-      html.open("tr", {{"class", method}, {"data-element", std::to_string(element.element)}});
-      if (robust)
-        html.leaf("th", {{"rowspan", "2"}},
-                  std::to_string(element.element) + (element.name.empty() ? "" : " " + element.name));
-      html.leaf("td", {}, method);
-      figureCell(html, m.mean, method + ".mean");
-      figureCell(html, m.sigmaGeochem, method + ".sigma.geochem", disagrees("geochem"));
-      figureCell(html, m.sigmaSampling, method + ".sigma.sampling", disagrees("sampling"));
-      figureCell(html, m.sigmaAnalysis, method + ".sigma.analysis", disagrees("analysis"));
-      figureCell(html, m.measurementSigma, method + ".measurement.sigma");
-      if (report.coverageFromFreedom) figureCell(html, m.coverage, method + ".measurement.k");
-      figureCell(html, m.expandedUncertainty, method + ".measurement.U");
-      figureCell(html, m.relativeUncertainty, method + ".measurement.U_percent");
-      boolCell(html, m.fitForPurpose, method + ".measurement.fit_for_purpose");
-      if (robust) {
-        html.open("td", {{"rowspan", "2"}});
-        if (flags.empty()) {
-          html.text("agree");
-        } else {
-          std::string levels, ratios;
-          for (const Disagreement& d : flags) {
-            levels += (levels.empty() ? "" : ", ") + d.level;
-            ratios += (ratios.empty() ? "" : "; ") + d.level + ": " + ratioText(d.ratio);
-          }
-          html.open("span", {{"class", "flag"}, {"title", ratios}});
-          html.text("outliers? " + levels);
-          html.close();
-        }
-        html.close();
-      }
-      html.close();
-    }
+    for (const bool robust : {true, false}) methodRow(html, report, element, robust, flags);
   }
   html.close();
   html.close();
