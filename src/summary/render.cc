@@ -194,8 +194,11 @@ std::string siteLabel(const ElementReport& element, int32_t site) {
 std::string shortest(float value) { return shortestText(value); }
 std::string shortest(double value) { return shortestText(value); }
 
-std::string renderCsv(const SummaryReport& report) {
-  std::string out;
+namespace {
+
+/// The header line's columns; the meets_target and log-scale ones only
+/// when the report has them.
+std::vector<std::string> csvHeader(const SummaryReport& report) {
   std::vector<std::string> header = {"element",         "name",          "method",          "mean",
                                      "sigma_geochem",   "sigma_sampling", "sigma_analysis", "sigma_total",
                                      "share_geochem",   "share_sampling", "share_analysis", "sigma_measurement",
@@ -219,69 +222,84 @@ std::string renderCsv(const SummaryReport& report) {
   header.push_back("sites");
   header.push_back("input");
   header.push_back("notes");
-  csvLine(out, header);
+  return header;
+}
 
-  for (const ElementReport& element : report.elements) {
-    for (const bool robust : {false, true}) {
-      const MethodSummary& m = robust ? element.robust : element.classical;
-      std::vector<std::string> fields = {std::to_string(element.element),
-                                         element.name,
-                                         robust ? "robust" : "classical",
-                                         orEmpty(m.mean),
-                                         orEmpty(m.sigmaGeochem),
-                                         orEmpty(m.sigmaSampling),
-                                         orEmpty(m.sigmaAnalysis),
-                                         orEmpty(m.totalSigma),
-                                         orEmpty(m.shareGeochem),
-                                         orEmpty(m.shareSampling),
-                                         orEmpty(m.shareAnalysis),
-                                         orEmpty(m.measurementSigma),
-                                         orEmpty(m.measurementShare),
-                                         orEmpty(m.coverage),
-                                         orEmpty(m.freedom),
-                                         orEmpty(m.expandedUncertainty),
-                                         orEmpty(m.relativeUncertainty),
-                                         orEmpty(m.fitForPurpose)};
-      const FitnessVerdict& verdict = robust ? element.robustFitness : element.classicalFitness;
-      fields.push_back(verdict.improveFirst ? levelName(*verdict.improveFirst) : "");
-      if (report.targetU) fields.push_back(orEmpty(verdict.meetsTarget));
-      for (const int64_t* count : {m.clipped ? &m.clipped->geochem : nullptr,
-                                   m.clipped ? &m.clipped->sampling : nullptr,
-                                   m.clipped ? &m.clipped->analysis : nullptr})
-        fields.push_back(count ? std::to_string(*count) : std::string());
-      if (report.logScale) {
-        const LogScaleFigures none;
-        const LogScaleFigures& f = m.logScale ? *m.logScale : none;
-        for (const auto* figure : {&f.factorSampling, &f.factorAnalysis, &f.factorMeasurement, &f.relativeSampling,
-                                   &f.relativeAnalysis, &f.relativeMeasurement})
-          fields.push_back(orEmpty(*figure));
-      }
-      if (robust) {
-        const bool have = element.intervals.has_value();
-        const BootstrapIntervals none;
-        const BootstrapIntervals& b = have ? *element.intervals : none;
-        fields.push_back(have ? shortest(BootstrapConfidence) : std::string());
-        intervalFields(fields, b.sigmaGeochem);
-        intervalFields(fields, b.sigmaSampling);
-        intervalFields(fields, b.sigmaAnalysis);
-        intervalFields(fields, b.totalSigma);
-        intervalFields(fields, b.measurementSigma);
-      } else {
-        const ClassicalIntervals& ci = m.intervals;
-        fields.push_back(shortest(report.confidence));
-        intervalFields(fields, ci.sigmaGeochem);
-        intervalFields(fields, ci.sigmaSampling);
-        intervalFields(fields, ci.sigmaAnalysis);
-        intervalFields(fields, Interval<double>{});
-        intervalFields(fields, ci.measurementSigma);
-      }
-      fields.push_back(joined(element.warnings));
-      fields.push_back(joined(element.sites));
-      fields.push_back(report.inputFormat);
-      fields.push_back(joined(allNotes(element, robust)));
-      csvLine(out, fields);
-    }
+/// The confidence and the intervals of a method: the bootstrap's for the
+/// robust one (empty without resamples), the classical ones (no total) else.
+void csvIntervalFields(std::vector<std::string>& fields, const SummaryReport& report, const ElementReport& element,
+                       bool robust) {
+  if (robust) {
+    const bool have = element.intervals.has_value();
+    const BootstrapIntervals none;
+    const BootstrapIntervals& b = have ? *element.intervals : none;
+    fields.push_back(have ? shortest(BootstrapConfidence) : std::string());
+    intervalFields(fields, b.sigmaGeochem);
+    intervalFields(fields, b.sigmaSampling);
+    intervalFields(fields, b.sigmaAnalysis);
+    intervalFields(fields, b.totalSigma);
+    intervalFields(fields, b.measurementSigma);
+  } else {
+    const ClassicalIntervals& ci = element.classical.intervals;
+    fields.push_back(shortest(report.confidence));
+    intervalFields(fields, ci.sigmaGeochem);
+    intervalFields(fields, ci.sigmaSampling);
+    intervalFields(fields, ci.sigmaAnalysis);
+    intervalFields(fields, Interval<double>{});
+    intervalFields(fields, ci.measurementSigma);
   }
+}
+
+/// The line of one method of `element`, in the columns of csvHeader.
+std::vector<std::string> csvFields(const SummaryReport& report, const ElementReport& element, bool robust) {
+  const MethodSummary& m = robust ? element.robust : element.classical;
+  std::vector<std::string> fields = {std::to_string(element.element),
+                                     element.name,
+                                     robust ? "robust" : "classical",
+                                     orEmpty(m.mean),
+                                     orEmpty(m.sigmaGeochem),
+                                     orEmpty(m.sigmaSampling),
+                                     orEmpty(m.sigmaAnalysis),
+                                     orEmpty(m.totalSigma),
+                                     orEmpty(m.shareGeochem),
+                                     orEmpty(m.shareSampling),
+                                     orEmpty(m.shareAnalysis),
+                                     orEmpty(m.measurementSigma),
+                                     orEmpty(m.measurementShare),
+                                     orEmpty(m.coverage),
+                                     orEmpty(m.freedom),
+                                     orEmpty(m.expandedUncertainty),
+                                     orEmpty(m.relativeUncertainty),
+                                     orEmpty(m.fitForPurpose)};
+  const FitnessVerdict& verdict = robust ? element.robustFitness : element.classicalFitness;
+  fields.push_back(verdict.improveFirst ? levelName(*verdict.improveFirst) : "");
+  if (report.targetU) fields.push_back(orEmpty(verdict.meetsTarget));
+  for (const int64_t* count : {m.clipped ? &m.clipped->geochem : nullptr,
+                               m.clipped ? &m.clipped->sampling : nullptr,
+                               m.clipped ? &m.clipped->analysis : nullptr})
+    fields.push_back(count ? std::to_string(*count) : std::string());
+  if (report.logScale) {
+    const LogScaleFigures none;
+    const LogScaleFigures& f = m.logScale ? *m.logScale : none;
+    for (const auto* figure : {&f.factorSampling, &f.factorAnalysis, &f.factorMeasurement, &f.relativeSampling,
+                               &f.relativeAnalysis, &f.relativeMeasurement})
+      fields.push_back(orEmpty(*figure));
+  }
+  csvIntervalFields(fields, report, element, robust);
+  fields.push_back(joined(element.warnings));
+  fields.push_back(joined(element.sites));
+  fields.push_back(report.inputFormat);
+  fields.push_back(joined(allNotes(element, robust)));
+  return fields;
+}
+
+}  // namespace
+
+std::string renderCsv(const SummaryReport& report) {
+  std::string out;
+  csvLine(out, csvHeader(report));
+  for (const ElementReport& element : report.elements)
+    for (const bool robust : {false, true}) csvLine(out, csvFields(report, element, robust));
   return out;
 }
 
