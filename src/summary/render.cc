@@ -351,108 +351,140 @@ std::string renderJson(const SummaryReport& report) {
   return out;
 }
 
-std::string renderTable(const SummaryReport& report) {
-  std::string out;
-  for (const ElementReport& element : report.elements) {
-    const MethodSummary& c = element.classical;
-    const MethodSummary& r = element.robust;
-    struct Row {
-      std::string label, classical, robust;
-    };
-    std::vector<Row> rows = {
-        {"mean", cell(c.mean), cell(r.mean)},
-        {"sigma geochem", cell(c.sigmaGeochem), cell(r.sigmaGeochem)},
-        {"sigma sampling", cell(c.sigmaSampling), cell(r.sigmaSampling)},
-        {"sigma analysis", cell(c.sigmaAnalysis), cell(r.sigmaAnalysis)},
-        {"sigma total", cell(c.totalSigma), cell(r.totalSigma)},
-        {"% geochem", cell(c.shareGeochem), cell(r.shareGeochem)},
-        {"% sampling", cell(c.shareSampling), cell(r.shareSampling)},
-        {"% analysis", cell(c.shareAnalysis), cell(r.shareAnalysis)},
-        {"sigma measurement", cell(c.measurementSigma), cell(r.measurementSigma)},
-        {"% measurement", cell(c.measurementShare), cell(r.measurementShare)},
-    };
-    if (report.coverageFromFreedom) {
-      rows.push_back({"k (t, " + percentText(report.confidence) + ")", cell(c.coverage), cell(r.coverage)});
-      rows.push_back({"degrees of freedom", cell(c.freedom), cell(r.freedom)});
-      rows.push_back({"U", cell(c.expandedUncertainty), cell(r.expandedUncertainty)});
-    } else {
-      rows.push_back({"U (K = " + shortest(report.coverage) + ")", cell(c.expandedUncertainty),
-                      cell(r.expandedUncertainty)});
-    }
-    rows.push_back({"U %", cell(c.relativeUncertainty), cell(r.relativeUncertainty)});
-    if (c.logScale && r.logScale) {
-      const LogScaleFigures &cl = *c.logScale, &rl = *r.logScale;
-      rows.push_back({"F_U sampling", cell(cl.factorSampling), cell(rl.factorSampling)});
-      rows.push_back({"F_U analysis", cell(cl.factorAnalysis), cell(rl.factorAnalysis)});
-      rows.push_back({"F_U measurement", cell(cl.factorMeasurement), cell(rl.factorMeasurement)});
-      rows.push_back({"u' % sampling", cell(cl.relativeSampling), cell(rl.relativeSampling)});
-      rows.push_back({"u' % analysis", cell(cl.relativeAnalysis), cell(rl.relativeAnalysis)});
-      rows.push_back({"u' % measurement", cell(cl.relativeMeasurement), cell(rl.relativeMeasurement)});
-    }
-    rows.push_back({"fit for purpose", cell(c.fitForPurpose), cell(r.fitForPurpose)});
-    if (r.clipped) {
-      rows.push_back({"clipped geochem", "", std::to_string(r.clipped->geochem)});
-      rows.push_back({"clipped sampling", "", std::to_string(r.clipped->sampling)});
-      rows.push_back({"clipped analysis", "", std::to_string(r.clipped->analysis)});
-    }
-    {
-      // Classical intervals at the chosen confidence beside the bootstrap's
-      // 95 % ones; the label names both confidences when they differ.
-      const bool same = !element.intervals || report.confidence == BootstrapConfidence;
-      const std::string label = same ? percentText(report.confidence) + " sigma "
-                                     : percentText(report.confidence) + " | " + percentText(BootstrapConfidence) +
-                                           " sigma ";
-      const BootstrapIntervals none;
-      const BootstrapIntervals& b = element.intervals ? *element.intervals : none;
-      const auto bootstrapped = [&](std::string text) { return element.intervals ? text : std::string(); };
-      const ClassicalIntervals& ci = c.intervals;
-      rows.push_back({label + "geochem", intervalCell(ci.sigmaGeochem), bootstrapped(intervalCell(b.sigmaGeochem))});
-      rows.push_back(
-          {label + "sampling", intervalCell(ci.sigmaSampling), bootstrapped(intervalCell(b.sigmaSampling))});
-      rows.push_back(
-          {label + "analysis", intervalCell(ci.sigmaAnalysis), bootstrapped(intervalCell(b.sigmaAnalysis))});
-      if (element.intervals) rows.push_back({label + "total", "", intervalCell(b.totalSigma)});
-      rows.push_back({label + "measurement", intervalCell(ci.measurementSigma),
-                      bootstrapped(intervalCell(b.measurementSigma))});
-    }
-    size_t labelWidth = 0, classicalWidth = std::string_view("classical").size(),
-           robustWidth = std::string_view("robust").size();
-    for (const Row& row : rows) {
-      labelWidth = std::max(labelWidth, row.label.size());
-      classicalWidth = std::max(classicalWidth, row.classical.size());
-      robustWidth = std::max(robustWidth, row.robust.size());
-    }
+namespace {
 
-    out += "element " + std::to_string(element.element) + (element.name.empty() ? "" : " (" + element.name + ")") +
-           "\n";
-    out += padRight("", labelWidth) + "  " + padLeft("classical", classicalWidth) + "  " +
-           padLeft("robust", robustWidth) + "\n";
-    for (const Row& row : rows) {
-      std::string line = padRight(row.label, labelWidth) + "  " + padLeft(row.classical, classicalWidth) + "  " +
-                         padLeft(row.robust, robustWidth);
-      line.erase(line.find_last_not_of(' ') + 1);
-      out += line + "\n";
-    }
-    for (const bool robust : {false, true}) {
-      for (const std::string& note : allNotes(element, robust))
-        out += std::string("note, ") + (robust ? "robust" : "classical") + ": " + note + "\n";
-    }
-    std::vector<std::string> sites;
-    for (const std::string& site : element.sites) sites.push_back(printable(site));
-    out += "sites: " + joined(sites, ", ") + "\n";
-    if (report.outliers) {
-      if (element.downWeighted.empty()) out += "down-weighted: none\n";
-      for (const DownWeightedValue& v : element.downWeighted) {
-        std::string place = "site " + printable(siteLabel(element, v.site));
-        if (v.sample > 0) place += ", sample " + std::to_string(v.sample);
-        if (v.analysis > 0) place += ", analysis " + std::to_string(v.analysis);
-        out += std::string("down-weighted, ") + levelName(v.level) + ": " + place + ": " + shortest(v.value) +
-               ", residual " + forPeople(v.residual) + " robust sigmas\n";
-      }
-    }
-    out += "\n";
+/// A line of an element's table: a figure and its value by each method.
+struct TableRow {
+  std::string label, classical, robust;
+};
+
+/// The uncertainty rows: k and the degrees of freedom with --coverage t,
+/// U, U %, and the factors F_U and u' % with --log.
+void uncertaintyRows(std::vector<TableRow>& rows, const SummaryReport& report, const MethodSummary& c,
+                     const MethodSummary& r) {
+  if (report.coverageFromFreedom) {
+    rows.push_back({"k (t, " + percentText(report.confidence) + ")", cell(c.coverage), cell(r.coverage)});
+    rows.push_back({"degrees of freedom", cell(c.freedom), cell(r.freedom)});
+    rows.push_back({"U", cell(c.expandedUncertainty), cell(r.expandedUncertainty)});
+  } else {
+    rows.push_back({"U (K = " + shortest(report.coverage) + ")", cell(c.expandedUncertainty),
+                    cell(r.expandedUncertainty)});
   }
-  // The verdict of every element, by the robust figures where they exist.
+  rows.push_back({"U %", cell(c.relativeUncertainty), cell(r.relativeUncertainty)});
+  if (c.logScale && r.logScale) {
+    const LogScaleFigures &cl = *c.logScale, &rl = *r.logScale;
+    rows.push_back({"F_U sampling", cell(cl.factorSampling), cell(rl.factorSampling)});
+    rows.push_back({"F_U analysis", cell(cl.factorAnalysis), cell(rl.factorAnalysis)});
+    rows.push_back({"F_U measurement", cell(cl.factorMeasurement), cell(rl.factorMeasurement)});
+    rows.push_back({"u' % sampling", cell(cl.relativeSampling), cell(rl.relativeSampling)});
+    rows.push_back({"u' % analysis", cell(cl.relativeAnalysis), cell(rl.relativeAnalysis)});
+    rows.push_back({"u' % measurement", cell(cl.relativeMeasurement), cell(rl.relativeMeasurement)});
+  }
+}
+
+/// The interval rows: the classical intervals at the chosen confidence
+/// beside the bootstrap's 95 % ones; the label names both confidences when
+/// they differ.
+void intervalRows(std::vector<TableRow>& rows, const SummaryReport& report, const ElementReport& element) {
+  const bool same = !element.intervals || report.confidence == BootstrapConfidence;
+  const std::string label = same ? percentText(report.confidence) + " sigma "
+                                 : percentText(report.confidence) + " | " + percentText(BootstrapConfidence) +
+                                       " sigma ";
+  const BootstrapIntervals none;
+  const BootstrapIntervals& b = element.intervals ? *element.intervals : none;
+  const auto bootstrapped = [&](std::string text) { return element.intervals ? text : std::string(); };
+  const ClassicalIntervals& ci = element.classical.intervals;
+  rows.push_back({label + "geochem", intervalCell(ci.sigmaGeochem), bootstrapped(intervalCell(b.sigmaGeochem))});
+  rows.push_back({label + "sampling", intervalCell(ci.sigmaSampling), bootstrapped(intervalCell(b.sigmaSampling))});
+  rows.push_back({label + "analysis", intervalCell(ci.sigmaAnalysis), bootstrapped(intervalCell(b.sigmaAnalysis))});
+  if (element.intervals) rows.push_back({label + "total", "", intervalCell(b.totalSigma)});
+  rows.push_back(
+      {label + "measurement", intervalCell(ci.measurementSigma), bootstrapped(intervalCell(b.measurementSigma))});
+}
+
+/// Every row of `element`'s table, in order.
+std::vector<TableRow> tableRows(const SummaryReport& report, const ElementReport& element) {
+  const MethodSummary& c = element.classical;
+  const MethodSummary& r = element.robust;
+  std::vector<TableRow> rows = {
+      {"mean", cell(c.mean), cell(r.mean)},
+      {"sigma geochem", cell(c.sigmaGeochem), cell(r.sigmaGeochem)},
+      {"sigma sampling", cell(c.sigmaSampling), cell(r.sigmaSampling)},
+      {"sigma analysis", cell(c.sigmaAnalysis), cell(r.sigmaAnalysis)},
+      {"sigma total", cell(c.totalSigma), cell(r.totalSigma)},
+      {"% geochem", cell(c.shareGeochem), cell(r.shareGeochem)},
+      {"% sampling", cell(c.shareSampling), cell(r.shareSampling)},
+      {"% analysis", cell(c.shareAnalysis), cell(r.shareAnalysis)},
+      {"sigma measurement", cell(c.measurementSigma), cell(r.measurementSigma)},
+      {"% measurement", cell(c.measurementShare), cell(r.measurementShare)},
+  };
+  uncertaintyRows(rows, report, c, r);
+  rows.push_back({"fit for purpose", cell(c.fitForPurpose), cell(r.fitForPurpose)});
+  if (r.clipped) {
+    rows.push_back({"clipped geochem", "", std::to_string(r.clipped->geochem)});
+    rows.push_back({"clipped sampling", "", std::to_string(r.clipped->sampling)});
+    rows.push_back({"clipped analysis", "", std::to_string(r.clipped->analysis)});
+  }
+  intervalRows(rows, report, element);
+  return rows;
+}
+
+/// `rows` under a head of the two methods, in columns as wide as their
+/// widest entry, each line without trailing blanks.
+std::string tableText(const std::vector<TableRow>& rows) {
+  size_t labelWidth = 0, classicalWidth = std::string_view("classical").size(),
+         robustWidth = std::string_view("robust").size();
+  for (const TableRow& row : rows) {
+    labelWidth = std::max(labelWidth, row.label.size());
+    classicalWidth = std::max(classicalWidth, row.classical.size());
+    robustWidth = std::max(robustWidth, row.robust.size());
+  }
+  std::string out = padRight("", labelWidth) + "  " + padLeft("classical", classicalWidth) + "  " +
+                    padLeft("robust", robustWidth) + "\n";
+  for (const TableRow& row : rows) {
+    std::string line = padRight(row.label, labelWidth) + "  " + padLeft(row.classical, classicalWidth) + "  " +
+                       padLeft(row.robust, robustWidth);
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  return out;
+}
+
+/// The down-weighted values of `element` with their place and residual.
+std::string downWeightedText(const ElementReport& element) {
+  std::string out;
+  if (element.downWeighted.empty()) out += "down-weighted: none\n";
+  for (const DownWeightedValue& v : element.downWeighted) {
+    std::string place = "site " + printable(siteLabel(element, v.site));
+    if (v.sample > 0) place += ", sample " + std::to_string(v.sample);
+    if (v.analysis > 0) place += ", analysis " + std::to_string(v.analysis);
+    out += std::string("down-weighted, ") + levelName(v.level) + ": " + place + ": " + shortest(v.value) +
+           ", residual " + forPeople(v.residual) + " robust sigmas\n";
+  }
+  return out;
+}
+
+/// The block of one element: its table, notes, sites and, with
+/// --outliers, its down-weighted values.
+std::string elementBlock(const SummaryReport& report, const ElementReport& element) {
+  std::string out =
+      "element " + std::to_string(element.element) + (element.name.empty() ? "" : " (" + element.name + ")") + "\n";
+  out += tableText(tableRows(report, element));
+  for (const bool robust : {false, true}) {
+    for (const std::string& note : allNotes(element, robust))
+      out += std::string("note, ") + (robust ? "robust" : "classical") + ": " + note + "\n";
+  }
+  std::vector<std::string> sites;
+  for (const std::string& site : element.sites) sites.push_back(printable(site));
+  out += "sites: " + joined(sites, ", ") + "\n";
+  if (report.outliers) out += downWeightedText(element);
+  return out + "\n";
+}
+
+/// The verdict of every element, by the robust figures where they exist,
+/// with its warnings.
+std::string verdictLines(const SummaryReport& report) {
+  std::string out;
   for (const ElementReport& element : report.elements) {
     const bool robust = element.robustFitness.fit.has_value() || !element.classicalFitness.fit.has_value();
     const FitnessVerdict& verdict = robust ? element.robustFitness : element.classicalFitness;
@@ -460,6 +492,15 @@ std::string renderTable(const SummaryReport& report) {
            ", " + (robust ? "robust" : "classical") + ": " + verdict.reason + "\n";
     for (const std::string& warning : element.warnings) out += "  warning: " + warning + "\n";
   }
+  return out;
+}
+
+}  // namespace
+
+std::string renderTable(const SummaryReport& report) {
+  std::string out;
+  for (const ElementReport& element : report.elements) out += elementBlock(report, element);
+  out += verdictLines(report);
   out += "input: " + report.file + " (" + report.inputFormat + ")\n";
   for (const std::string& warning : report.warnings) out += "warning: " + warning + "\n";
   return out;
