@@ -205,6 +205,97 @@ std::optional<std::string> reportOptionsConflict(const SummaryOptions& options) 
   return std::nullopt;
 }
 
+// --- the design, the output format and the resampling
+
+/// Takes --design, --elements or --names; the complaint when its value is wrong.
+std::optional<std::string> designOption(std::string_view name, std::string_view value, SummaryOptions& options) {
+  if (name == "--design") {
+    const auto design = parseDesign(value);
+    if (!design) return "--design needs SITESxSAMPLESxANALYSES, each at least 1, not " + quoted(value);
+    options.design.sites = design->sites;
+    options.design.samples = design->samples;
+    options.design.analyses = design->analyses;
+    options.designGiven = true;
+  } else if (name == "--elements") {
+    const auto n = wholeNumber<int32_t>(value);
+    if (!n || *n < 1) return "--elements needs a whole number of at least 1, not " + quoted(value);
+    options.design.elements = *n;
+  } else {  // --names
+    auto names = parseNames(value);
+    if (!names) return "--names needs names separated by commas, none of them empty, not " + quoted(value);
+    options.names = std::move(*names);
+  }
+  return std::nullopt;
+}
+
+/// Takes --format; the complaint when its value is wrong.
+std::optional<std::string> formatOption(std::string_view value, SummaryOptions& options) {
+  if (value == "csv") options.format = OutputFormat::csv;
+  else if (value == "json") options.format = OutputFormat::json;
+  else if (value == "table") options.format = OutputFormat::table;
+  else if (value == "html") options.format = OutputFormat::html;
+  else if (value == "svg") options.format = OutputFormat::svg;
+  else return "--format needs csv, json, table, html or svg, not " + quoted(value);
+  return std::nullopt;
+}
+
+/// Takes --bootstrap, --threads or --seed (then `seedGiven`); the complaint
+/// when its value is wrong.
+std::optional<std::string> resamplingOption(std::string_view name, std::string_view value, SummaryOptions& options,
+                                            bool& seedGiven) {
+  if (name == "--bootstrap") {
+    const auto n = wholeNumber<int32_t>(value);
+    if (!n || *n < 1 || *n > MaxResamples) return "--bootstrap needs a whole number from 1 to 1000000, not " + quoted(value);
+    options.resamples = *n;
+  } else if (name == "--threads") {
+    const auto n = wholeNumber<int32_t>(value);
+    if (!n || *n < 1 || *n > MaxThreads)
+      return "--threads needs a whole number from 1 to " + std::to_string(MaxThreads) + ", not " + quoted(value);
+    options.threads = *n;
+  } else {  // --seed
+    const auto seed = wholeNumber<uint64_t>(value);
+    if (!seed) return "--seed needs a whole number from 0 to 18446744073709551615, not " + quoted(value);
+    options.seed = *seed;
+    seedGiven = true;
+  }
+  return std::nullopt;
+}
+
+/// Whether `name` is an option of nestanova-summary.
+bool isKnownOption(std::string_view name) {
+  return isInputOption(name) || isUncertaintyOption(name) || isReportOption(name) || name == "--design" ||
+         name == "--elements" || name == "--names" || name == "--format" || name == "--bootstrap" ||
+         name == "--seed" || name == "--threads";
+}
+
+/// Takes the known option `name` with its `value`; the complaint when the
+/// value is wrong.
+std::optional<std::string> takeOption(std::string_view name, std::string_view value, SummaryOptions& options,
+                                      bool& seedGiven) {
+  if (isInputOption(name)) return inputOption(name, value, options);
+  if (isUncertaintyOption(name)) return uncertaintyOption(name, value, options);
+  if (isReportOption(name)) return reportOption(name, value, options);
+  if (name == "--design" || name == "--elements" || name == "--names") return designOption(name, value, options);
+  if (name == "--format") return formatOption(value, options);
+  return resamplingOption(name, value, options, seedGiven);
+}
+
+/// The complaint about the whole command line once every option is taken:
+/// options that do not fit together, and not exactly one data file.
+std::optional<std::string> commandLineConflict(const SummaryOptions& options, bool seedGiven,
+                                               const std::vector<std::string_view>& files) {
+  if (auto conflict = inputOptionsConflict(options)) return conflict;
+  if (!options.designGiven && options.input == InputFormat::raw) return std::string(DesignRequired);
+  if (seedGiven && options.resamples == 0) return std::string("--seed needs --bootstrap");
+  if (files.empty()) return std::string("no data file given");
+  if (files.size() > 1) return "only one data file may be given, not " + quoted(files[1]) + " as well";
+  if (files.front().empty()) return std::string("the data file name is empty");
+  if (options.design.elements > 0 && options.names.size() > static_cast<size_t>(options.design.elements))
+    return "--names gives " + std::to_string(options.names.size()) + " names for " +
+           std::to_string(options.design.elements) + " elements";
+  return reportOptionsConflict(options);
+}
+
 // ------------------------------------------------------------------------------
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -226,7 +317,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
   }
 
   SummaryOptions options;
-  bool designGiven = false, seedGiven = false;
+  bool seedGiven = false;
   std::vector<std::string_view> files;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -245,10 +336,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       name = arg.substr(0, eq);
       inlineValue = arg.substr(eq + 1);
     }
-    const bool known = isInputOption(name) || isUncertaintyOption(name) || isReportOption(name) ||
-                       name == "--design" || name == "--elements" || name == "--names" || name == "--format" ||
-                       name == "--bootstrap" || name == "--seed" || name == "--threads";
-    if (!known) return failed("unknown option " + quoted(name));
+    if (!isKnownOption(name)) return failed("unknown option " + quoted(name));
     std::string_view value;
     if (takesNoValue(name) || isOneOf(name, UncertaintyFlags)) {
       if (inlineValue) return failed(std::string(name) + " takes no value");
@@ -259,65 +347,9 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
     } else {
       return failed(std::string(name) + " needs a value");
     }
-
-    if (isInputOption(name)) {
-      if (auto complaint = inputOption(name, value, options)) return failed(std::move(*complaint));
-    } else if (isUncertaintyOption(name)) {
-      if (auto complaint = uncertaintyOption(name, value, options)) return failed(std::move(*complaint));
-    } else if (isReportOption(name)) {
-      if (auto complaint = reportOption(name, value, options)) return failed(std::move(*complaint));
-    } else if (name == "--design") {
-      const auto design = parseDesign(value);
-      if (!design) return failed("--design needs SITESxSAMPLESxANALYSES, each at least 1, not " + quoted(value));
-      options.design.sites = design->sites;
-      options.design.samples = design->samples;
-      options.design.analyses = design->analyses;
-      designGiven = true;
-    } else if (name == "--elements") {
-      const auto n = wholeNumber<int32_t>(value);
-      if (!n || *n < 1) return failed("--elements needs a whole number of at least 1, not " + quoted(value));
-      options.design.elements = *n;
-    } else if (name == "--names") {
-      auto names = parseNames(value);
-      if (!names) return failed("--names needs names separated by commas, none of them empty, not " + quoted(value));
-      options.names = std::move(*names);
-    } else if (name == "--format") {
-      if (value == "csv") options.format = OutputFormat::csv;
-      else if (value == "json") options.format = OutputFormat::json;
-      else if (value == "table") options.format = OutputFormat::table;
-      else if (value == "html") options.format = OutputFormat::html;
-      else if (value == "svg") options.format = OutputFormat::svg;
-      else return failed("--format needs csv, json, table, html or svg, not " + quoted(value));
-    } else if (name == "--bootstrap") {
-      const auto n = wholeNumber<int32_t>(value);
-      if (!n || *n < 1 || *n > MaxResamples)
-        return failed("--bootstrap needs a whole number from 1 to 1000000, not " + quoted(value));
-      options.resamples = *n;
-    } else if (name == "--threads") {
-      const auto n = wholeNumber<int32_t>(value);
-      if (!n || *n < 1 || *n > MaxThreads)
-        return failed("--threads needs a whole number from 1 to " + std::to_string(MaxThreads) + ", not " +
-                      quoted(value));
-      options.threads = *n;
-    } else {  // --seed
-      const auto seed = wholeNumber<uint64_t>(value);
-      if (!seed) return failed("--seed needs a whole number from 0 to 18446744073709551615, not " + quoted(value));
-      options.seed = *seed;
-      seedGiven = true;
-    }
+    if (auto complaint = takeOption(name, value, options, seedGiven)) return failed(std::move(*complaint));
   }
-
-  options.designGiven = designGiven;
-  if (auto conflict = inputOptionsConflict(options)) return failed(std::move(*conflict));
-  if (!designGiven && options.input == InputFormat::raw) return failed(std::string(DesignRequired));
-  if (seedGiven && options.resamples == 0) return failed("--seed needs --bootstrap");
-  if (files.empty()) return failed("no data file given");
-  if (files.size() > 1) return failed("only one data file may be given, not " + quoted(files[1]) + " as well");
-  if (files.front().empty()) return failed("the data file name is empty");
-  if (options.design.elements > 0 && options.names.size() > static_cast<size_t>(options.design.elements))
-    return failed("--names gives " + std::to_string(options.names.size()) + " names for " +
-                  std::to_string(options.design.elements) + " elements");
-  if (auto conflict = reportOptionsConflict(options)) return failed(std::move(*conflict));
+  if (auto conflict = commandLineConflict(options, seedGiven, files)) return failed(std::move(*conflict));
   options.dataFile = std::string(files.front());
   return {ParsedCommandLine::Action::run, std::move(options), {}};
 }
