@@ -331,8 +331,10 @@ std::string tooManyFields(const Row& row, size_t header, char delimiter) {
   return what;
 }
 
-bool readWide(TableBuilder& b, const std::vector<Row>& rows, const TableSettings& settings, char delimiter) {
-  const Row& header = rows.front();
+/// What the header of the wide layout names: the cell columns, the site
+/// label and element columns, whether the cells name their element, and
+/// the design the cells make.
+struct WideHeader {
   struct Column {
     size_t field;
     CellColumn cell;
@@ -340,85 +342,109 @@ bool readWide(TableBuilder& b, const std::vector<Row>& rows, const TableSettings
   std::vector<Column> cells;
   std::optional<size_t> labelColumn, elementColumn;
   bool prefixed = false, plain = false;
-  std::map<std::tuple<std::string, int32_t, int32_t>, const Field*> seen;
   int32_t samples = 0, analyses = 0;
+};
+
+/// The columns of `header` in `h`: the --element-column, the cells, the
+/// first other column as the site label; any further column is not read,
+/// with a warning. False when a cell column is there twice.
+bool readWideHeader(TableBuilder& b, const Row& header, const TableSettings& settings, WideHeader& h) {
+  std::map<std::tuple<std::string, int32_t, int32_t>, const Field*> seen;
   for (size_t f = 0; f < header.fields.size(); ++f) {
     const Field& field = header.fields[f];
     const std::string_view name = trimBlanks(field.text);
     if (!settings.elementColumn.empty() && lower(name) == lower(settings.elementColumn)) {
-      elementColumn = f;
+      h.elementColumn = f;
     } else if (const auto cell = cellColumn(name)) {
       const auto key = std::make_tuple(cell->element, cell->sample, cell->analysis);
       if (const auto dup = seen.find(key); dup != seen.end())
         return b.fail(field, "the column '" + printable(name) + "' is there twice (first at column " +
                                  std::to_string(dup->second->column) + ")");
       seen[key] = &field;
-      (cell->element.empty() ? plain : prefixed) = true;
-      samples = std::max(samples, cell->sample);
-      analyses = std::max(analyses, cell->analysis);
-      cells.push_back({f, *cell});
-    } else if (!labelColumn) {
-      labelColumn = f;
+      (cell->element.empty() ? h.plain : h.prefixed) = true;
+      h.samples = std::max(h.samples, cell->sample);
+      h.analyses = std::max(h.analyses, cell->analysis);
+      h.cells.push_back({f, *cell});
+    } else if (!h.labelColumn) {
+      h.labelColumn = f;
     } else {
       b.data.warnings.push_back(b.at(field, "the column '" + printable(name) +
                                                 "' is neither a site label nor a cell such as S1A2, and is not read"));
     }
   }
-  if (cells.empty())
+  return true;
+}
+
+/// Whether the columns `h` of `header` make a table: some cells, the
+/// --element-column when given, one way of naming the elements, and a
+/// design that can be held. False, with the failure, when not.
+bool wideHeaderFits(TableBuilder& b, const Row& header, const TableSettings& settings, const WideHeader& h) {
+  if (h.cells.empty())
     return b.fail(header.fields.front(),
                   "the header names no cells (S1A1, S1A2, ... or Cu.S1A1, ...) and not the columns site, sample, "
                   "analysis and value of one value per row");
-  if (!settings.elementColumn.empty() && !elementColumn)
+  if (!settings.elementColumn.empty() && !h.elementColumn)
     return b.fail(header.fields.front(), "the header has no column '" + printable(settings.elementColumn) +
                                              "' that --element-column names");
-  if (prefixed && (plain || elementColumn))
-    return b.fail(header.fields.front(), plain ? "some cell columns name their element (Cu.S1A1) and some do not"
-                                               : "the cell columns name their element (Cu.S1A1) and --element-column "
-                                                 "names a column of elements as well");
-  if (int64_t{samples} * analyses > std::numeric_limits<int32_t>::max())
+  if (h.prefixed && (h.plain || h.elementColumn))
+    return b.fail(header.fields.front(), h.plain ? "some cell columns name their element (Cu.S1A1) and some do not"
+                                                 : "the cell columns name their element (Cu.S1A1) and --element-column "
+                                                   "names a column of elements as well");
+  if (int64_t{h.samples} * h.analyses > std::numeric_limits<int32_t>::max())
     return b.fail(header.fields.front(), "the header names more cells per site than can be held");
-  b.data.samples = samples;
-  b.data.analyses = analyses;
-  const size_t perSite = b.data.cellsPerSite();
+  return true;
+}
 
-  // The elements in the order of the header, for the prefixed layout.
-  for (const Column& c : cells)
-    if (!c.cell.element.empty()) b.element(c.cell.element);
-
-  for (size_t r = 1; r < rows.size(); ++r) {
-    const Row& row = rows[r];
-    if (row.fields.size() > header.fields.size())
-      return b.fail(row.fields[header.fields.size()], tooManyFields(row, header.fields.size(), delimiter));
-    std::string elementName;
-    if (elementColumn) {
-      if (*elementColumn >= row.fields.size() || trimBlanks(row.fields[*elementColumn].text).empty())
-        return b.fail(row.fields.front(), "the element name is empty");
-      elementName = std::string(trimBlanks(row.fields[*elementColumn].text));
-    }
-    // Without a label column the sites are numbered in row order.
-    std::string label = std::to_string(r);
-    // The site of each element that this row names, made once per row.
-    std::vector<std::pair<size_t, SiteData*>> sites;
-    for (const Column& c : cells) {
-      const size_t e = b.element(prefixed ? c.cell.element : elementName);
-      auto found = std::find_if(sites.begin(), sites.end(), [e](const auto& s) { return s.first == e; });
-      if (found == sites.end()) {
-        if (labelColumn && !siteLabel(b, row, *labelColumn, b.elementLabel(e), label)) return false;
-        bool isNew = false;
-        SiteData* site = b.site(e, label, perSite, isNew, row.fields.front());
-        if (site == nullptr) return false;
-        if (!isNew)
-          return b.fail(row.fields[labelColumn ? *labelColumn : 0],
-                        "element " + b.elementLabel(e) + ": the site '" + printable(label) + "' is there twice");
-        found = sites.insert(sites.end(), {e, site});
-      }
-      if (c.field >= row.fields.size()) continue;  // a short row: its last cells are missing
-      const CellPlace place{&row.fields[c.field], e, &found->second->label, c.cell.sample - 1, c.cell.analysis - 1};
-      CellValue value;
-      if (!b.judge(place, value)) return false;
-      b.store(e, *found->second, b.data.cellIndex(place.sample, place.analysis), place, value);
-    }
+/// Row `r` of the wide layout: a site of each element it names, with its
+/// cells. False, with the failure, when the row is wrong.
+bool readWideRow(TableBuilder& b, const Row& row, size_t r, size_t headerFields, const WideHeader& h,
+                 char delimiter) {
+  if (row.fields.size() > headerFields)
+    return b.fail(row.fields[headerFields], tooManyFields(row, headerFields, delimiter));
+  std::string elementName;
+  if (h.elementColumn) {
+    if (*h.elementColumn >= row.fields.size() || trimBlanks(row.fields[*h.elementColumn].text).empty())
+      return b.fail(row.fields.front(), "the element name is empty");
+    elementName = std::string(trimBlanks(row.fields[*h.elementColumn].text));
   }
+  const size_t perSite = b.data.cellsPerSite();
+  // Without a label column the sites are numbered in row order.
+  std::string label = std::to_string(r);
+  // The site of each element that this row names, made once per row.
+  std::vector<std::pair<size_t, SiteData*>> sites;
+  for (const WideHeader::Column& c : h.cells) {
+    const size_t e = b.element(h.prefixed ? c.cell.element : elementName);
+    auto found = std::find_if(sites.begin(), sites.end(), [e](const auto& s) { return s.first == e; });
+    if (found == sites.end()) {
+      if (h.labelColumn && !siteLabel(b, row, *h.labelColumn, b.elementLabel(e), label)) return false;
+      bool isNew = false;
+      SiteData* site = b.site(e, label, perSite, isNew, row.fields.front());
+      if (site == nullptr) return false;
+      if (!isNew)
+        return b.fail(row.fields[h.labelColumn ? *h.labelColumn : 0],
+                      "element " + b.elementLabel(e) + ": the site '" + printable(label) + "' is there twice");
+      found = sites.insert(sites.end(), {e, site});
+    }
+    if (c.field >= row.fields.size()) continue;  // a short row: its last cells are missing
+    const CellPlace place{&row.fields[c.field], e, &found->second->label, c.cell.sample - 1, c.cell.analysis - 1};
+    CellValue value;
+    if (!b.judge(place, value)) return false;
+    b.store(e, *found->second, b.data.cellIndex(place.sample, place.analysis), place, value);
+  }
+  return true;
+}
+
+bool readWide(TableBuilder& b, const std::vector<Row>& rows, const TableSettings& settings, char delimiter) {
+  const Row& header = rows.front();
+  WideHeader h;
+  if (!readWideHeader(b, header, settings, h) || !wideHeaderFits(b, header, settings, h)) return false;
+  b.data.samples = h.samples;
+  b.data.analyses = h.analyses;
+  // The elements in the order of the header, for the prefixed layout.
+  for (const WideHeader::Column& c : h.cells)
+    if (!c.cell.element.empty()) b.element(c.cell.element);
+  for (size_t r = 1; r < rows.size(); ++r)
+    if (!readWideRow(b, rows[r], r, header.fields.size(), h, delimiter)) return false;
   return true;
 }
 
