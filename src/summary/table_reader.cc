@@ -448,19 +448,21 @@ bool readWide(TableBuilder& b, const std::vector<Row>& rows, const TableSettings
   return true;
 }
 
-bool readLong(TableBuilder& b, const std::vector<Row>& rows, const TableSettings& settings, char delimiter) {
-  const Row& header = rows.front();
-  const LongColumns& names = settings.columns;
-  struct Role {
-    const char* role;
-    std::string name;
-    std::optional<size_t> field;
-  } roles[] = {{"element", names.element, {}},
-               {"site", names.site, {}},
-               {"sample", names.sample, {}},
-               {"analysis", names.analysis, {}},
-               {"value", names.value, {}}};
-  for (Role& role : roles) {
+/// A column of the long layout: its role, the name --columns gives it
+/// (empty: the role's own name) and where the header has it.
+struct LongRole {
+  const char* role;
+  std::string name;
+  std::optional<size_t> field;
+};
+/// The roles element, site, sample, analysis and value, in this order.
+using LongRoles = LongRole[5];
+
+/// Where `header` has each of `roles`, the first column of its name; only
+/// the element may be missing, when --columns does not name it. False, with
+/// the failure, when a role is missing.
+bool findLongRoles(TableBuilder& b, const Row& header, LongRoles& roles) {
+  for (LongRole& role : roles) {
     const std::string wanted = lower(role.name.empty() ? role.role : role.name);
     for (size_t f = 0; f < header.fields.size(); ++f)
       if (lower(trimBlanks(header.fields[f].text)) == wanted && !role.field) role.field = f;
@@ -469,20 +471,28 @@ bool readLong(TableBuilder& b, const std::vector<Row>& rows, const TableSettings
       return b.fail(header.fields.front(), "the header has no column '" + printable(wanted) + "' for the " +
                                                role.role + (role.name.empty() ? " (map it with --columns)" : ""));
   }
-  const auto& [element, site, sample, analysis, value] = roles;
+  return true;
+}
 
-  // First the design: the largest sample and analysis of any row.
-  struct Entry {
-    const Row* row;
-    int32_t sample, analysis;
-  };
-  std::vector<Entry> entries;
+/// A row of the long layout with its sample and analysis (1-based).
+struct LongEntry {
+  const Row* row;
+  int32_t sample, analysis;
+};
+
+/// The first pass: every row with its sample and analysis in `entries`,
+/// and the design, the largest sample and analysis of any row, in `b`.
+/// False, with the failure, when a row is wrong.
+bool longEntries(TableBuilder& b, const std::vector<Row>& rows, const LongRoles& roles, char delimiter,
+                 std::vector<LongEntry>& entries) {
+  const Row& header = rows.front();
+  const auto& [element, site, sample, analysis, value] = roles;
   int32_t samples = 0, analyses = 0;
   for (size_t r = 1; r < rows.size(); ++r) {
     const Row& row = rows[r];
     if (row.fields.size() > header.fields.size())
       return b.fail(row.fields[header.fields.size()], tooManyFields(row, header.fields.size(), delimiter));
-    Entry entry{&row, 0, 0};
+    LongEntry entry{&row, 0, 0};
     for (const auto* role : {&sample, &analysis}) {
       const size_t f = *role->field;
       const Field& field = f < row.fields.size() ? row.fields[f] : row.fields.back();
@@ -502,9 +512,15 @@ bool readLong(TableBuilder& b, const std::vector<Row>& rows, const TableSettings
     return b.fail(header.fields.front(), "the rows name more cells per site than can be held");
   b.data.samples = samples;
   b.data.analyses = analyses;
+  return true;
+}
 
+/// The second pass: the value of each entry in its element's site. False,
+/// with the failure, when a value is wrong or a cell has two.
+bool storeLongEntries(TableBuilder& b, const std::vector<LongEntry>& entries, const LongRoles& roles) {
+  const auto& [element, site, sample, analysis, value] = roles;
   std::map<std::tuple<size_t, std::string, size_t>, int> firstLine;
-  for (const Entry& entry : entries) {
+  for (const LongEntry& entry : entries) {
     const Row& row = *entry.row;
     std::string name;
     if (element.field) {
@@ -530,6 +546,19 @@ bool readLong(TableBuilder& b, const std::vector<Row>& rows, const TableSettings
     b.store(e, *s, cell, place, v);
   }
   return true;
+}
+
+bool readLong(TableBuilder& b, const std::vector<Row>& rows, const TableSettings& settings, char delimiter) {
+  const LongColumns& names = settings.columns;
+  LongRoles roles = {{"element", names.element, {}},
+                     {"site", names.site, {}},
+                     {"sample", names.sample, {}},
+                     {"analysis", names.analysis, {}},
+                     {"value", names.value, {}}};
+  if (!findLongRoles(b, rows.front(), roles)) return false;
+  // First the design: the largest sample and analysis of any row.
+  std::vector<LongEntry> entries;
+  return longEntries(b, rows, roles, delimiter, entries) && storeLongEntries(b, entries, roles);
 }
 
 /// Whether the header is that of the long layout: it names the value and
