@@ -17,18 +17,18 @@
 #include "anova/fast_store.h"
 
 namespace nestanova {
-ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserver& observer) {
-  const int32_t sites = design.sites;
+namespace {
+
+// The steps below are always inlined: each is a piece of classicalAnova, so
+// a failure in one of its formulas shows the place of classicalAnova, and
+// the sweeps keep the speed of code written in one routine.
+
+/// 1. Sample means: the analyses of sample (i, j) are the group
+///    g = i × samples + j, at [g × analyses ..].
+[[gnu::always_inline]] inline void storeSampleMeans(const Design& design, const Real* x, Real* sampleMeans) {
   const int32_t samples = design.samples;
   const int32_t analyses = design.analyses;
-  const Real* x = ws.observations();
-  Real* sampleMeans = ws.sampleMeans();
-  Real* siteMeans = ws.siteMeans();
-  ClassicalResult result{};
-
-  // 1. Sample means: the analyses of sample (i, j) are the group
-  //    g = i × samples + j, at [g × analyses ..].
-  for (int32_t i = 0; i < sites; ++i) {
+  for (int32_t i = 0; i < design.sites; ++i) {
     for (int32_t j = 0; j < samples; ++j) {
       const size_t g = extent(i) * extent(samples) + extent(j);
       const Real* values = x + g * extent(analyses);
@@ -37,67 +37,95 @@ ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserve
       sampleMeans[g] = quotientOf(acc, analyses);
     }
   }
+}
 
-  // 2. Site means, from the sample means.
-  for (int32_t i = 0; i < sites; ++i) {
+/// 2. Site means, from the sample means.
+[[gnu::always_inline]] inline void storeSiteMeans(const Design& design, const Real* sampleMeans, Real* siteMeans) {
+  const int32_t samples = design.samples;
+  for (int32_t i = 0; i < design.sites; ++i) {
     const Real* means = sampleMeans + extent(i) * extent(samples);
     Real acc{};
     for (int32_t j = 0; j < samples; ++j) acc = sumOf(acc, means[j]);
     siteMeans[i] = quotientOf(acc, samples);
   }
+}
 
-  // 3. Grand mean: the mean of the site means, not a sum over every value.
-  {
-    Real acc{};
-    for (int32_t i = 0; i < sites; ++i) acc = sumOf(acc, siteMeans[i]);
-    result.grandMean = quotientOf(acc, sites);
+/// 3. Grand mean: the mean of the site means, not a sum over every value.
+[[gnu::always_inline]] inline Real grandMeanOf(const Real* siteMeans, int32_t sites) {
+  Real acc{};
+  for (int32_t i = 0; i < sites; ++i) acc = sumOf(acc, siteMeans[i]);
+  return quotientOf(acc, sites);
+}
+
+/// 4. Geochem: r × (a × Σ (site mean − m)²), the inner product stored first.
+[[gnu::always_inline]] inline Real geochemSumOfSquares(const Design& design, const Real* siteMeans, Real m) {
+  Real acc{};
+  acc = sumOfSquaredDifferences(acc, siteMeans, design.sites, m);
+  const Real perSample{Wide(design.analyses) * acc};
+  return Real{Wide(design.samples) * perSample};
+}
+
+/// 5. Sampling: a × Σ (sample mean − site mean)².
+[[gnu::always_inline]] inline Real samplingSumOfSquares(const Design& design, const Real* sampleMeans,
+                                                   const Real* siteMeans) {
+  const int32_t samples = design.samples;
+  Real acc{};
+  for (int32_t i = 0; i < design.sites; ++i) {
+    const Real* means = sampleMeans + extent(i) * extent(samples);
+    acc = sumOfSquaredDifferences(acc, means, samples, siteMeans[i]);
   }
-  observer.meanReady(result.grandMean);
+  return Real{Wide(design.analyses) * acc};
+}
 
-  const Real m = result.grandMean;
-  SumsOfSquares& ss = result.sumsOfSquares;
-
-  // 4. Geochem: r × (a × Σ (site mean − m)²), the inner product stored first.
-  {
-    Real acc{};
-    acc = sumOfSquaredDifferences(acc, siteMeans, sites, m);
-    const Real perSample{Wide(analyses) * acc};
-    ss.geochem = Wide(samples) * perSample;
-  }
-
-  // 5. Sampling: a × Σ (sample mean − site mean)².
-  {
-    Real acc{};
-    for (int32_t i = 0; i < sites; ++i) {
-      const Real* means = sampleMeans + extent(i) * extent(samples);
-      acc = sumOfSquaredDifferences(acc, means, samples, siteMeans[i]);
+/// 6. Analysis: Σ (x − sample mean)², with no factor.
+[[gnu::always_inline]] inline Real analysisSumOfSquares(const Design& design, const Real* x, const Real* sampleMeans) {
+  const int32_t samples = design.samples;
+  const int32_t analyses = design.analyses;
+  Real acc{};
+  for (int32_t i = 0; i < design.sites; ++i) {
+    for (int32_t j = 0; j < samples; ++j) {
+      const size_t g = extent(i) * extent(samples) + extent(j);
+      const Real* values = x + g * extent(analyses);
+      acc = sumOfSquaredDifferences(acc, values, analyses, sampleMeans[g]);
     }
-    ss.sampling = Wide(analyses) * acc;
   }
+  return acc;
+}
 
-  // 6. Analysis: Σ (x − sample mean)², with no factor.
-  {
-    Real acc{};
-    for (int32_t i = 0; i < sites; ++i) {
-      for (int32_t j = 0; j < samples; ++j) {
-        const size_t g = extent(i) * extent(samples) + extent(j);
-        const Real* values = x + g * extent(analyses);
-        acc = sumOfSquaredDifferences(acc, values, analyses, sampleMeans[g]);
-      }
-    }
-    ss.analysis = acc;
-  }
-  observer.sumsOfSquaresReady(ss);
-
-  // 7. Mean squares. The degrees of freedom are 32-bit products that wrap
-  //    like the sizes they come from; one site, one sample or one analysis
-  //    makes its divisor 0, reported as a division by zero.
-  MeanSquares& ms = result.meanSquares;
+/// 7. Mean squares. The degrees of freedom are 32-bit products that wrap
+///    like the sizes they come from; one site, one sample or one analysis
+///    makes its divisor 0, reported as a division by zero.
+[[gnu::always_inline]] inline MeanSquares meanSquaresOf(const Design& design, const SumsOfSquares& ss) {
+  const int32_t sites = design.sites;
+  const int32_t samples = design.samples;
+  MeanSquares ms{};
   ms.geochem = ss.geochem / wrapSub(sites, 1);
   ms.sampling = ss.sampling / wrapMul(sites, wrapSub(samples, 1));
-  ms.analysis = ss.analysis / wrapMul(sites, wrapMul(samples, wrapSub(analyses, 1)));
+  ms.analysis = ss.analysis / wrapMul(sites, wrapMul(samples, wrapSub(design.analyses, 1)));
+  return ms;
+}
 
-  result.components = componentsFromMeanSquares(ms, samples, analyses, observer);
+}  // namespace
+
+ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserver& observer) {
+  const Real* x = ws.observations();
+  Real* sampleMeans = ws.sampleMeans();
+  Real* siteMeans = ws.siteMeans();
+  ClassicalResult result{};
+
+  storeSampleMeans(design, x, sampleMeans);
+  storeSiteMeans(design, sampleMeans, siteMeans);
+  result.grandMean = grandMeanOf(siteMeans, design.sites);
+  observer.meanReady(result.grandMean);
+
+  SumsOfSquares& ss = result.sumsOfSquares;
+  ss.geochem = geochemSumOfSquares(design, siteMeans, result.grandMean);
+  ss.sampling = samplingSumOfSquares(design, sampleMeans, siteMeans);
+  ss.analysis = analysisSumOfSquares(design, x, sampleMeans);
+  observer.sumsOfSquaresReady(ss);
+
+  result.meanSquares = meanSquaresOf(design, ss);
+  result.components = componentsFromMeanSquares(result.meanSquares, design.samples, design.analyses, observer);
   return result;
 }
 

@@ -16,6 +16,7 @@
 
 #include "anova/anova.h"
 #include "anova/fast_store.h"
+#include "base/part_of_caller.h"
 
 namespace nestanova {
 namespace {
@@ -34,82 +35,104 @@ int32_t valueCount(int32_t groups, int32_t members) {
   return groups < 1 || members < 1 ? 0 : wrapMul(groups, members);
 }
 
-}  // namespace
+// The levels below are marked NESTANOVA_PART_OF_CALLER: each is a piece of
+// robustAnova, and a failure in one of its formulas, or in the Huber
+// iteration it runs, shows the place of robustAnova above it.
 
-RobustResult robustAnova(const Design& design, Workspace& ws, const MeanSquares& classical,
-                         AnovaObserver& observer, RobustTrace* trace) {
+/// 1. Analysis level: the analyses of each sample around the classical
+///    sample mean. Its start scale is the plain median deviation. Stores
+///    the level's robust mean square in `meanSquare`; gives its clipped count.
+NESTANOVA_PART_OF_CALLER int64_t robustAnalysisLevel(const Design& design, Workspace& ws, const MeanSquares& classical,
+                                                     HuberTrace* trace, Real& meanSquare) {
+  const int32_t analyses = design.analyses;
+  const Real* x = ws.observations();
+  Real* sampleMeans = ws.sampleMeans();
+  Real* pooled = ws.pooledValues();
+  Real* work = ws.medianWorkArea();
+  const int32_t groups = groupCount(design.sites, design.samples);
+  const int32_t count = valueCount(groups, analyses);
+  for (size_t g = 0; g < extent(groups); ++g) {
+    for (int32_t k = 0; k < analyses; ++k) {
+      const size_t at = g * extent(analyses) + extent(k);
+      pooled[at] = magnitudeOfDifference(x[at], sampleMeans[g]);
+    }
+  }
+  Real s = median(pooled, count, work);
+  if (!(s.value > 0.0f)) s = sqrt(classical.analysis);
+  const int64_t clipped = huberIterate({x, groups, analyses, work}, sampleMeans, s, StopRule::exactRepeat,
+                                       ws.locationHistory(0), ws.locationHistory(1), trace);
+  meanSquare = s * s;
+  return clipped;
+}
+
+/// 2. Sampling level: the robust sample means of each site around their
+///    median. Stores the level's robust mean square in `meanSquare`; gives
+///    its clipped count.
+NESTANOVA_PART_OF_CALLER int64_t robustSamplingLevel(const Design& design, Workspace& ws, const MeanSquares& classical,
+                                                     HuberTrace* trace, Real& meanSquare) {
   const int32_t sites = design.sites;
   const int32_t samples = design.samples;
   const int32_t analyses = design.analyses;
-  const Real* x = ws.observations();
   Real* sampleMeans = ws.sampleMeans();
   Real* siteMeans = ws.siteMeans();
   Real* pooled = ws.pooledValues();
   Real* work = ws.medianWorkArea();
-  Real* history0 = ws.locationHistory(0);
-  Real* history1 = ws.locationHistory(1);
+  for (int32_t i = 0; i < sites; ++i) siteMeans[i] = median(sampleMeans + extent(i) * extent(samples), samples, work);
+  const int32_t count = valueCount(sites, samples);
+  for (int32_t i = 0; i < sites; ++i) {
+    for (int32_t j = 0; j < samples; ++j) {
+      const size_t at = extent(i) * extent(samples) + extent(j);
+      pooled[at] = magnitudeOfDifference(sampleMeans[at], siteMeans[i]);
+    }
+  }
+  const Real deviation = median(pooled, count, work);
+  Real s{deviation * MadFactor};
+  if (!(s.value > 0.0f)) s = sqrt(classical.sampling / analyses);
+  const int64_t clipped = huberIterate({sampleMeans, sites, samples, work}, siteMeans, s, StopRule::exactRepeat,
+                                       ws.locationHistory(0), ws.locationHistory(1), trace);
+  meanSquare = Wide(analyses) * s * s;
+  return clipped;
+}
+
+/// 3. Geochem level: the robust site means as one group around their
+///    median, stopped by the relative change of the scale. Stores the robust
+///    mean in `mean` and the level's robust mean square in `meanSquare`;
+///    gives its clipped count.
+NESTANOVA_PART_OF_CALLER int64_t robustGeochemLevel(const Design& design, Workspace& ws, const MeanSquares& classical,
+                                                    HuberTrace* trace, Real& mean, Real& meanSquare) {
+  const int32_t sites = design.sites;
+  Real* siteMeans = ws.siteMeans();
+  Real* pooled = ws.pooledValues();
+  Real* work = ws.medianWorkArea();
+  Real m = median(siteMeans, sites, work);
+  for (int32_t i = 0; i < sites; ++i) pooled[i] = magnitudeOfDifference(siteMeans[i], m);
+  const Real deviation = median(pooled, sites, work);
+  Real s{deviation * MadFactor};
+  if (!(s.value > 0.0f)) s = sqrt(classical.geochem / wrapMul(design.samples, design.analyses));
+  const int64_t clipped = huberIterate({siteMeans, 1, sites}, &m, s, StopRule::relativeChange, ws.locationHistory(0),
+                                       ws.locationHistory(1), trace);
+  meanSquare = s * s * design.analyses * design.samples;
+  mean = m;
+  return clipped;
+}
+
+}  // namespace
+
+RobustResult robustAnova(const Design& design, Workspace& ws, const MeanSquares& classical,
+                         AnovaObserver& observer, RobustTrace* trace) {
   RobustResult result{};
   MeanSquares& ms = result.meanSquares;
-
-  // 1. Analysis level: the analyses of each sample around the classical
-  //    sample mean. Its start scale is the plain median deviation.
-  {
-    const int32_t groups = groupCount(sites, samples);
-    const int32_t count = valueCount(groups, analyses);
-    for (size_t g = 0; g < extent(groups); ++g) {
-      for (int32_t k = 0; k < analyses; ++k) {
-        const size_t at = g * extent(analyses) + extent(k);
-        pooled[at] = magnitudeOfDifference(x[at], sampleMeans[g]);
-      }
-    }
-    Real s = median(pooled, count, work);
-    if (!(s.value > 0.0f)) s = sqrt(classical.analysis);
-    result.clipped.analysis =
-        huberIterate({x, groups, analyses, work}, sampleMeans, s, StopRule::exactRepeat, history0, history1,
-                     trace ? &trace->analysis : nullptr);
-    ms.analysis = s * s;
-  }
-
-  // 2. Sampling level: the robust sample means of each site around their
-  //    median.
-  {
-    for (int32_t i = 0; i < sites; ++i)
-      siteMeans[i] = median(sampleMeans + extent(i) * extent(samples), samples, work);
-    const int32_t count = valueCount(sites, samples);
-    for (int32_t i = 0; i < sites; ++i) {
-      for (int32_t j = 0; j < samples; ++j) {
-        const size_t at = extent(i) * extent(samples) + extent(j);
-        pooled[at] = magnitudeOfDifference(sampleMeans[at], siteMeans[i]);
-      }
-    }
-    const Real deviation = median(pooled, count, work);
-    Real s{deviation * MadFactor};
-    if (!(s.value > 0.0f)) s = sqrt(classical.sampling / analyses);
-    result.clipped.sampling =
-        huberIterate({sampleMeans, sites, samples, work}, siteMeans, s, StopRule::exactRepeat, history0, history1,
-                     trace ? &trace->sampling : nullptr);
-    ms.sampling = Wide(analyses) * s * s;
-  }
-
-  // 3. Geochem level: the robust site means as one group around their
-  //    median, stopped by the relative change of the scale.
-  Real m = median(siteMeans, sites, work);
-  {
-    for (int32_t i = 0; i < sites; ++i) pooled[i] = magnitudeOfDifference(siteMeans[i], m);
-    const Real deviation = median(pooled, sites, work);
-    Real s{deviation * MadFactor};
-    if (!(s.value > 0.0f)) s = sqrt(classical.geochem / wrapMul(samples, analyses));
-    result.clipped.geochem =
-        huberIterate({siteMeans, 1, sites}, &m, s, StopRule::relativeChange, history0, history1,
-                     trace ? &trace->geochem : nullptr);
-    ms.geochem = s * s * analyses * samples;
-  }
+  result.clipped.analysis =
+      robustAnalysisLevel(design, ws, classical, trace ? &trace->analysis : nullptr, ms.analysis);
+  result.clipped.sampling =
+      robustSamplingLevel(design, ws, classical, trace ? &trace->sampling : nullptr, ms.sampling);
+  result.clipped.geochem =
+      robustGeochemLevel(design, ws, classical, trace ? &trace->geochem : nullptr, result.mean, ms.geochem);
 
   // 4. The geochem level's final location is the robust mean; the robust
   //    mean squares go through the same derivation as the classical ones.
-  result.mean = m;
-  observer.meanReady(m);
-  result.components = componentsFromMeanSquares(ms, samples, analyses, observer);
+  observer.meanReady(result.mean);
+  result.components = componentsFromMeanSquares(ms, design.samples, design.analyses, observer);
   return result;
 }
 
