@@ -90,10 +90,6 @@ std::string runLines(const CertificateHeader& h, const ValidationRun& run, const
   return out;
 }
 
-std::string padRight(const std::string& text, size_t width) {
-  return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
-}
-
 /// The last column of the table: how it was compared, with the reason of
 /// a stated number of digits, and what went wrong.
 std::string comparedColumn(const Row& row) {
@@ -103,12 +99,6 @@ std::string comparedColumn(const Row& row) {
 }
 
 std::string jsonOrNull(const std::string& text) { return text.empty() ? "null" : jsonString(text); }
-
-std::string jsonStrings(const std::vector<std::string>& texts) {
-  std::string out = "[";
-  for (size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + jsonString(texts[i]);
-  return out + "]";
-}
 
 }  // namespace
 

@@ -90,6 +90,16 @@ std::string jsonString(std::string_view text) {
   return out + "\"";
 }
 
+std::string jsonStrings(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + jsonString(texts[i]);
+  return out + "]";
+}
+
+std::string padRight(const std::string& text, size_t width) {
+  return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+}
+
 namespace {
 
 template <typename T>
@@ -102,12 +112,6 @@ std::string jsonBool(const std::optional<bool>& value) { return value ? (*value 
 template <typename T>
 std::string jsonInterval(const Interval<T>& interval) {
   return interval ? "[" + shortest(interval->first) + ", " + shortest(interval->second) + "]" : "null";
-}
-
-std::string jsonStrings(const std::vector<std::string>& texts) {
-  std::string out = "[";
-  for (size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + jsonString(texts[i]);
-  return out + "]";
 }
 
 void jsonMethod(std::string& out, const ElementReport& element, bool robust, bool last) {
@@ -174,10 +178,6 @@ std::string cell(const std::optional<bool>& value) { return value ? (*value ? "y
 template <typename T>
 std::string intervalCell(const Interval<T>& interval) {
   return interval ? forPeople(interval->first) + " .. " + forPeople(interval->second) : "-";
-}
-
-std::string padRight(const std::string& text, size_t width) {
-  return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
 }
 
 std::string padLeft(const std::string& text, size_t width) {

@@ -82,6 +82,10 @@ std::string csvField(std::string_view text);
 void csvLine(std::string& out, const std::vector<std::string>& fields);
 /// A JSON string: "a\"b" for a"b; control characters as \u00XX.
 std::string jsonString(std::string_view text);
+/// A JSON array of strings: ["a", "b"]; [] when there are none.
+std::string jsonStrings(const std::vector<std::string>& texts);
+/// `text` followed by blanks to `width` characters ("ab", 4 -> "ab  ").
+std::string padRight(const std::string& text, size_t width);
 
 /// Comma-separated values: a header line, then one line per element and
 /// method (classical first); lines end with a line feed; a field holding a
