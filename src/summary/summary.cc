@@ -305,7 +305,7 @@ MethodSummary robustSummary(const Design& design, const RobustResult& result,
 }
 
 ElementFigures analyseElement(const Design& design, Workspace& ws, FailureRecorder& recorder,
-                              const FigureSettings& settings, bool nameDownWeighted) {
+                              const FigureSettings& settings, bool traced) {
   ElementFigures figures;
   recorder.clear();
   StageTracker classicalStages(recorder, Stage::sumsOfSquares);
@@ -315,9 +315,13 @@ ElementFigures analyseElement(const Design& design, Workspace& ws, FailureRecord
   recorder.clear();
   StageTracker robustStages(recorder, Stage::sigmas);
   RobustTrace trace;  // the clipped counts are taken only for a trace
-  const RobustResult robust = robustAnova(design, ws, classical.meanSquares, robustStages, &trace);
+  const RobustResult robust = robustAnova(design, ws, classical.meanSquares, robustStages, traced ? &trace : nullptr);
   figures.robust = robustSummary(design, robust, recorder.failures(), settings);
-  if (nameDownWeighted) figures.downWeighted = downWeightedValues(design, ws, trace);
+  if (!traced) {
+    figures.robust.clipped.reset();
+    return figures;
+  }
+  figures.downWeighted = downWeightedValues(design, ws, trace);
   return figures;
 }
 

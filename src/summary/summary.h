@@ -123,13 +123,15 @@ MethodSummary robustSummary(const Design& design, const RobustResult& result,
 
 /// Both analyses of the element whose observations are in `ws`, watched by
 /// `recorder` (whose failures are cleared first and hold the robust
-/// analysis' failures afterwards); with `nameDownWeighted`, also the values
-/// that the robust analysis down-weighted.
+/// analysis' failures afterwards). With `traced`, the robust figures carry
+/// the clipped counts and the values that the final Huber passes
+/// down-weighted are named; without it (a bootstrap resample, which needs
+/// neither) the final passes are not counted at all.
 struct ElementFigures {
   MethodSummary classical, robust;
   std::vector<DownWeightedValue> downWeighted;
 };
 ElementFigures analyseElement(const Design& design, Workspace& ws, FailureRecorder& recorder,
-                              const FigureSettings& settings, bool nameDownWeighted = false);
+                              const FigureSettings& settings, bool traced = false);
 
 }  // namespace nestanova::summary
