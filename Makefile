@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test unit-test validate check-sanitize check-tsan fuzz fuzz-smoke bench clean
+.PHONY: all build run test setup-test unit-test validate check-sanitize check-tsan fuzz fuzz-smoke bench clean
 
 all: build
 
@@ -13,6 +13,7 @@ build:
 # The two programs only, without the tests (so without GoogleTest), and
 # quietly: only a compiler's complaint is shown.
 run:
+	@SETUP_QUIET=1 tools/setup run
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNESTANOVA_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target nestanova nestanova-summary -- --no-print-directory >/dev/null
 	@cd examples && ../$(BUILD)/nestanova
@@ -20,7 +21,11 @@ run:
 # Every test: the normal build, the validation against the published
 # figures, the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a few seconds of each fuzz target.
-test: unit-test validate check-sanitize fuzz-smoke
+test: setup-test
+	@$(MAKE) --no-print-directory unit-test validate check-sanitize fuzz-smoke
+
+setup-test:
+	@SETUP_QUIET=1 tools/setup test
 
 unit-test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
