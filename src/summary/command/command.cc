@@ -5,6 +5,8 @@
 #include <string>
 
 #include "summary/command/options.h"
+#include "summary/common/exit_status.h"
+#include "summary/common/program.h"
 #include "summary/output/render.h"
 #include "summary/output/render_html.h"
 #include "summary/run/summary_run.h"
@@ -16,7 +18,7 @@ namespace {
 int commandLineError(std::ostream& err, const std::string& message) {
   err << ProgramName << ": " << message << "\n"
       << "Try '" << ProgramName << " --help' for more information.\n";
-  return StatusCommandLine;
+  return exitCode(ExitStatus::commandLine);
 }
 
 /// The date of the report, in UTC: SOURCE_DATE_EPOCH when it is set (so
@@ -43,10 +45,10 @@ int runSummaryCommand(std::span<const std::string_view> args, std::ostream& out,
   switch (parsed.action) {
     case ParsedCommandLine::Action::help:
       out << usageText();
-      return StatusDone;
+      return exitCode(ExitStatus::done);
     case ParsedCommandLine::Action::version:
       out << ProgramName << " " << ProgramVersion << "\n";
-      return StatusDone;
+      return exitCode(ExitStatus::done);
     case ParsedCommandLine::Action::error:
       return commandLineError(err, parsed.error);
     case ParsedCommandLine::Action::run:
@@ -55,7 +57,8 @@ int runSummaryCommand(std::span<const std::string_view> args, std::ostream& out,
   const SummaryOptions& options = parsed.options;
 
   SummaryReport report;
-  if (const int status = summariseDataFile(options, report, err); status != StatusDone) return status;
+  if (const ExitStatus status = summariseDataFile(options, report, err); status != ExitStatus::done)
+    return exitCode(status);
   report.unit = options.unit;
   report.arguments.assign(args.begin(), args.end());
   report.date = reportDate();
@@ -70,7 +73,7 @@ int runSummaryCommand(std::span<const std::string_view> args, std::ostream& out,
       break;
   }
   out.flush();
-  return StatusDone;
+  return exitCode(ExitStatus::done);
 }
 
 }  // namespace nestanova::summary

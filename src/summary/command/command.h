@@ -7,11 +7,6 @@
 
 namespace nestanova::summary {
 
-/// Exit statuses.
-inline constexpr int StatusDone = 0;
-inline constexpr int StatusDataFile = 1;    ///< the data file is missing, unreadable or bad
-inline constexpr int StatusCommandLine = 2; ///< the command line is wrong
-
 /// Runs the summary for the arguments after the program name: the results
 /// go to `out` only when the whole file has been read and analysed; the one
 /// message of a failure goes to `err`, introduced by the program's name or,

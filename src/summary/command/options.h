@@ -34,65 +34,9 @@
 #include <string_view>
 #include <vector>
 
-#include "anova/design.h"
-#include "summary/input/table_reader.h"
+#include "summary/run/summary_options.h"
 
 namespace nestanova::summary {
-
-/// How the results are written to the standard output.
-enum class OutputFormat { csv, json, table, html, svg };
-
-/// How the data file is read: as a table, or by nestanova's raw-data rules.
-enum class InputFormat { automatic, csv, tsv, raw };
-
-/// The program's name, as it introduces every message it writes.
-inline constexpr std::string_view ProgramName = "nestanova-summary";
-inline constexpr std::string_view ProgramVersion = "1.0.0";
-
-/// Everything a run of the summary needs to know.
-struct SummaryOptions {
-  Design design;                   ///< sizes ≥ 1; `elements` is 0 when the file is read to its end
-  bool designGiven = false;        ///< --design was given (a table's header gives the design otherwise)
-  std::vector<std::string> names;  ///< element names, in element order; may be shorter than the elements
-  OutputFormat format = OutputFormat::csv;
-  double coverage = 2.0;           ///< K of U = K × measurement sigma, 0 < K ≤ 100
-  // The uncertainty statement.
-  bool coverageFromFreedom = false;  ///< --coverage t: k from the Student t distribution
-  double confidence = 95.0;          ///< percent, 0 < P < 100: of k and of the classical intervals
-  bool logScale = false;             ///< analyse ln x
-  bool outliers = false;             ///< list the down-weighted values in the table
-  double fitMax = 20.0;              ///< percent of the total variance, 0 < P ≤ 100
-  std::optional<double> targetU;     ///< percent, above 0
-  int32_t resamples = 0;           ///< bootstrap resamplings of the sites; 0 = no bootstrap
-  uint64_t seed = 1;
-  int32_t threads = 0;             ///< threads that analyse; 0 = one per core the run may use
-  std::string dataFile;
-
-  // Tabular input: --input, --decimal-comma, --below-limit, --element-column, --columns.
-  InputFormat input = InputFormat::automatic;
-  bool decimalComma = false;
-  BelowLimit belowLimit = BelowLimit::error;
-  std::string elementColumn;
-  LongColumns columns;
-
-  // The HTML report and its charts: --unit, --element.
-  std::string unit;          ///< of the values, for axes and headings; may be empty
-  int32_t chartElement = 0;  ///< the element whose chart --format svg writes (1-based)
-};
-
-/// The complaint when the design is neither given nor in the file.
-inline constexpr std::string_view DesignRequired =
-    "--design is required for a raw-data file; a table (--input csv or tsv) gives it by its header";
-
-/// "3x2x2" -> {3, 2, 2}; every size at least 1, and the number of values
-/// of one element must fit a 32-bit count; `elements` stays 0.
-std::optional<Design> parseDesign(std::string_view text);
-/// The design as --design takes it: {12, 2, 2} -> "12x2x2".
-std::string designText(const Design& design);
-/// "Cu,Zn,Pb" -> {"Cu", "Zn", "Pb"}; no name may be empty.
-std::optional<std::vector<std::string>> parseNames(std::string_view text);
-/// A coverage factor K, 0 < K <= 100: "2" -> 2.0, "0" -> nothing.
-std::optional<double> parseCoverage(std::string_view text);
 
 /// What the command line asks for.
 struct ParsedCommandLine {

@@ -29,15 +29,9 @@
 
 #include "anova/workspace.h"
 #include "summary/figures/element_figures.h"
+#include "summary/model/element_report.h"
 
 namespace nestanova::summary {
-
-struct BootstrapIntervals {
-  int32_t resamples = 0;
-  Interval<float> sigmaGeochem, sigmaSampling, sigmaAnalysis, totalSigma;
-  Interval<double> measurementSigma;
-  std::vector<std::string> notes;
-};
 
 /// The generator of resample `resample` (0-based) of an element.
 std::mt19937_64 resampleGenerator(uint64_t seed, int32_t element, int32_t resample);

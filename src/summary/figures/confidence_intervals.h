@@ -43,28 +43,14 @@
 #include <vector>
 
 #include "summary/figures/coverage.h"
+#include "summary/model/method_figures.h"
 
 namespace nestanova::summary {
-
-/// An interval, low and high.
-template <typename T>
-using Interval = std::optional<std::pair<T, T>>;
 
 /// The interval of √max(Σ c·MS, 0), for coefficients of either sign; a
 /// term of coefficient 0 takes no part; nothing when another term has no
 /// degrees of freedom.
 Interval<double> combinationSigmaInterval(std::span<const MeanSquareTerm> terms, double confidencePercent);
-
-/// The intervals of the classical sigma values.
-struct ClassicalIntervals {
-  Interval<double> sigmaGeochem, sigmaSampling, sigmaAnalysis, measurementSigma;
-};
-
-/// The mean squares of an element; an empty one leaves empty the intervals
-/// that need it.
-struct MeanSquareFigures {
-  std::optional<float> geochem, sampling, analysis;
-};
 
 /// The intervals from the mean squares of a nested layout.
 ClassicalIntervals classicalIntervals(const MeanSquareFigures& ms, const NestedLayout& layout,

@@ -18,22 +18,9 @@
 
 #include "anova/anova.h"
 #include "anova/workspace.h"
+#include "summary/model/method_figures.h"
 
 namespace nestanova::summary {
-
-/// A level of the nested design, as the values of the robust analysis are
-/// grouped in it.
-enum class Level { geochem, sampling, analysis };
-
-/// One down-weighted value. The numbers are 1-based; a level without the
-/// index has 0 there (a site mean has sample and analysis 0, a sample mean
-/// has analysis 0).
-struct DownWeightedValue {
-  Level level;
-  int32_t site, sample, analysis;
-  float value;      ///< the value the level worked on
-  double residual;  ///< (value − location) ÷ final scale
-};
 
 /// The down-weighted values of the element whose robust analysis left its
 /// level values in `ws` and its final passes in `trace`: geochem first, then

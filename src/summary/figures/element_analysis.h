@@ -20,7 +20,8 @@
 #include <cstdint>
 
 #include "summary/input/data_set.h"
-#include "summary/output/render.h"
+#include "summary/figures/element_figures.h"
+#include "summary/model/element_report.h"
 
 namespace nestanova::summary {
 

@@ -217,12 +217,6 @@ void deriveMeasurementFigures(MethodSummary& s, const FigureSettings& settings, 
   }
 }
 
-FailureRecorder::FailureRecorder()
-    : handler_([this](RuntimeErrorCode code) {
-        failures_.push_back({code, stage_});
-        return true;
-      }) {}
-
 MethodSummary classicalSummary(const Design& design, const ClassicalResult& result,
                                const std::vector<RecordedFailure>& failures, const FigureSettings& settings) {
   Damage damage;

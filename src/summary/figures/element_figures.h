@@ -1,6 +1,6 @@
-// The figures of one element, by both methods, as nestanova-summary reports
-// them: the analyses' own single-precision values, and the measurement
-// uncertainty derived from them in double precision.
+// The figures of one element, by both methods (model/method_figures.h),
+// from nestanova's analyses: their own single-precision values, and the
+// measurement uncertainty derived from them in double precision.
 //
 // The analyses run unchanged; every failure they raise is recorded, never
 // reported, and they go on with their 0.0 substitutes. A figure whose
@@ -22,76 +22,14 @@
 
 #include "anova/anova.h"
 #include "anova/workspace.h"
-#include "base/failure.h"
+#include "summary/common/failure_recorder.h"
 #include "summary/figures/confidence_intervals.h"
 #include "summary/figures/down_weighted.h"
 #include "summary/figures/log_scale.h"
+#include "summary/model/method_figures.h"
 #include "textio/textio.h"
 
 namespace nestanova::summary {
-
-/// Where in one analysis a failure was raised: the step that was being
-/// computed, in the order the analysis computes them. For the robust method
-/// `estimate` covers all three levels and the robust mean.
-enum class Stage {
-  estimate,       ///< classical: sample, site and grand means; robust: the three levels
-  sumsOfSquares,  ///< classical only
-  sigmas,         ///< classical: mean squares and sigma values; robust: sigma values
-  totalVariance,
-  shareGeochem,
-  shareSampling,
-  shareAnalysis,
-  totalSigma,
-  done,
-};
-
-/// A failure as the recorder kept it.
-struct RecordedFailure {
-  RuntimeErrorCode code;
-  Stage stage;
-};
-
-/// Installs, for its lifetime, the failure handler of nestanova-summary: it
-/// never asks and never prints; it keeps the code, and the stage set by the
-/// analysis being watched, and lets the operation go on. The handler it
-/// replaced is put back on destruction.
-class FailureRecorder {
- public:
-  FailureRecorder();
-
-  /// Forgets every recorded failure.
-  void clear() { failures_.clear(); }
-  const std::vector<RecordedFailure>& failures() const { return failures_; }
-  /// The stage that a failure raised now is charged to.
-  void setStage(Stage stage) { stage_ = stage; }
-
- private:
-  std::vector<RecordedFailure> failures_;
-  Stage stage_ = Stage::estimate;
-  ScopedFailureHandler handler_;  // last: installed once the record exists, removed first
-};
-
-/// The figures of one element by one method. An empty optional is an empty
-/// field of the output.
-struct MethodSummary {
-  std::optional<float> mean;
-  std::optional<float> ssGeochem, ssSampling, ssAnalysis;  ///< sums of squares, classical only
-  std::optional<float> sigmaGeochem, sigmaSampling, sigmaAnalysis;
-  std::optional<float> shareGeochem, shareSampling, shareAnalysis;
-  std::optional<float> totalSigma;
-  std::optional<double> measurementSigma;   ///< √(sampling² + analysis²)
-  std::optional<double> measurementShare;   ///< 100 × measurement variance ÷ total variance
-  std::optional<double> coverage;             ///< k: the fixed K, or the Student t quantile for `freedom`
-  std::optional<double> freedom;              ///< effective degrees of freedom (Student t coverage only)
-  std::optional<double> expandedUncertainty;  ///< U = k × measurement sigma
-  std::optional<double> relativeUncertainty;  ///< U% = 100 × U ÷ |mean|; on the log scale k × u' of the measurement
-  std::optional<bool> fitForPurpose;        ///< measurement share ≤ the largest share fit for purpose
-  std::optional<ClippedCounts> clipped;     ///< robust only
-  MeanSquareFigures meanSquares;            ///< the mean squares the sigma values came from
-  ClassicalIntervals intervals;             ///< classical only, filled by the caller
-  std::optional<LogScaleFigures> logScale;  ///< with the log scale only
-  std::vector<std::string> notes;           ///< why fields are empty, each note once
-};
 
 /// The largest measurement share, in percent of the total variance, at
 /// which a measurement is fit for purpose, unless the command line sets it.

@@ -12,17 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "summary/figures/down_weighted.h"
-#include "summary/figures/element_figures.h"
+#include "summary/model/element_report.h"
 
 namespace nestanova::summary {
-
-struct FitnessVerdict {
-  std::optional<bool> fit;            ///< empty without a measurement share
-  std::optional<bool> meetsTarget;    ///< with a target and a U% only
-  std::optional<Level> improveFirst;  ///< sampling or analysis, when not fit or the target is missed
-  std::string reason;                 ///< one sentence: the verdict and why
-};
 
 /// The verdict on the figures of one method; `targetU` in percent.
 ///   fit, no target   -> reason "fit: measurement 16.4 % of the total variance, at most 20 %"

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "summary/input/data_set.h"
+#include "summary/model/method_figures.h"
 
 namespace nestanova::summary {
 
@@ -42,12 +43,6 @@ double uncertaintyFactor(double coverage, double sigmaLn);
 
 /// u' = 100 · √(exp(σ_ln²) − 1), in percent.
 double relativeStandardUncertainty(double sigmaLn);
-
-/// The log-scale figures of one method; each is empty where its sigma is.
-struct LogScaleFigures {
-  std::optional<double> factorSampling, factorAnalysis, factorMeasurement;        ///< F_U
-  std::optional<double> relativeSampling, relativeAnalysis, relativeMeasurement;  ///< u', percent
-};
 
 /// The figures for the sigmas of ln x and the coverage factor k.
 ///   σ_samp 0.1, σ_anal 0, k 2  ->  F_U 1.2214, 1, 1.2214; u' 10.025, 0, 10.025

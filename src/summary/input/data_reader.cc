@@ -11,15 +11,16 @@
 
 #include "anova/workspace.h"
 #include "base/failure.h"
-#include "summary/command/command.h"
 #include "summary/common/data_message.h"
+#include "summary/common/failure_recorder.h"
+#include "summary/common/option_values.h"
+#include "summary/common/program.h"
 #include "summary/input/element_reader.h"
-#include "summary/figures/element_figures.h"
 
 namespace nestanova::summary {
 namespace {
 
-DataOutcome failure(std::string message, int status = StatusDataFile) { return {std::nullopt, std::move(message), status}; }
+DataOutcome failure(std::string message, ExitStatus status = ExitStatus::dataFile) { return {std::nullopt, std::move(message), status}; }
 
 std::string fileFailure(const std::string& file, const std::string& reason) {
   return std::string(ProgramName) + ": " + file + ": " + reason;
@@ -55,7 +56,7 @@ bool endsWith(std::string_view text, std::string_view end) {
   return true;
 }
 
-DataOutcome readRaw(const SummaryOptions& options) {
+DataOutcome readRaw(const ReadOptions& options) {
   const Design& design = options.design;
   std::unique_ptr<Workspace> ws;
   try {
@@ -93,11 +94,11 @@ DataOutcome readRaw(const SummaryOptions& options) {
     data.elements.push_back(std::move(e));
   }
   data.warnings = reader.warnings();
-  return {std::move(data), {}, StatusDone};
+  return {std::move(data), {}, ExitStatus::done};
 }
 
 /// A --design given with a table must be the table's.
-std::optional<std::string> designDisagrees(const SummaryOptions& options, const DataSet& data) {
+std::optional<std::string> designDisagrees(const ReadOptions& options, const DataSet& data) {
   const Design& d = options.design;
   if (d.samples != data.samples || d.analyses != data.analyses)
     return fileFailure(data.file, "the table has " + std::to_string(data.samples) + " samples x " +
@@ -115,7 +116,7 @@ std::optional<std::string> designDisagrees(const SummaryOptions& options, const 
 
 /// The data of the csv or tsv table `bytes` (`format`), checked against
 /// --design when given and cut to --elements when given.
-DataOutcome readTableDataSet(const SummaryOptions& options, const std::string& bytes, const std::string& format) {
+DataOutcome readTableDataSet(const ReadOptions& options, const std::string& bytes, const std::string& format) {
   TableSettings settings;
   settings.file = options.dataFile;
   settings.tabs = format == "tsv";
@@ -140,24 +141,24 @@ DataOutcome readTableDataSet(const SummaryOptions& options, const std::string& b
 }
 
 /// The data of the raw file of `options`, which needs --design.
-DataOutcome readRawDataSet(const SummaryOptions& options) {
+DataOutcome readRawDataSet(const ReadOptions& options) {
   if (!options.designGiven)
     return failure(std::string(ProgramName) + ": " + std::string(DesignRequired) + "\nTry '" +
                        std::string(ProgramName) + " --help' for more information.",
-                   StatusCommandLine);
+                   ExitStatus::commandLine);
   return readRaw(options);
 }
 
 /// The elements of `outcome` named by --names, done; a failure when there
 /// are more names than elements.
-DataOutcome withElementNames(const SummaryOptions& options, DataOutcome outcome) {
+DataOutcome withElementNames(const ReadOptions& options, DataOutcome outcome) {
   auto& elements = outcome.data->elements;
   if (options.names.size() > elements.size())
     return failure(fileFailure(options.dataFile, "--names gives " + std::to_string(options.names.size()) +
                                                      " names, but the file holds " + std::to_string(elements.size()) +
                                                      " elements"));
   for (size_t e = 0; e < options.names.size(); ++e) elements[e].name = options.names[e];
-  outcome.status = StatusDone;
+  outcome.status = ExitStatus::done;
   return outcome;
 }
 
@@ -181,7 +182,7 @@ std::string detectInputFormat(std::string_view file, std::string_view bytes, boo
   return line.find('\t') != std::string_view::npos ? "tsv" : "csv";
 }
 
-DataOutcome readDataSet(const SummaryOptions& options) {
+DataOutcome readDataSet(const ReadOptions& options) {
   std::string format = options.input == InputFormat::csv   ? "csv"
                        : options.input == InputFormat::tsv ? "tsv"
                        : options.input == InputFormat::raw ? "raw"

@@ -13,11 +13,36 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "anova/design.h"
+#include "summary/common/exit_status.h"
 #include "summary/input/data_set.h"
-#include "summary/command/options.h"
+#include "summary/input/table_reader.h"
 
 namespace nestanova::summary {
+
+/// How the data file is read: as a table, or by nestanova's raw-data rules.
+enum class InputFormat { automatic, csv, tsv, raw };
+
+/// What to read, and how.
+struct ReadOptions {
+  std::string dataFile;
+  Design design;                   ///< sizes ≥ 1; `elements` is 0 when the file is read to its end
+  bool designGiven = false;        ///< --design was given (a table's header gives the design otherwise)
+  std::vector<std::string> names;  ///< element names, in element order; may be shorter than the elements
+
+  // Tabular input: --input, --decimal-comma, --below-limit, --element-column, --columns.
+  InputFormat input = InputFormat::automatic;
+  bool decimalComma = false;
+  BelowLimit belowLimit = BelowLimit::error;
+  std::string elementColumn;
+  LongColumns columns;
+};
+
+/// The complaint when the design is neither given nor in the file.
+inline constexpr std::string_view DesignRequired =
+    "--design is required for a raw-data file; a table (--input csv or tsv) gives it by its header";
 
 /// The format of a file whose format was not given: "csv", "tsv" or "raw";
 /// `tableOptions`: an option that only tables take was given.
@@ -28,9 +53,9 @@ std::string detectInputFormat(std::string_view file, std::string_view bytes, boo
 struct DataOutcome {
   std::optional<DataSet> data;
   std::string error;
-  int status = 0;
+  ExitStatus status = ExitStatus::done;
 };
 
-DataOutcome readDataSet(const SummaryOptions& options);
+DataOutcome readDataSet(const ReadOptions& options);
 
 }  // namespace nestanova::summary

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "anova/workspace.h"
-#include "summary/figures/element_figures.h"
+#include "summary/common/failure_recorder.h"
 #include "textio/input_source.h"
 
 namespace nestanova::summary {

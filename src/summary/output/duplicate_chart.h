@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "summary/input/data_set.h"
-#include "summary/figures/down_weighted.h"
+#include "summary/model/method_figures.h"
 
 namespace nestanova::summary {
 

@@ -13,13 +13,6 @@ namespace nestanova::summary {
 namespace {
 
 template <typename T>
-std::string shortestText(T value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-template <typename T>
 std::string orEmpty(const std::optional<T>& value) {
   return value ? shortest(*value) : std::string();
 }
@@ -185,14 +178,6 @@ std::string padLeft(const std::string& text, size_t width) {
 }
 
 }  // namespace
-
-std::string siteLabel(const ElementReport& element, int32_t site) {
-  const auto at = static_cast<size_t>(site - 1);
-  return site >= 1 && at < element.sites.size() ? element.sites[at] : std::to_string(site);
-}
-
-std::string shortest(float value) { return shortestText(value); }
-std::string shortest(double value) { return shortestText(value); }
 
 namespace {
 

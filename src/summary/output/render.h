@@ -16,64 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "anova/design.h"
-#include "summary/figures/bootstrap.h"
-#include "summary/figures/down_weighted.h"
-#include "summary/figures/fitness.h"
-#include "summary/output/duplicate_chart.h"
-#include "summary/figures/element_figures.h"
+#include "summary/common/number_text.h"
+#include "summary/model/element_report.h"
 
 namespace nestanova::summary {
-
-/// Everything nestanova-summary says about one element.
-struct ElementReport {
-  int32_t element = 0;  ///< 1-based
-  std::string name;     ///< empty when neither the file nor --names gave one
-  std::vector<std::string> sites;  ///< the labels of the sites analysed, in file order
-  bool balanced = true;            ///< false: classical for unequal replication, robust empty
-  MethodSummary classical, robust;
-  std::optional<BootstrapIntervals> intervals;  ///< with --bootstrap only
-  std::vector<DownWeightedValue> downWeighted;  ///< geochem, sampling, analysis
-  std::vector<std::string> warnings;
-  FitnessVerdict classicalFitness, robustFitness;
-  /// The values of every site of the file as the analysis took them (with
-  /// --log their logarithms), for the charts (html and svg formats only).
-  std::vector<SiteData> values;
-};
-
-/// The whole output of a run.
-struct SummaryReport {
-  Design design;  ///< sites: the most sites of any element
-  std::string file;
-  std::string inputFormat;            ///< "csv", "tsv" or "raw"
-  std::vector<std::string> warnings;  ///< of the reading, FILE:LINE:COLUMN first
-  double coverage = 2.0;
-  bool coverageFromFreedom = false;  ///< k from the Student t distribution, per element and method
-  double confidence = 95.0;          ///< percent
-  bool logScale = false;
-  bool outliers = false;             ///< the table lists the down-weighted values
-  double fitMax = 20.0;
-  std::optional<double> targetU;
-  int32_t resamples = 0;  ///< 0: no bootstrap
-  uint64_t seed = 1;
-  std::vector<ElementReport> elements;
-  // What the HTML report's header says of the run.
-  std::string unit;                    ///< of the values, from --unit; may be empty
-  std::vector<std::string> arguments;  ///< the command line after the program name
-  std::string date;                    ///< "2026-12-22 06:40 UTC"
-};
-
-/// The confidence, in percent, of the bootstrap's percentile intervals.
-inline constexpr double BootstrapConfidence = 95.0;
-
-/// The label of site `site` (1-based) of the sites an element's analysis
-/// used; its number when there is no such site.
-std::string siteLabel(const ElementReport& element, int32_t site);
-
-/// The shortest text that reads back to `value`.
-///   0.1f -> "0.1"    16777216.0f -> "16777216"    0x1p-126f -> "1.1754944e-38"
-std::string shortest(float value);
-std::string shortest(double value);
 
 /// A CSV field: as it is, or quoted (its quotes doubled) when it holds a
 /// comma, a quote or a line end.

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "summary/output/markup_writer.h"
-#include "summary/command/options.h"
+#include "summary/common/program.h"
 #include "summary/output/report_charts.h"
 #include "summary/output/significant_digits.h"
 #include "summary/figures/warnings.h"

@@ -12,7 +12,9 @@
 
 #include "base/failure.h"
 #include "summary/figures/bootstrap.h"
-#include "summary/command/command.h"
+#include "summary/common/number_text.h"
+#include "summary/common/option_values.h"
+#include "summary/common/program.h"
 #include "summary/common/data_message.h"
 #include "summary/input/data_reader.h"
 #include "summary/figures/element_analysis.h"
@@ -148,7 +150,7 @@ bool recordElements(const SummaryOptions& options, const DataSet& data, std::vec
 
 }  // namespace
 
-int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std::ostream& err) {
+ExitStatus summariseDataFile(const SummaryOptions& options, SummaryReport& report, std::ostream& err) {
   resetFailureState(false);
   report = reportOfSettings(options);
   DataOutcome read = readDataSet(options);
@@ -157,17 +159,17 @@ int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std:
     return read.status;
   }
   DataSet& data = *read.data;
-  if (options.logScale && !logarithmsTaken(data, err)) return StatusDataFile;
+  if (options.logScale && !logarithmsTaken(data, err)) return ExitStatus::dataFile;
   recordDataSet(data, report);
   std::vector<Analysed> analysed = analyseElements(data, analysisSettings(options), threadsFor(options.threads));
-  if (!recordElements(options, data, analysed, report, err)) return StatusDataFile;
+  if (!recordElements(options, data, analysed, report, err)) return ExitStatus::dataFile;
   for (const std::string& warning : data.warnings) err << warning << "\n";
   if (static_cast<size_t>(options.chartElement) > report.elements.size()) {
     err << ProgramName << ": " << options.dataFile << ": --element " << options.chartElement
         << ", but the file holds " << report.elements.size() << " elements\n";
-    return StatusDataFile;
+    return ExitStatus::dataFile;
   }
-  return StatusDone;
+  return ExitStatus::done;
 }
 
 }  // namespace nestanova::summary

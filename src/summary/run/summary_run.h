@@ -6,17 +6,18 @@
 
 #include <ostream>
 
-#include "summary/command/options.h"
-#include "summary/output/render.h"
+#include "summary/common/exit_status.h"
+#include "summary/model/element_report.h"
+#include "summary/run/summary_options.h"
 
 namespace nestanova::summary {
 
-/// Fills `report` from the data file of `options`. Returns StatusDone when
+/// Fills `report` from the data file of `options`. Returns ExitStatus::done when
 /// every element has been read and analysed (the reader's warnings then
-/// stand in `report` and on `err`); otherwise the status of command.h,
+/// stand in `report` and on `err`); otherwise the status that says why,
 /// after the one message that says why on `err`:
-///   a missing file  -> "nestanova-summary: none.dat: No such file or directory\n", StatusDataFile
-///   a bad value     -> "data.dat:12:7: element 2, site 3: 'abc' is not a number\n", StatusDataFile
-int summariseDataFile(const SummaryOptions& options, SummaryReport& report, std::ostream& err);
+///   a missing file  -> "nestanova-summary: none.dat: No such file or directory\n", ExitStatus::dataFile
+///   a bad value     -> "data.dat:12:7: element 2, site 3: 'abc' is not a number\n", ExitStatus::dataFile
+ExitStatus summariseDataFile(const SummaryOptions& options, SummaryReport& report, std::ostream& err);
 
 }  // namespace nestanova::summary

@@ -10,7 +10,8 @@
 
 #include "summary/validate/build_info.h"
 #include "summary/output/markup_writer.h"
-#include "summary/command/options.h"
+#include "summary/common/option_values.h"
+#include "summary/common/program.h"
 #include "summary/output/render.h"
 
 namespace nestanova::summary {

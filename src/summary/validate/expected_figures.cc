@@ -5,7 +5,7 @@
 #include <charconv>
 #include <utility>
 
-#include "summary/command/options.h"
+#include "summary/common/option_values.h"
 #include "summary/common/whole_number.h"
 
 namespace nestanova::summary {

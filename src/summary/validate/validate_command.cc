@@ -9,8 +9,8 @@
 
 #include "summary/validate/build_info.h"
 #include "summary/validate/certificate.h"
-#include "summary/command/command.h"
-#include "summary/command/options.h"
+#include "summary/common/exit_status.h"
+#include "summary/common/program.h"
 #include "summary/validate/validation.h"
 
 namespace nestanova::summary {
@@ -22,7 +22,7 @@ enum class CertificateFormat { table, csv, json, html };
 int validateError(std::ostream& err, const std::string& message) {
   err << ProgramName << ": validate: " << message << "\n"
       << "Try '" << ProgramName << " validate --help' for more information.\n";
-  return StatusCommandLine;
+  return exitCode(ExitStatus::commandLine);
 }
 
 bool isDirectory(const fs::path& path) {
@@ -147,17 +147,17 @@ int runValidateCommand(std::span<const std::string_view> args, std::ostream& out
   if (const auto status = readValidateArguments(args, request, err)) return *status;
   if (request.help) {
     out << validateUsageText();
-    return StatusDone;
+    return exitCode(ExitStatus::done);
   }
   const fs::path folder = validationFolder(request.directory, err);
-  if (folder.empty()) return StatusCommandLine;
+  if (folder.empty()) return exitCode(ExitStatus::commandLine);
 
   const ValidationRun run = validateDirectory(folder);
   out << certificate(request.format, currentCertificateHeader(), run);
   out.flush();
-  if (tally(run).allPassed()) return StatusDone;
+  if (tally(run).allPassed()) return exitCode(ExitStatus::done);
   err << ProgramName << ": validate: " << summaryLine(run) << "\n";
-  return StatusNotValidated;
+  return exitCode(ExitStatus::notValidated);
 }
 
 }  // namespace nestanova::summary

@@ -10,18 +10,16 @@
 
 namespace nestanova::summary {
 
-/// Exit status of a validation in which a figure failed, a data set could
-/// not be run, or there was no data set; 0 only when every figure passed,
-/// StatusCommandLine (command.h) for a bad command line.
-inline constexpr int StatusNotValidated = 1;
-
 /// The bundled data sets: examples/validation beside the folder of the
 /// binary (a build folder in the source tree), else in the source folder
 /// that the build was configured from. Empty when neither exists.
 ///   /src/nestanova/build/nestanova-summary -> /src/nestanova/examples/validation
 std::filesystem::path bundledValidationDirectory();
 
-/// Runs `validate` for the arguments after the word "validate".
+/// Runs `validate` for the arguments after the word "validate"; the status
+/// is ExitStatus::done only when every figure passed, notValidated when a
+/// figure failed, a data set could not be run or there was none, and
+/// commandLine for a bad command line.
 ///   (none)                   -> table of the bundled data sets; 0 when all pass
 ///   --format html my/sets    -> the HTML certificate of my/sets
 ///   --format pdf             -> err "nestanova-summary: validate: --format needs table, csv, json or html, not 'pdf'" ..., 2

@@ -7,8 +7,10 @@
 #include <sstream>
 #include <system_error>
 
-#include "summary/command/command.h"
-#include "summary/output/render.h"
+#include "summary/common/exit_status.h"
+#include "summary/common/program.h"
+#include "summary/common/number_text.h"
+#include "summary/model/element_report.h"
 #include "summary/run/summary_run.h"
 
 namespace nestanova::summary {
@@ -151,7 +153,7 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
   set.design = options.design;
   SummaryReport report;
   std::ostringstream err;
-  if (summariseDataFile(options, report, err) != StatusDone) {
+  if (summariseDataFile(options, report, err) != ExitStatus::done) {
     set.error = plainMessage(err.str());
     return set;
   }
