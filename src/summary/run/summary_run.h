@@ -14,7 +14,7 @@ namespace nestanova::summary {
 
 /// Fills `report` from the data file of `options`. Returns ExitStatus::done when
 /// every element has been read and analysed (the reader's warnings then
-/// stand in `report` and on `err`); otherwise the status that says why,
+/// stand in `report` and on `err`); otherwise the status of the failure,
 /// after the one message that says why on `err`:
 ///   a missing file  -> "nestanova-summary: none.dat: No such file or directory\n", ExitStatus::dataFile
 ///   a bad value     -> "data.dat:12:7: element 2, site 3: 'abc' is not a number\n", ExitStatus::dataFile
