@@ -92,6 +92,17 @@ Outcome redirectedRun(const std::string& data, const std::string& answers, int t
           readFile(dir / "errors"), {}};
 }
 
+/// Types the answers to the three questions of the dialogue, each once it
+/// is asked: data.dat, `elements` and `design`.
+void answerTheDialogue(TerminalRun& run, const std::string& elements, const std::string& design) {
+  EXPECT_TRUE(run.awaitScreen("Enter file name of raw data  "));
+  run.type("data.dat\r");
+  EXPECT_TRUE(run.awaitScreen("# elements "));
+  run.type(elements + "\r");
+  EXPECT_TRUE(run.awaitScreen("analyses per sample  "));
+  run.type(design + "\r");
+}
+
 /// A run at a console that answers `questions` questions with `key` (the
 /// last one with `lastKey`), each once it is on the screen.
 Outcome consoleRun(const std::string& data, const std::string& elements, const std::string& design, int questions,
@@ -100,12 +111,7 @@ Outcome consoleRun(const std::string& data, const std::string& elements, const s
   writeFile(dir / "data.dat", data);
   TerminalRun run(dir, Launch().withErrorsOnScreen().withRunOptions({"--threads", std::to_string(threads)}));
   Outcome o;
-  EXPECT_TRUE(run.awaitScreen("Enter file name of raw data  "));
-  run.type("data.dat\r");
-  EXPECT_TRUE(run.awaitScreen("# elements "));
-  run.type(elements + "\r");
-  EXPECT_TRUE(run.awaitScreen("analyses per sample  "));
-  run.type(design + "\r");
+  answerTheDialogue(run, elements, design);
   for (int q = 1; q <= questions; ++q) {
     if (!run.awaitScreen(GoOnQuestion)) {
       ADD_FAILURE() << "question " << q << " did not come:\n" << run.screen();
@@ -293,12 +299,26 @@ TEST(ElementPipeline, LargerFilesAsOnOneThread) {
 
 // Under a limit on the address space that leaves room for the run on one
 // thread but not for every worker (each wants its storage and its stack),
-// the run on 15 threads has fewer workers, or none: never a message, and
-// the same bytes.
+// the run on 15 threads, or on every core, has fewer workers, or none:
+// never a message, never an abort, and the same bytes. Between 100 and 200
+// MB, windows about one thread stack apart once showed an abort when a
+// worker could not register a destructor for its thread's storage.
 TEST(ElementPipeline, ShortStorageMeansFewerWorkers) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer build reserves far more address space than any limit here allows";
 #else
+  {
+    SCOPED_TRACE("20 x 240 x 5 x 5");
+    const std::string data = rawData(20, 240, 5, 5, 0, "", 16);
+    const std::string a = answers("20", "240 5 5");
+    const Outcome free = redirectedRun(data, a, 1);
+    ASSERT_EQ(free.status, 0) << free.errors;
+    for (long limit = 100 * 1024; limit <= 200 * 1024; limit += 8 * 1024) {
+      EXPECT_EQ(redirectedRun(data, a, 15, limit), free) << "limit " << limit << " KiB";
+      EXPECT_EQ(redirectedRun(data, a, 0, limit), free) << "limit " << limit << " KiB, every core";
+    }
+  }
+  SCOPED_TRACE("6 x 2000 x 5 x 5");
   const std::string data = rawData(6, 2000, 5, 5, 0, "", 14);
   const std::string a = answers("6", "2000 5 5");
   const Outcome free = redirectedRun(data, a, 1);
@@ -314,6 +334,129 @@ TEST(ElementPipeline, ShortStorageMeansFewerWorkers) {
   for (long limit = high; limit < high + 96 * 1024; limit += 8 * 1024)
     EXPECT_EQ(redirectedRun(data, a, 15, limit), free) << "limit " << limit << " KiB";
 #endif
+}
+
+// --- Runs whose data file changes -------------------------------------------
+
+/// A run in `dir` with redirected streams on `threads` threads (0: the
+/// shipped program), its data file already in place.
+Outcome runInPlace(RunDirectory& dir, const std::string& answers, int threads) {
+  writeFile(dir / "answers", answers);
+  const std::string program = threads == 0 ? "'" NESTANOVA_BINARY "'"
+                                            : "'" NESTANOVA_RUN_OPTIONS_BINARY "' --threads " + std::to_string(threads);
+  const std::string command =
+      "cd '" + dir.run().string() + "' && timeout -k 5 60 " + program + " <answers >console 2>errors";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "results.lis"), readFile(dir / "console"),
+          readFile(dir / "errors"), {}};
+}
+
+// The data file is the report itself, under its own name, as ./results.lis,
+// through a symbolic link either way, or a hard link: the element line that
+// the run writes first makes the file anew, so the first value read is that
+// line's "---", which is no number (9/49). Every thread count reads it so:
+// no element is read ahead of the report's lines.
+TEST(ElementPipeline, DataFileThatIsTheReport) {
+  const std::string data = crlf({"10 12 14 16", "20 22 24 26", "11 12 14 16", "20 22 24 29"});
+  struct Case {
+    const char* name;
+    const char* answer;  ///< the data file's name as typed
+    std::function<void(RunDirectory&)> lay;
+  };
+  const auto asReport = [&](RunDirectory& dir) { writeFile(dir / "results.lis", data); };
+  const Case cases[] = {
+      {"results.lis", "results.lis", asReport},
+      {"./results.lis", "./results.lis", asReport},
+      {"a symbolic link to the report", "link.dat",
+       [&](RunDirectory& dir) {
+         asReport(dir);
+         std::filesystem::create_symlink("results.lis", dir / "link.dat");
+       }},
+      {"the report a symbolic link to it", "data.dat",
+       [&](RunDirectory& dir) {
+         writeFile(dir / "data.dat", data);
+         std::filesystem::create_symlink("data.dat", dir / "results.lis");
+       }},
+      {"a hard link to the report", "hard.dat",
+       [&](RunDirectory& dir) {
+         asReport(dir);
+         std::filesystem::create_hard_link(dir / "results.lis", dir / "hard.dat");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string a = crlf({c.answer, "2", "2 2 2"});
+    Outcome one;
+    {
+      RunDirectory dir;
+      c.lay(dir);
+      one = runInPlace(dir, a, 1);
+    }
+    EXPECT_EQ(one.status, 9) << one.errors;
+    EXPECT_EQ(one.report, reportFile({ElementOne}));
+    EXPECT_NE(one.errors.find("Class 9 -- I/O CONVERSION OR FORMAT ERROR subclass 49\r\n"), std::string::npos)
+        << one.errors;
+    for (const int threads : {2, 4, 0}) {
+      RunDirectory dir;
+      c.lay(dir);
+      EXPECT_EQ(runInPlace(dir, a, threads), one) << threads << " threads";
+    }
+  }
+}
+
+/// A run at a console that answers every question with y; at the first,
+/// `change` changes the data file.
+Outcome consoleRunChangingData(const std::string& data, const std::string& elements, const std::string& design,
+                               const std::function<void(const std::filesystem::path&)>& change, int threads) {
+  RunDirectory dir;
+  writeFile(dir / "data.dat", data);
+  TerminalRun run(dir, Launch().withErrorsOnScreen().withRunOptions({"--threads", std::to_string(threads)}));
+  Outcome o;
+  answerTheDialogue(run, elements, design);
+  while (run.awaitScreenUnlessEnded(GoOnQuestion)) {
+    if (o.atQuestions.empty()) change(dir / "data.dat");
+    o.atQuestions.push_back(readFile(dir / "results.lis") + "\n=== screen\n" + run.screen());
+    run.type("y");
+  }
+  o.status = run.finish();
+  o.report = readFile(dir / "results.lis");
+  o.console = run.screen();
+  return o;
+}
+
+// Four elements of 240 x 5 x 5, the second of equal values, whose shares
+// ask whether to go on; at the first question the data file is cut after
+// the second element, or its third element is written anew. A run on
+// several threads reads nothing across a question that the run on one has
+// not read before it: the same reports, questions and figures.
+TEST(ElementPipeline, DataFileChangedWhileAQuestionWaits) {
+  const std::string data = rawData(4, 240, 5, 5, 2, "equal", 17);
+  const std::string other = rawData(4, 240, 5, 5, 0, "", 18);
+  const auto linesEnd = [](const std::string& text, int lines) {
+    size_t at = 0;
+    for (int line = 0; line < lines; ++line) at = text.find("\r\n", at) + 2;
+    return at;
+  };
+  const std::string firstTwo = data.substr(0, linesEnd(data, 480));
+  const std::string newThird = other.substr(linesEnd(other, 480), linesEnd(other, 720) - linesEnd(other, 480));
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> change;
+  };
+  const Case cases[] = {
+      {"cut after element 2", [&](const std::filesystem::path& file) { writeFile(file, firstTwo); }},
+      {"element 3 written anew",
+       [&](const std::filesystem::path& file) {
+         writeFile(file, firstTwo + newThird + data.substr(linesEnd(data, 720)));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome one = consoleRunChangingData(data, "4", "240 5 5", c.change, 1);
+    EXPECT_EQ(one.status, 0);
+    EXPECT_GT(one.atQuestions.size(), 1u);
+    EXPECT_EQ(consoleRunChangingData(data, "4", "240 5 5", c.change, 4), one);
+  }
 }
 
 }  // namespace

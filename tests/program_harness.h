@@ -345,6 +345,21 @@ class TerminalRun {
   /// Waits until the screen shows `text` after everything awaited on it
   /// before; false when it does not come within the bound.
   bool awaitScreen(std::string_view text) { return await(screen_, screenSeen_, text); }
+  /// The same, except that the program's end before `text` came is no
+  /// failure: false then.
+  bool awaitScreenUnlessEnded(std::string_view text) {
+    size_t found = std::string::npos;
+    pump(Clock::now() + WaitBound, [&] {
+      found = screen_.find(text, screenSeen_);
+      return found != std::string::npos;
+    });
+    if (found == std::string::npos) {
+      if (screenOpen_) ADD_FAILURE() << "waited in vain for \"" << text << "\"; screen so far:\n" << screen_;
+      return false;
+    }
+    screenSeen_ = found + text.size();
+    return true;
+  }
   /// The same for the standard error pipe.
   bool awaitErrors(std::string_view text) { return await(errors_, errorsSeen_, text); }
 
