@@ -18,8 +18,8 @@
 // Elements are read ahead only where no one can tell: never at a console,
 // where a question may wait while the data file changes (a run in turn
 // reads nothing across a question that it had not read before it), and
-// never when the data file is the report file itself, which the report's
-// lines change. There, and when no worker can be had, the elements are
+// never when the data file is the report file itself or the standard
+// output, which the lines written change. There, and when no worker can be had, the elements are
 // read and analysed in turn. Workers are limited by the threads asked for
 // and by the storage a design needs: a worker that cannot get its storage
 // or its thread means one worker fewer, never a failure message.

@@ -67,12 +67,14 @@ Design askDesign(TracedRoutine& mainProgram) {
   return design;
 }
 
-/// Whether the data file is the file `name` names: the same file of the
-/// same device, under whatever name or link.
-bool isFileNamed(const InputSource& dataFile, std::string_view name) {
-  struct stat data {}, named {};
-  return dataFile.fd >= 0 && fstat(dataFile.fd, &data) == 0 && stat(std::string(name).c_str(), &named) == 0 &&
-         data.st_dev == named.st_dev && data.st_ino == named.st_ino;
+/// Whether the data file is a file that the run writes: the report (under
+/// whatever name or link) or the standard output.
+bool isWrittenByTheRun(const InputSource& dataFile, std::string_view reportName) {
+  struct stat data {}, other {};
+  if (dataFile.fd < 0 || fstat(dataFile.fd, &data) != 0) return false;
+  const auto same = [&] { return data.st_dev == other.st_dev && data.st_ino == other.st_ino; };
+  return (stat(std::string(reportName).c_str(), &other) == 0 && same()) ||
+         (fstat(STDOUT_FILENO, &other) == 0 && same());
 }
 
 /// The dialogue and the element loop; every failure on the way goes through
@@ -90,9 +92,9 @@ void runDialogue(Workspace& ws, InputSource& dataFile, TracedRoutine& mainProgra
   if (design.elements > 0) ws.fitDesign(design);
 
   // Reading ahead of the blocks is for a run nobody watches: at a console a
-  // question may wait while the data file changes, and a data file that is
-  // the report changes with every line written.
-  const bool readAhead = !failureState().interactive && !isFileNamed(dataFile, kReportFileName);
+  // question may wait while the data file changes, and a data file that the
+  // run writes changes with every line written.
+  const bool readAhead = !failureState().interactive && !isWrittenByTheRun(dataFile, kReportFileName);
   analyseElements(design, ws, dataFile, mainProgram, options.threads, readAhead ? ReadAhead::yes : ReadAhead::no);
 }
 
