@@ -484,6 +484,34 @@ TEST(ElementPipeline, DataFileThatIsTheReport) {
   }
 }
 
+// The data file is a pipe whose writer sends the second element only once
+// the first element's block is in the report, as a run in turn has written
+// it before it reads on: no thread count reads ahead of that block.
+TEST(ElementPipeline, DataFileThatIsAPipeWaitingForTheReport) {
+  const std::string first = "10 12 14 16\r\n20 22 24 26\r\n", second = "11 12 14 16\r\n20 22 24 29\r\n";
+  Outcome inTurn;
+  {
+    RunDirectory dir;
+    writeFile(dir / "data.dat", first + second);
+    inTurn = runInPlace(dir, answers("2", "2 2 2"), 1);
+    ASSERT_EQ(inTurn.status, 0) << inTurn.errors;
+  }
+  for (const int threads : {1, 2, 0}) {
+    RunDirectory dir;
+    ASSERT_EQ(mkfifo((dir / "data.dat").c_str(), 0600), 0);
+    // The writer waits up to ten seconds for the block, then gives up and
+    // sends the rest all the same.
+    const std::string writer = "cd '" + dir.run().string() + "' && (printf '10 12 14 16\\r\\n20 22 24 26\\r\\n'; " +
+                               "for i in $(seq 1000); do [ \"$(grep -c '' results.lis 2>/dev/null)\" -ge 12 ] && break; " +
+                               "sleep 0.01; done; [ $i -lt 1000 ] || touch gave-up; " +
+                               "printf '11 12 14 16\\r\\n20 22 24 29\\r\\n') >data.dat &";
+    ASSERT_EQ(std::system(writer.c_str()), 0);
+    const Outcome o = runInPlace(dir, answers("2", "2 2 2"), threads);
+    EXPECT_EQ(o, inTurn) << threads << " threads";
+    EXPECT_FALSE(std::filesystem::exists(dir / "gave-up")) << threads << " threads: the block came only after the read";
+  }
+}
+
 /// A run at a console that answers every question with y; at the first,
 /// `change` changes the data file.
 Outcome consoleRunChangingData(const std::string& data, const std::string& elements, const std::string& design,
