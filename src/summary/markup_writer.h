@@ -5,9 +5,11 @@
 //   leaf("text", {{"x", "4"}}, "a<b")   -> <text x="4">a&lt;b</text>
 //   empty("circle", {{"r", "3"}})       -> <circle r="3"/>
 //   close()                             -> </svg>
-// Text that is not UTF-8, and control characters that XML forbids, become
-// U+FFFD, so that a label from any data file still parses:
+// Text that is not UTF-8, and every character that XML forbids (control
+// characters but tab, line feed and carriage return; U+FFFE and U+FFFF),
+// become U+FFFD, so that a label from any data file still parses:
 //   "Zn\xff" -> "Zn\xef\xbf\xbd"      "a\x01b" -> "a\xef\xbf\xbdb"      "a\tb" -> "a\tb"
+//   "a\xef\xbf\xbe" (U+FFFE) -> "a\xef\xbf\xbd"
 #pragma once
 
 #include <initializer_list>
@@ -24,7 +26,7 @@ struct Attribute {
 };
 
 /// `text` escaped for XML text and attribute values (& < > " become
-/// entities), invalid UTF-8 and forbidden control characters replaced.
+/// entities), invalid UTF-8 and characters XML forbids replaced.
 std::string escaped(std::string_view text);
 
 /// A coordinate in the charts: one decimal, no trailing ".0".

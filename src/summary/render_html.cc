@@ -299,7 +299,7 @@ void elementSection(MarkupWriter& html, const SummaryReport& report, const Eleme
   html.open("section", {{"id", "element-" + std::to_string(element.element)}, {"class", "element"}});
   html.leaf("h2", {}, elementTitle(element));
   html.open("figure", {{"class", "duplicates"}});
-  html.markup(duplicateChartSvg(duplicateChartInput(report, element)));
+  writeDuplicateChart(html, duplicateChartInput(report, element));
   html.leaf("figcaption", {},
             "Each site's samples side by side, each sample's analyses joined by a line; the dashed line is the "
             "robust mean.");
@@ -358,7 +358,10 @@ std::string renderHtml(const SummaryReport& report) {
 }
 
 std::string renderSvg(const SummaryReport& report, const ElementReport& element) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + duplicateChartSvg(duplicateChartInput(report, element));
+  MarkupWriter svg;
+  svg.markup("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  writeDuplicateChart(svg, duplicateChartInput(report, element));
+  return svg.finish();
 }
 
 }  // namespace nestanova::summary
