@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "summary/common/data_message.h"
+#include "summary/output/safe_text.h"
 #include "summary/output/significant_digits.h"
 
 namespace nestanova::summary {
@@ -44,9 +45,13 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
 }  // namespace
 
 std::string csvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  const std::string cell = spreadsheetCell(text);
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
   std::string quoted = "\"";
-  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  for (const char c : cell) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
   return quoted + "\"";
 }
 
@@ -66,8 +71,13 @@ void intervalFields(std::vector<std::string>& fields, const Interval<T>& interva
 }  // namespace
 
 std::string jsonString(std::string_view text) {
+  // Valid UTF-8 first (a label or a file name may hold any bytes), then the
+  // escapes, which concern ASCII only and so never split a character.
+  std::string repaired;
+  appendRepairedUtf8(repaired, text);
   std::string out = "\"";
-  for (const char c : text) {
+  out.reserve(repaired.size() + 2);
+  for (const char c : repaired) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -453,11 +463,11 @@ std::string downWeightedText(const ElementReport& element) {
 /// --outliers, its down-weighted values.
 std::string elementBlock(const SummaryReport& report, const ElementReport& element) {
   std::string out =
-      "element " + std::to_string(element.element) + (element.name.empty() ? "" : " (" + element.name + ")") + "\n";
+      "element " + std::to_string(element.element) + (element.name.empty() ? "" : " (" + printable(element.name) + ")") + "\n";
   out += tableText(tableRows(report, element));
   for (const bool robust : {false, true}) {
     for (const std::string& note : allNotes(element, robust))
-      out += std::string("note, ") + (robust ? "robust" : "classical") + ": " + note + "\n";
+      out += std::string("note, ") + (robust ? "robust" : "classical") + ": " + printable(note) + "\n";
   }
   std::vector<std::string> sites;
   for (const std::string& site : element.sites) sites.push_back(printable(site));
@@ -475,7 +485,7 @@ std::string verdictLines(const SummaryReport& report) {
     const FitnessVerdict& verdict = robust ? element.robustFitness : element.classicalFitness;
     out += "element " + std::to_string(element.element) + (element.name.empty() ? "" : " (" + printable(element.name) + ")") +
            ", " + (robust ? "robust" : "classical") + ": " + verdict.reason + "\n";
-    for (const std::string& warning : element.warnings) out += "  warning: " + warning + "\n";
+    for (const std::string& warning : element.warnings) out += "  warning: " + printable(warning) + "\n";
   }
   return out;
 }
@@ -486,9 +496,11 @@ std::string renderTable(const SummaryReport& report) {
   std::string out;
   for (const ElementReport& element : report.elements) out += elementBlock(report, element);
   out += verdictLines(report);
-  out += "input: " + report.file + " (" + report.inputFormat + ")\n";
-  for (const std::string& warning : report.warnings) out += "warning: " + warning + "\n";
-  return out;
+  out += "input: " + printable(report.file) + " (" + report.inputFormat + ")\n";
+  for (const std::string& warning : report.warnings) out += "warning: " + printable(warning) + "\n";
+  // The table is for a terminal: whatever a label, a name or a file name
+  // held, no control character and no byte that is not UTF-8 reaches it raw.
+  return terminalText(out);
 }
 
 }  // namespace nestanova::summary

@@ -5,6 +5,8 @@
 namespace nestanova::summary {
 namespace {
 
+thread_local Utf8RepairCount* currentRepairCount = nullptr;
+
 unsigned char byteAt(std::string_view text, size_t i) { return static_cast<unsigned char>(text[i]); }
 
 /// The character of the well-formed sequence of `length` bytes at the
@@ -86,8 +88,13 @@ size_t appendRepairedUtf8(std::string& out, std::string_view text) {
       text.remove_prefix(length);
     }
   }
+  if (currentRepairCount) currentRepairCount->bytes_ += replaced;
   return replaced;
 }
+
+Utf8RepairCount::Utf8RepairCount() : outer_(currentRepairCount) { currentRepairCount = this; }
+
+Utf8RepairCount::~Utf8RepairCount() { currentRepairCount = outer_; }
 
 bool isXmlCharacter(char32_t c) {
   if (c < 0x20) return c == '\t' || c == '\n' || c == '\r';

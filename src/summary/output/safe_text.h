@@ -24,9 +24,28 @@ size_t utf8SequenceLength(std::string_view text);
 inline constexpr std::string_view ReplacementCharacter = "\xef\xbf\xbd";
 
 /// Appends `text` to `out` with every byte that is not part of a well-formed
-/// UTF-8 sequence replaced by U+FFFD; returns how many bytes were replaced.
+/// UTF-8 sequence replaced by U+FFFD; returns how many bytes were replaced
+/// and adds them to the Utf8RepairCount of this thread, if there is one.
 ///   "Zn\xff" -> "Zn\uFFFD", 1     "\xe2\x80" -> "\uFFFD\uFFFD", 2     "\xce\xbcg" -> "\xce\xbcg", 0
 size_t appendRepairedUtf8(std::string& out, std::string_view text);
+
+/// Counts, while it lives, every byte that appendRepairedUtf8 replaces on
+/// this thread: a JSON document holds many strings, and the run warns once
+/// with the count of all of them. Counts nest: an inner one counts alone.
+class Utf8RepairCount {
+ public:
+  Utf8RepairCount();
+  ~Utf8RepairCount();
+  Utf8RepairCount(const Utf8RepairCount&) = delete;
+  Utf8RepairCount& operator=(const Utf8RepairCount&) = delete;
+
+  size_t bytes() const { return bytes_; }
+
+ private:
+  friend size_t appendRepairedUtf8(std::string& out, std::string_view text);
+  size_t bytes_ = 0;
+  Utf8RepairCount* outer_;
+};
 
 /// Whether XML 1.0 allows the character `c` in a document: tab, line feed,
 /// carriage return, U+0020 to U+D7FF, U+E000 to U+FFFD, U+10000 to U+10FFFF.
