@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "summary_markup_support.h"
+#include "output_text_checks.h"
 #include "summary_support.h"
 
 namespace {
@@ -32,27 +33,6 @@ std::string hostileTable() {
                   "\"\tTab\",11,12,14,15\n"
                   "@a\x1b]0;t\x07,18,13,14,12\n"
                   "\xc2\x9bq,13,16,15,40\n";
-}
-
-/// Whether `text` is valid UTF-8, by the JSON library's own check.
-bool isUtf8(const std::string& text) {
-  try {
-    (void)nlohmann::json(text).dump();
-    return true;
-  } catch (const nlohmann::json::exception&) {
-    return false;
-  }
-}
-
-/// The first control character that would reach a terminal raw: a C0 byte
-/// but the line feed, DEL, or U+0080 to U+009F; npos when there is none.
-size_t rawControl(const std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte < 0x20 && byte != '\n') || byte == 0x7f) return i;
-    if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9f) return i;
-  }
-  return std::string::npos;
 }
 
 class HostileTextTest : public SummaryTest {
