@@ -52,10 +52,14 @@ ExitStatus writeReport(const SummaryReport& report, const SummaryOptions& option
       return deliverJson(json, repaired.bytes(), path, out, err);
     }
     case OutputFormat::table: return deliverOutput(renderTable(report), path, out, err);
-    case OutputFormat::html: return deliverOutput(renderHtml(report), path, out, err);
-    case OutputFormat::svg:
-      return deliverOutput(renderSvg(report, report.elements[static_cast<size_t>(options.chartElement - 1)]), path,
-                           out, err);
+    // The report and the chart are written in parts as they are made: of a
+    // million sites they are a gigabyte.
+    case OutputFormat::html:
+      return deliverOutputInParts([&](const OutputSink& sink) { writeHtml(report, sink); }, path, out, err);
+    case OutputFormat::svg: {
+      const ElementReport& element = report.elements[static_cast<size_t>(options.chartElement - 1)];
+      return deliverOutputInParts([&](const OutputSink& sink) { writeSvg(report, element, sink); }, path, out, err);
+    }
   }
   return ExitStatus::done;
 }

@@ -6,17 +6,27 @@
 
 namespace nestanova::summary {
 
-ExitStatus deliverOutput(std::string_view text, const std::string& path, std::ostream& out, std::ostream& err) {
+ExitStatus deliverOutputInParts(const std::function<void(const OutputSink&)>& write, const std::string& path,
+                                std::ostream& out, std::ostream& err) {
   std::string failure;
   if (path.empty()) {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    write([&](std::string_view part) { out.write(part.data(), static_cast<std::streamsize>(part.size())); });
     failure = standardOutputFailure(out);
   } else {
-    failure = writeOutputFile(path, text);
+    ReplacementFile file;
+    failure = file.open(path);
+    if (failure.empty()) {
+      write([&](std::string_view part) { file.write(part); });
+      failure = file.commit();
+    }
   }
   if (failure.empty()) return ExitStatus::done;
   err << ProgramName << ": " << failure << "\n";
   return ExitStatus::outputFailed;
+}
+
+ExitStatus deliverOutput(std::string_view text, const std::string& path, std::ostream& out, std::ostream& err) {
+  return deliverOutputInParts([&](const OutputSink& sink) { sink(text); }, path, out, err);
 }
 
 ExitStatus deliverJson(std::string_view text, size_t replacedBytes, const std::string& path, std::ostream& out,

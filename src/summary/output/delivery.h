@@ -6,6 +6,7 @@
 //       err "nestanova-summary: cannot write report.html: File too large; report.html is left as it was\n"
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -13,6 +14,17 @@
 #include "summary/common/exit_status.h"
 
 namespace nestanova::summary {
+
+/// Where an output written in parts goes, part by part.
+using OutputSink = std::function<void(std::string_view)>;
+
+/// Has `write` write the output to its sink in parts, each handed on at
+/// once to the file `path` (replaced only by the whole output,
+/// output_file.h) or, when `path` is empty, to the standard output `out`.
+/// Returns done, or outputFailed with the message on `err`; a file that
+/// cannot be opened is reported before anything is written.
+ExitStatus deliverOutputInParts(const std::function<void(const OutputSink&)>& write, const std::string& path,
+                                std::ostream& out, std::ostream& err);
 
 /// Writes `text` to the file `path` (replaced only by the whole text,
 /// output_file.h) or, when `path` is empty, to the standard output `out`,

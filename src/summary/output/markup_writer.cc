@@ -87,15 +87,25 @@ void MarkupWriter::startTag(std::string_view tag, std::initializer_list<Attribut
   }
 }
 
+void MarkupWriter::spill() {
+  constexpr size_t PartSize = 1 << 20;
+  if (sink_ && out_.size() >= PartSize) {
+    sink_(out_);
+    out_.clear();
+  }
+}
+
 void MarkupWriter::open(std::string_view tag, std::initializer_list<Attribute> attributes) {
   startTag(tag, attributes);
   out_ += ">\n";
   openTags_.emplace_back(tag);
+  spill();
 }
 
 void MarkupWriter::empty(std::string_view tag, std::initializer_list<Attribute> attributes) {
   startTag(tag, attributes);
   out_ += "/>\n";
+  spill();
 }
 
 void MarkupWriter::leaf(std::string_view tag, std::initializer_list<Attribute> attributes, std::string_view text) {
@@ -105,21 +115,32 @@ void MarkupWriter::leaf(std::string_view tag, std::initializer_list<Attribute> a
   out_ += "</";
   out_ += tag;
   out_ += '>';
+  spill();
 }
 
-void MarkupWriter::text(std::string_view text) { appendEscaped(out_, text); }
+void MarkupWriter::text(std::string_view text) {
+  appendEscaped(out_, text);
+  spill();
+}
 
-void MarkupWriter::markup(std::string_view wellFormed) { out_ += wellFormed; }
+void MarkupWriter::markup(std::string_view wellFormed) {
+  out_ += wellFormed;
+  spill();
+}
 
 void MarkupWriter::close() {
   if (openTags_.empty()) return;  // nothing open: a chart never closes more than it opened
   out_ += "</" + openTags_.back() + ">\n";
   openTags_.pop_back();
+  spill();
 }
 
 std::string MarkupWriter::finish() {
   while (!openTags_.empty()) close();
-  return std::move(out_);
+  if (!sink_) return std::move(out_);
+  if (!out_.empty()) sink_(out_);
+  out_.clear();
+  return {};
 }
 
 }  // namespace nestanova::summary

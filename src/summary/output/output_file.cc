@@ -33,7 +33,7 @@ std::string resolvedPath(const std::string& path) {
 }
 
 /// The message of a failed write of `path`, which `existed` or not before.
-std::string failure(const std::string& path, const std::string& cause, bool existed) {
+std::string failureMessage(const std::string& path, const std::string& cause, bool existed) {
   return "cannot write " + path + ": " + cause + (existed ? "; " + path + " is left as it was" : "");
 }
 
@@ -49,16 +49,6 @@ int createTemporary(const std::string& target, std::string& name) {
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
-}
-
-/// Writes `bytes` to the file that is not a regular one, `path` (a device,
-/// a pipe): straight, since it cannot be replaced, and checked.
-std::string writeStraight(const std::string& path, std::string_view bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return failure(path, std::strerror(errno), false);
-  int error = writeAll(fd, bytes);
-  if (close(fd) != 0 && error == 0) error = errno;
-  return error == 0 ? std::string() : failure(path, writeFailureCause(error), false);
 }
 
 }  // namespace
@@ -81,42 +71,78 @@ std::string writeFailureCause(int error) {
   return std::strerror(error);
 }
 
-std::string writeOutputFile(const std::string& path, std::string_view bytes) {
+ReplacementFile::~ReplacementFile() {
+  if (fd_ >= 0) close(fd_);
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+}
+
+std::string ReplacementFile::failure(const std::string& cause) const {
+  return failureMessage(path_, cause, existed_);
+}
+
+std::string ReplacementFile::open(const std::string& path) {
+  path_ = path;
   struct stat existing {};
-  const bool exists = stat(path.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return failure(path, "it is a folder", false);
-  if (exists && !S_ISREG(existing.st_mode)) return writeStraight(path, bytes);
+  existed_ = stat(path.c_str(), &existing) == 0;
+  if (existed_ && S_ISDIR(existing.st_mode)) return failureMessage(path, "it is a folder", false);
+  if (existed_ && !S_ISREG(existing.st_mode)) {
+    // A device or a pipe cannot be replaced: it is written straight, checked.
+    existed_ = false;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    return fd_ >= 0 ? std::string() : failure(std::strerror(errno));
+  }
   // A rename would replace a file that its user may not write: refuse it as
   // a write to it would be refused.
-  if (exists && access(path.c_str(), W_OK) != 0) return failure(path, std::strerror(errno), true);
+  if (existed_ && access(path.c_str(), W_OK) != 0) return failure(std::strerror(errno));
 
-  const std::string target = exists ? resolvedPath(path) : path;
-  std::string temporary;
-  const int fd = createTemporary(target, temporary);
-  if (fd < 0) return failure(path, std::string("cannot create a file beside it: ") + std::strerror(errno), exists);
-  if (exists) {
+  target_ = existed_ ? resolvedPath(path) : path;
+  fd_ = createTemporary(target_, temporary_);
+  if (fd_ < 0) {
+    temporary_.clear();
+    return failure(std::string("cannot create a file beside it: ") + std::strerror(errno));
+  }
+  if (existed_) {
     // The replacement keeps what the user set on the file it replaces; an
     // owner may be given only by a privileged user, so that is best effort.
-    if (fchown(fd, existing.st_uid, existing.st_gid) != 0) { /* it stays the user's own */ }
-    if (fchmod(fd, existing.st_mode & 07777) != 0) { /* it keeps a new file's permissions */ }
+    if (fchown(fd_, existing.st_uid, existing.st_gid) != 0) { /* it stays the user's own */ }
+    if (fchmod(fd_, existing.st_mode & 07777) != 0) { /* it keeps a new file's permissions */ }
   }
-  int error = writeAll(fd, bytes);
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  return {};
+}
+
+void ReplacementFile::write(std::string_view bytes) {
+  if (error_ == 0) error_ = writeAll(fd_, bytes);
+}
+
+std::string ReplacementFile::commit() {
+  int error = error_;
+  if (error == 0 && !temporary_.empty() && fsync(fd_) != 0) error = errno;
+  if (close(fd_) != 0 && error == 0) error = errno;
+  fd_ = -1;
+  if (temporary_.empty()) return error == 0 ? std::string() : failure(writeFailureCause(error));
+  if (error == 0 && rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
   if (error != 0) {
-    unlink(temporary.c_str());
-    return failure(path, writeFailureCause(error), exists);
+    unlink(temporary_.c_str());
+    temporary_.clear();
+    return failure(writeFailureCause(error));
   }
+  temporary_.clear();
   // The rename itself reaches the disk with its folder; the file is whole
   // by now whatever becomes of this, so a failure here is not reported.
-  const PathParts parts = splitPath(target);
-  const int folder = open(parts.folder.empty() ? "." : parts.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const PathParts parts = splitPath(target_);
+  const int folder = ::open(parts.folder.empty() ? "." : parts.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     fsync(folder);
     close(folder);
   }
   return {};
+}
+
+std::string writeOutputFile(const std::string& path, std::string_view bytes) {
+  ReplacementFile file;
+  if (std::string failure = file.open(path); !failure.empty()) return failure;
+  file.write(bytes);
+  return file.commit();
 }
 
 bool namesSameFile(const std::string& output, const std::string& input) {

@@ -27,12 +27,40 @@ int writeAll(int fd, std::string_view bytes);
 ///   ENOSPC -> "No space left on device"    EFBIG -> "File too large"    EBADF -> "it is closed"
 std::string writeFailureCause(int error);
 
-/// Replaces the file `path` by `bytes`, as the head of this file describes.
-/// The new file keeps the permissions (and, where it may, the owner) of the
-/// file it replaces; a new one gets those of any file the user creates.
-/// Returns the empty string when `path` holds `bytes`, else the message
-/// (without the program's name), after which `path` is as it was and no
-/// temporary file is left.
+/// A file named by -o, written piece by piece and replaced as the head of
+/// this file describes. The new file keeps the permissions (and, where it
+/// may, the owner) of the file it replaces; a new one gets those of any
+/// file the user creates. Each message is without the program's name; after
+/// one, `path` is as it was and no temporary file is left.
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  /// A temporary file that was not committed is removed.
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  /// Opens the temporary file beside `path` (or a device named `path`
+  /// itself). Returns "" or the message.
+  std::string open(const std::string& path);
+  /// Appends `bytes`; after a write fails, nothing more is written and
+  /// commit reports the failure.
+  void write(std::string_view bytes);
+  /// Flushes what was written to the disk and renames it over `path`.
+  /// Returns "" when `path` holds every byte written, or the message.
+  std::string commit();
+
+ private:
+  std::string failure(const std::string& cause) const;
+
+  std::string path_, target_, temporary_;  ///< temporary_ empty: a device written straight
+  bool existed_ = false;
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+/// Replaces the file `path` by `bytes` through a ReplacementFile. Returns
+/// "" or the message.
 std::string writeOutputFile(const std::string& path, std::string_view bytes);
 
 /// Whether `output` names the file `input` (the same file by another name,

@@ -339,8 +339,8 @@ std::vector<Disagreement> disagreements(const ElementReport& element) {
   return found;
 }
 
-std::string renderHtml(const SummaryReport& report) {
-  MarkupWriter html;
+void writeHtml(const SummaryReport& report, const MarkupSink& sink) {
+  MarkupWriter html(sink);
   html.markup("<!DOCTYPE html>\n");
   html.open("html", {{"xmlns", "http://www.w3.org/1999/xhtml"}, {"lang", "en"}});
   html.open("head");
@@ -354,14 +354,14 @@ std::string renderHtml(const SummaryReport& report) {
   html.leaf("h2", {}, "Figures of every element");
   figuresTable(html, report);
   for (const ElementReport& element : report.elements) elementSection(html, report, element);
-  return html.finish();
+  html.finish();
 }
 
-std::string renderSvg(const SummaryReport& report, const ElementReport& element) {
-  MarkupWriter svg;
+void writeSvg(const SummaryReport& report, const ElementReport& element, const MarkupSink& sink) {
+  MarkupWriter svg(sink);
   svg.markup("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   writeDuplicateChart(svg, duplicateChartInput(report, element));
-  return svg.finish();
+  svg.finish();
 }
 
 }  // namespace nestanova::summary

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +83,36 @@ TEST(MarkupWriter, ClosesInOrderAndEscapesAttributes) {
   MarkupWriter nothing;
   nothing.close();  // closes nothing, writes nothing
   EXPECT_EQ(nothing.finish(), "");
+}
+
+// A writer with a sink hands on exactly the markup a writer without one
+// keeps, in parts, so that a long report is never held whole.
+TEST(MarkupWriter, ASinkGetsTheSameMarkupInParts) {
+  const auto write = [](MarkupWriter& out) {
+    out.open("svg", {{"width", "760"}});
+    for (int i = 0; i < 40000; ++i) {
+      out.open("g", {{"data-site", std::to_string(i)}});
+      out.empty("circle", {{"cx", coordinate(i * 0.01)}, {"r", "3"}});
+      out.leaf("text", {}, "a<b");
+      out.close();
+    }
+    out.text("the end");  // left open: finish closes it
+  };
+  MarkupWriter whole;
+  write(whole);
+  const std::string expected = whole.finish();
+
+  std::vector<std::string> parts;
+  MarkupWriter inParts([&](std::string_view part) { parts.emplace_back(part); });
+  write(inParts);
+  const size_t beforeFinish = parts.size();
+  EXPECT_EQ(inParts.finish(), "");
+  EXPECT_GT(beforeFinish, 1u);
+  EXPECT_EQ(parts.size(), beforeFinish + 1);
+  std::string joined;
+  for (const std::string& part : parts) joined += part;
+  EXPECT_EQ(joined, expected);
+  EXPECT_TRUE(expected.ends_with("the end</svg>\n"));
 }
 
 }  // namespace
