@@ -136,7 +136,11 @@ std::string spreadsheetCell(std::string_view text) {
   if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos ||
       isWrittenNumber(text))
     return std::string(text);
-  return "'" + std::string(text);
+  std::string cell;
+  cell.reserve(text.size() + 1);
+  cell += '\'';
+  cell += text;
+  return cell;
 }
 
 }  // namespace nestanova::summary
