@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,6 +36,46 @@ std::string resolvedPath(const std::string& path) {
 /// The message of a failed write of `path`, which `existed` or not before.
 std::string failureMessage(const std::string& path, const std::string& cause, bool existed) {
   return "cannot write " + path + ": " + cause + (existed ? "; " + path + " is left as it was" : "");
+}
+
+// The temporary file being written, for a signal that ends the run (an
+// interrupt, a termination, a hang-up): the handler removes it, then lets
+// the signal take its course. A fixed buffer and a flag, since a handler may
+// use nothing else; the program writes one output file at a time.
+char pendingTemporary[PATH_MAX + 1];
+volatile std::sig_atomic_t temporaryPending = 0;
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void removeTemporaryAndEnd(int signal) {
+  if (temporaryPending) unlink(pendingTemporary);
+  raise(signal);  // installed with SA_RESETHAND: the default action now
+}
+
+/// Has the ending signals remove `temporary` until forgetTemporary; a
+/// signal the program was told to ignore stays ignored.
+void removeOnSignal(const std::string& temporary) {
+  if (temporary.size() >= sizeof pendingTemporary) return;
+  temporary.copy(pendingTemporary, temporary.size());
+  pendingTemporary[temporary.size()] = '\0';
+  temporaryPending = 1;
+  for (const int signal : EndingSignals) {
+    struct sigaction previous {};
+    if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryAndEnd;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+void forgetTemporary() {
+  temporaryPending = 0;
+  for (const int signal : EndingSignals) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == removeTemporaryAndEnd)
+      std::signal(signal, SIG_DFL);
+  }
 }
 
 /// A temporary file beside `target`, open for writing: its descriptor, or
@@ -73,7 +114,10 @@ std::string writeFailureCause(int error) {
 
 ReplacementFile::~ReplacementFile() {
   if (fd_ >= 0) close(fd_);
-  if (!temporary_.empty()) unlink(temporary_.c_str());
+  if (!temporary_.empty()) {
+    unlink(temporary_.c_str());
+    forgetTemporary();
+  }
 }
 
 std::string ReplacementFile::failure(const std::string& cause) const {
@@ -101,6 +145,7 @@ std::string ReplacementFile::open(const std::string& path) {
     temporary_.clear();
     return failure(std::string("cannot create a file beside it: ") + std::strerror(errno));
   }
+  removeOnSignal(temporary_);
   if (existed_) {
     // The replacement keeps what the user set on the file it replaces; an
     // owner may be given only by a privileged user, so that is best effort.
@@ -121,12 +166,10 @@ std::string ReplacementFile::commit() {
   fd_ = -1;
   if (temporary_.empty()) return error == 0 ? std::string() : failure(writeFailureCause(error));
   if (error == 0 && rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temporary_.c_str());
-    temporary_.clear();
-    return failure(writeFailureCause(error));
-  }
+  if (error != 0) unlink(temporary_.c_str());
+  forgetTemporary();
   temporary_.clear();
+  if (error != 0) return failure(writeFailureCause(error));
   // The rename itself reaches the disk with its folder; the file is whole
   // by now whatever becomes of this, so a failure here is not reported.
   const PathParts parts = splitPath(target_);

@@ -6,7 +6,8 @@
 //     1. creates a temporary file beside report.html (".report.html.tmp-PID-N"),
 //     2. writes the whole text to it, flushes it to the disk (fsync) and closes it,
 //     3. renames it over report.html, which until then is left as it was.
-//   A failure at any step removes the temporary file and says why:
+//   A failure at any step removes the temporary file and says why (so does
+//   an interrupt, a termination or a hang-up, before it ends the run):
 //     "cannot write report.html: No space left on device; report.html is left as it was"
 //   A name that is not a regular file (a device such as /dev/full or
 //   /dev/stdout, a pipe) cannot be replaced; it is written straight, checked.

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,6 +119,27 @@ TEST_F(OutputFileTest, SameFileByAnyName) {
   EXPECT_TRUE(namesSameFile(path("soft.csv"), path("data.csv")));
   EXPECT_FALSE(namesSameFile(path("other.csv"), path("data.csv")));
   EXPECT_FALSE(namesSameFile(path("new.csv"), path("data.csv")));
+}
+
+// A run ended by a signal while it writes the output file leaves neither a
+// half file nor its temporary: in a child, ended by SIGTERM after a write.
+TEST_F(OutputFileTest, ASignalThatEndsTheRunRemovesTheTemporary) {
+  std::ofstream(path("old.csv")) << "the last good report\n";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ReplacementFile file;
+    if (!file.open(path("old.csv")).empty()) _exit(1);
+    file.write("half of a new report");
+    raise(SIGTERM);
+    _exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(readFile(path("old.csv")), "the last good report\n");
+  EXPECT_EQ(names(), std::vector<std::string>{"old.csv"});
 }
 
 }  // namespace
