@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -57,11 +58,21 @@ bool parsesAsXml(const std::string& text) {
   return true;
 }
 
-/// The folder of the data file, made once per process.
+/// The folder of the data file, made once per process and removed with
+/// what it holds when the process ends.
+char madeFolder[] = "/tmp/fuzz_summary-XXXXXX";
+
+void removeFolder() {
+  for (const char* extension : {".csv", ".tsv", ".dat", ".txt"})
+    unlink((std::string(madeFolder) + "/d" + extension).c_str());
+  rmdir(madeFolder);
+}
+
 const std::string& folder() {
   static const std::string made = [] {
-    char name[] = "/tmp/fuzz_summary-XXXXXX";
-    return std::string(mkdtemp(name) ? name : "/tmp");
+    if (mkdtemp(madeFolder) == nullptr) return std::string("/tmp");
+    std::atexit(removeFolder);
+    return std::string(madeFolder);
   }();
   return made;
 }
