@@ -24,10 +24,11 @@ struct FaultCase {
 
 class OutputFaultTest : public SummaryTest {
  protected:
-  /// Runs `shell` by bash in the test directory with S set to the program,
+  /// Runs `shell` by bash in the test directory with S set to the program
+  /// (exported, for a shell it starts),
   /// its standard error into the file err; returns the exit status.
   int run(const std::string& shell) {
-    writeFile(dir_ / "script", "S='" NESTANOVA_SUMMARY_BINARY "'\n" + shell + "\n");
+    writeFile(dir_ / "script", "export S='" NESTANOVA_SUMMARY_BINARY "'\n" + shell + "\n");
     const std::string command = "cd '" + dir_.string() + "' && /bin/bash ./script 2>err </dev/null";
     const int raw = std::system(command.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -93,6 +94,26 @@ TEST_F(OutputFaultTest, ARunNeverReportsAFailedWriteAsSuccess) {
 #undef RUN
   for (const FaultCase& c : cases) check(c);
   EXPECT_EQ(readFile(dir_ / "twosites.dat"), twosites);
+}
+
+// A disk that fills while the -o file is written: a small file system of
+// its own (tmpfs of 8 KiB, in a mount namespace of the run's own) holds the
+// last good report; the new one does not fit. What the folder holds is
+// listed before the file system goes.
+TEST_F(OutputFaultTest, AFullDiskUnderTheOutputFile) {
+  fixture("twosites.dat");
+  fs::create_directory(dir_ / "small");
+  writeFile(dir_ / "report.html", LastGoodReport);
+  if (run("unshare -m true") != 0) GTEST_SKIP() << "no mount namespace here (unshare -m needs privileges)";
+  EXPECT_EQ(run("unshare -m bash -c 'mount -t tmpfs -o size=8k none small && cp report.html small/ && "
+                "$S --design 2x2x2 --format html -o small/report.html twosites.dat; status=$?; "
+                "cp small/report.html after.html; ls -A small >listing; exit $status'"),
+            3);
+  EXPECT_EQ(readFile(dir_ / "err"),
+            "nestanova-summary: cannot write small/report.html: No space left on device; small/report.html is left as "
+            "it was\n");
+  EXPECT_EQ(readFile(dir_ / "after.html"), LastGoodReport);
+  EXPECT_EQ(readFile(dir_ / "listing"), "report.html\n");
 }
 
 TEST_F(OutputFaultTest, ValidateNeverReportsAFailedWriteAsSuccess) {
