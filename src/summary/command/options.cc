@@ -5,6 +5,7 @@
 
 #include "summary/common/option_values.h"
 #include "summary/common/whole_number.h"
+#include "summary/output/output_file.h"
 
 namespace nestanova::summary {
 namespace {
@@ -262,6 +263,15 @@ const OptionEntry Options[] = {
        return std::nullopt;
      },
      Group::output, "N", "the element whose chart --format svg writes"},
+    {"--output", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       if (value.empty()) return std::string("--output needs a file name");
+       o.outputFile = std::string(value);
+       return std::nullopt;
+     },
+     Group::output, "FILE",
+     "write to FILE, replaced only once the whole output is\nwritten (default: the standard output)", {}, false, {},
+     "-o"},
     {"--threads", Kind::option,
      [](std::string_view value, SummaryOptions& o) -> Complaint {
        const auto n = wholeNumber<int32_t>(value);
@@ -275,10 +285,10 @@ const OptionEntry Options[] = {
     {"--version", Kind::version, nullptr, Group::output, "", "show the version"},
 };
 
-/// The option that `name` names, or null.
+/// The option that `name` names, by its long or its short name, or null.
 const OptionEntry* optionNamed(std::string_view name) {
   for (const OptionEntry& entry : Options)
-    if (entry.name == name) return &entry;
+    if (entry.name == name || (!entry.shortName.empty() && entry.shortName == name)) return &entry;
   return nullptr;
 }
 
@@ -329,6 +339,8 @@ Complaint commandLineConflict(const SummaryOptions& options, const Given& given,
   if (files.empty()) return std::string("no data file given");
   if (files.size() > 1) return "only one data file may be given, not " + quoted(files[1]) + " as well";
   if (files.front().empty()) return std::string("the data file name is empty");
+  if (!options.outputFile.empty() && namesSameFile(options.outputFile, std::string(files.front())))
+    return "--output " + quoted(options.outputFile) + " is the data file; the output may not replace its input";
   if (options.design.elements > 0 && options.names.size() > static_cast<size_t>(options.design.elements))
     return "--names gives " + std::to_string(options.names.size()) + " names for " +
            std::to_string(options.design.elements) + " elements";
@@ -429,7 +441,8 @@ std::string usageText() {
          "\n"
          "An option takes its value as --name value or --name=value; -- ends the\n"
          "options. Exit status: 0 done, 1 bad or unreadable data file, 2 bad\n"
-         "command line.\n";
+         "command line, 3 the output could not be written (a full disk, a size\n"
+         "limit, a closed output); the file of --output is then left as it was.\n";
 }
 
 }  // namespace nestanova::summary

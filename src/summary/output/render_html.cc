@@ -320,7 +320,7 @@ void elementSection(MarkupWriter& html, const SummaryReport& report, const Eleme
   html.open("section", {{"id", "element-" + std::to_string(element.element)}, {"class", "element"}});
   html.leaf("h2", {}, elementTitle(element));
   html.open("figure", {{"class", "duplicates"}});
-  html.markup(duplicateChartSvg(duplicateChartInput(report, element)));
+  writeDuplicateChart(html, duplicateChartInput(report, element));
   html.leaf("figcaption", {},
             "Each site's samples side by side, each sample's analyses joined by a line; the dashed line is the "
             "robust mean.");
@@ -360,8 +360,8 @@ std::vector<Disagreement> disagreements(const ElementReport& element) {
   return found;
 }
 
-std::string renderHtml(const SummaryReport& report) {
-  MarkupWriter html;
+void writeHtml(const SummaryReport& report, const MarkupSink& sink) {
+  MarkupWriter html(sink);
   html.markup("<!DOCTYPE html>\n");
   html.open("html", {{"xmlns", "http://www.w3.org/1999/xhtml"}, {"lang", "en"}});
   html.open("head");
@@ -375,11 +375,14 @@ std::string renderHtml(const SummaryReport& report) {
   html.leaf("h2", {}, "Figures of every element");
   figuresTable(html, report);
   for (const ElementReport& element : report.elements) elementSection(html, report, element);
-  return html.finish();
+  html.finish();
 }
 
-std::string renderSvg(const SummaryReport& report, const ElementReport& element) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + duplicateChartSvg(duplicateChartInput(report, element));
+void writeSvg(const SummaryReport& report, const ElementReport& element, const MarkupSink& sink) {
+  MarkupWriter svg(sink);
+  svg.markup("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  writeDuplicateChart(svg, duplicateChartInput(report, element));
+  svg.finish();
 }
 
 }  // namespace nestanova::summary
