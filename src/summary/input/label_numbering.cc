@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <map>
 
-#include "summary/data_message.h"
+#include "summary/common/data_message.h"
 #include "summary/input/first_few.h"
-#include "summary/whole_number.h"
+#include "summary/common/whole_number.h"
 
 namespace nestanova::summary {
 namespace {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "summary/common/number_text.h"
 #include "textio/free_form_reader.h"
 
 namespace nestanova::summary {
@@ -154,7 +155,7 @@ std::string otherReadings(std::string_view text, const NumberStyle& style) {
     if (known) continue;
     seen[count++] = n.value;
     const std::string words = *a.words ? std::string("with ") + a.words : "without " + givenWords(style);
-    const std::string shown = style.single ? shortestText(static_cast<float>(n.value)) : shortestText(n.value);
+    const std::string shown = style.single ? shortest(static_cast<float>(n.value)) : shortest(n.value);
     list += (list.empty() ? "" : " or ") + std::string("as ") + shown + " " + words;
   }
   if (list.empty()) return "";
@@ -208,17 +209,5 @@ bool showsCommaGroups(std::string_view text) {
   const size_t point = text.find('.');
   return commas >= 2 || (point != std::string_view::npos && point > text.find(','));
 }
-
-namespace {
-template <typename T>
-std::string shortest(T value) {
-  std::array<char, 32> buffer{};
-  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
-  return {buffer.data(), end};
-}
-}  // namespace
-
-std::string shortestText(double value) { return shortest(value); }
-std::string shortestText(float value) { return shortest(value); }
 
 }  // namespace nestanova::summary

@@ -77,9 +77,4 @@ TableNumber readTableNumber(std::string_view text, const NumberStyle& style);
 ///   "1,234,567"  "1,234.5"  -> true       "8,311"  "3,14"  "1.5"  -> false
 bool showsCommaGroups(std::string_view text);
 
-/// The shortest text that reads back as `value`: 8311.0 -> "8311", 0.1 -> "0.1".
-std::string shortestText(double value);
-/// The same for a single-precision value: 0.1f -> "0.1".
-std::string shortestText(float value);
-
 }  // namespace nestanova::summary
