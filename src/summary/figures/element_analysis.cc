@@ -75,7 +75,7 @@ NestedValues presentValues(const DataSet& data, const std::vector<const SiteData
     for (int32_t j = 0; j < data.samples; ++j) {
       std::vector<float> sample;
       for (int32_t k = 0; k < data.analyses; ++k)
-        if (const auto& cell = site->cells[data.cellIndex(j, k)]) sample.push_back(*cell);
+        if (const auto& cell = site->cells[data.cellIndex(j, k)]) sample.push_back(static_cast<float>(*cell));
       if (!sample.empty()) samples.push_back(std::move(sample));
     }
   }
@@ -108,7 +108,7 @@ void analyseBalanced(const DataSet& data, const std::vector<const SiteData*>& si
   for (int32_t i = 0; i < design.sites; ++i)
     for (int32_t j = 0; j < design.samples; ++j)
       for (int32_t k = 0; k < design.analyses; ++k)
-        ws->observation(i, j, k) = Real(*sites[static_cast<size_t>(i)]->cells[data.cellIndex(j, k)]);
+        ws->observation(i, j, k) = Real(static_cast<float>(*sites[static_cast<size_t>(i)]->cells[data.cellIndex(j, k)]));
 
   FailureRecorder recorder;
   ElementFigures figures = analyseElement(design, *ws, recorder, settings.figures, true);

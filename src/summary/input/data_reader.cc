@@ -121,9 +121,14 @@ DataOutcome readTableDataSet(const ReadOptions& options, const std::string& byte
   settings.file = options.dataFile;
   settings.tabs = format == "tsv";
   settings.decimalComma = options.decimalComma;
+  settings.thousands = options.thousands;
+  settings.single = options.singleArithmetic;
   settings.belowLimit = options.belowLimit;
+  settings.detectionLimits = options.detectionLimits;
+  settings.missing = options.missing;
   settings.elementColumn = options.elementColumn;
   settings.columns = options.columns;
+  settings.idPattern = options.idPattern;
   TableOutcome table = readTable(bytes, settings);
   if (!table.data) return failure(std::move(table.error));
   DataOutcome outcome;
@@ -191,9 +196,7 @@ DataOutcome readDataSet(const ReadOptions& options) {
   if (format != "raw") {
     if (const auto reason = readWhole(options.dataFile, bytes)) return failure(fileFailure(options.dataFile, *reason));
     if (format.empty())
-      format = detectInputFormat(options.dataFile, bytes,
-                                 options.decimalComma || options.belowLimit != BelowLimit::error ||
-                                     !options.elementColumn.empty() || options.columns.given);
+      format = detectInputFormat(options.dataFile, bytes, options.tableOptionGiven());
   }
 
   DataOutcome outcome = format == "raw" ? readRawDataSet(options) : readTableDataSet(options, bytes, format);

@@ -5,19 +5,17 @@
 namespace nestanova::summary {
 namespace {
 
-// Each list is written as comparableName gives it.
+// Each list as the README and the messages show it; compared by comparableName.
 constexpr std::string_view ElementNames[] = {"element", "analyte", "parameter", "determinand", "component"};
-constexpr std::string_view SiteNames[] = {"site",     "location",     "station",      "target",
-                                          "point",    "siteid",       "locationid",   "stationid",
-                                          "samplingpoint", "samplingsite"};
-constexpr std::string_view SampleNames[] = {"sample",         "duplicate", "dup", "fieldreplicate", "fieldduplicate",
-                                            "fielddup",       "samplenumber", "sampleno"};
-constexpr std::string_view AnalysisNames[] = {"analysis",    "replicate",  "rep",    "labreplicate",
-                                              "labduplicate", "labdup",    "analyticalreplicate", "analysisnumber",
-                                              "analysisno"};
+constexpr std::string_view SiteNames[] = {"site",       "location",    "station",        "target",       "point",
+                                          "site id",    "location id", "station id",     "sampling point", "sampling site"};
+constexpr std::string_view SampleNames[] = {"sample",    "duplicate",       "dup",       "field replicate",
+                                            "field duplicate", "field dup", "sample number", "sample no"};
+constexpr std::string_view AnalysisNames[] = {"analysis",      "replicate", "rep",     "lab replicate",      "lab duplicate",
+                                              "lab dup",       "analytical replicate", "analysis number", "analysis no"};
 constexpr std::string_view ValueNames[] = {"value", "result", "concentration", "reading", "conc", "measurement"};
-constexpr std::string_view UnitNames[] = {"unit", "units", "uom", "unitofmeasure", "resultunit", "resultunits"};
-constexpr std::string_view IdNames[] = {"id", "sampleid", "samplecode", "samplename", "labid", "fieldid", "sampleref"};
+constexpr std::string_view UnitNames[] = {"unit", "units", "uom", "unit of measure", "result unit", "result units"};
+constexpr std::string_view IdNames[] = {"id", "sample id", "sample code", "sample name", "lab id", "field id", "sample ref"};
 
 constexpr std::array<RoleNames, 7> Table = {{
     {ColumnRole::element, ElementNames},
@@ -49,7 +47,7 @@ std::optional<ColumnRole> roleOfName(std::string_view name) {
   const std::string wanted = comparableName(name);
   for (const RoleNames& entry : Table)
     for (const std::string_view n : entry.names)
-      if (n == wanted) return entry.role;
+      if (comparableName(n) == wanted) return entry.role;
   return std::nullopt;
 }
 

@@ -20,7 +20,7 @@ DataSet dataSet(std::vector<SiteData> sites, std::vector<std::string> notes = {}
   data.inputFormat = "csv";
   data.samples = 2;
   data.analyses = 2;
-  data.elements.push_back(ElementData{"Cu", std::move(sites), std::move(notes)});
+  data.elements.push_back(ElementData{"Cu", std::move(sites), std::move(notes), {}});
   return data;
 }
 

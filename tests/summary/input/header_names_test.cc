@@ -34,14 +34,14 @@ TEST(HeaderNames, NamesLabsUse) {
 }
 
 TEST(HeaderNames, TableHasEachRoleOnceAndNoNameTwice) {
-  std::set<std::string_view> seen;
+  std::set<std::string> seen;
   size_t index = 0;
   for (const RoleNames& entry : headerNameTable()) {
     EXPECT_EQ(static_cast<size_t>(entry.role), index++);
     EXPECT_EQ(entry.names.front(), roleName(entry.role));
     for (const std::string_view name : entry.names) {
-      EXPECT_TRUE(seen.insert(name).second) << name << " has two roles";
-      EXPECT_EQ(comparableName(name), name) << name << " is not written as it is compared";
+      EXPECT_TRUE(seen.insert(comparableName(name)).second) << name << " is there twice";
+      EXPECT_EQ(roleOfName(name), entry.role) << name;
     }
   }
 }
