@@ -339,11 +339,19 @@ bool Reader::unitLike(std::string_view text) const {
   return !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.' && c != ',';
 }
 
+/// Whether `row` is a units row: its value columns hold texts such as
+/// "mg/kg" and no number, and its other columns are empty or say "unit"
+/// (so that a data row whose values are all wrong stays a data row).
 bool Reader::isUnitsRow(const Row& row, const std::vector<size_t>& valueFields) const {
   bool any = false;
-  for (const size_t f : valueFields) {
-    if (f >= row.fields.size() || textOf(row.fields[f]).empty()) continue;
-    if (row.fields[f].number || !unitLike(textOf(row.fields[f]))) return false;
+  for (size_t f = 0; f < row.fields.size(); ++f) {
+    const std::string_view text = textOf(row.fields[f]);
+    if (text.empty()) continue;
+    if (std::find(valueFields.begin(), valueFields.end(), f) == valueFields.end()) {
+      if (roleOfName(text) != ColumnRole::unit) return false;
+      continue;
+    }
+    if (row.fields[f].number || !unitLike(text)) return false;
     any = true;
   }
   return any;

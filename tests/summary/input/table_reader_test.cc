@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <string>
@@ -277,6 +278,141 @@ TEST(TableReader, Messages) {
        "number mistyped?"},
   };
   for (const auto& c : cases) EXPECT_EQ(read(c.bytes, c.settings), "error: " + c.message) << c.bytes;
+}
+
+/// The exports that labs have, each of the same values as one plain wide
+/// table: every form reads to the same data set (the units aside), so the
+/// analysis sees the same numbers.
+TEST(TableReader, ExportFormsReadAsThePlainWideTable) {
+  const std::string plain = "site,Cu.S1A1,Cu.S1A2,Cu.S2A1,Cu.S2A2\nA,3457,3512,3390,3601\nB,2980,3105,,3050\n";
+  const std::string expected = read(plain);
+  ASSERT_EQ(expected, "2x2 | Cu: A 3457 3512 3390 3601, B 2980 3105 - 3050");
+  const auto with = [](auto change) {
+    TableSettings s = settings();
+    change(s);
+    return s;
+  };
+  std::string error;
+  const struct {
+    const char* form;
+    std::string bytes;
+    TableSettings settings;
+  } forms[] = {
+      {"a spreadsheet's semicolon export with its sep= line and decimal commas",
+       "sep=;\r\nsite;Cu.S1A1;Cu.S1A2;Cu.S2A1;Cu.S2A2\r\nA;3457,0;3512;3390;3601\r\nB;2980;3105;;3050,00\r\n",
+       with([](TableSettings& s) { s.decimalComma = true; })},
+      {"thousands separated by commas, quoted",
+       "site,Cu.S1A1,Cu.S1A2,Cu.S2A1,Cu.S2A2\nA,\"3,457\",\"3,512\",\"3,390\",\"3,601\"\nB,\"2,980\",\"3,105\",,\"3,050\"\n",
+       with([](TableSettings& s) { s.thousands = Thousands::comma; })},
+      {"thousands separated by points, decimal commas",
+       "site;Cu.S1A1;Cu.S1A2;Cu.S2A1;Cu.S2A2\nA;3.457;3.512;3.390;3.601,0\nB;2.980;3.105;;3.050\n",
+       with([](TableSettings& s) { s.thousands = Thousands::point; })},
+      {"a missing-value token",
+       "site,Cu.S1A1,Cu.S1A2,Cu.S2A1,Cu.S2A2\nA,3457,3512,3390,3601\nB,2980,3105,NA,3050\n", settings()},
+      {"a units row", "site,Cu.S1A1,Cu.S1A2,Cu.S2A1,Cu.S2A2\n,mg/kg,mg/kg,mg/kg,mg/kg\nA,3457,3512,3390,3601\nB,2980,3105,,3050\n",
+       settings()},
+      {"one row per element and site, the element's column found by its name",
+       "Analyte,site,S1A1,S1A2,S2A1,S2A2\nCu,A,3457,3512,3390,3601\nCu,B,2980,3105,#N/A,3050\n", settings()},
+      {"long, with the names labs use and labels for the replicates",
+       "Analyte,Location,Dup,Rep,Result,UOM\nCu,A,D1,A,3457,mg/kg\nCu,A,D1,B,3512,mg/kg\nCu,A,D2,A,3390,mg/kg\n"
+       "Cu,A,D2,B,3601,mg/kg\nCu,B,D1,A,2980,mg/kg\nCu,B,D1,B,3105,mg/kg\nCu,B,D2,A,n/a,mg/kg\nCu,B,D2,B,3050,mg/kg\n",
+       settings()},
+      {"long, one value column per element",
+       "site,sample,analysis,Cu,Comment\nA,1,1,3457,ok\nA,1,2,3512,\nA,2,1,3390,\nA,2,2,3601,\nB,1,1,2980,\nB,1,2,3105,\n"
+       "B,2,2,3050,redone\n",
+       settings()},
+      {"long, the site, sample and analysis in one ID",
+       "Sample ID,Analyte,Result\nA-D1-A1,Cu,3457\nA-D1-A2,Cu,3512\nA-D2-A1,Cu,3390\nA-D2-A2,Cu,3601\nB-D1-A1,Cu,2980\n"
+       "B-D1-A2,Cu,3105\nB-D2-A2,Cu,3050\n",
+       with([&](TableSettings& s) { s.idPattern = IdPattern::parse("{site}-D{sample}-A{analysis}", error); })},
+  };
+  for (const auto& f : forms) {
+    const TableOutcome outcome = readTable(f.bytes, f.settings);
+    ASSERT_TRUE(outcome.data) << f.form << ": " << outcome.error;
+    DataSet data = *outcome.data;
+    for (ElementData& e : data.elements) e.unit.clear();
+    EXPECT_EQ(describe(data), expected) << f.form;
+  }
+}
+
+TEST(TableReader, UnitsFromARowOrAColumn) {
+  EXPECT_EQ(read("site,Cu.S1A1,Cu.S1A2,Zn.S1A1,Zn.S1A2\nunit,mg/kg,mg/kg,µg/kg,\nA,1,2,3,4\n"),
+            "1x2 | Cu [mg/kg]: A 1 2 | Zn [µg/kg]: A 3 4");
+  EXPECT_EQ(read("element,site,sample,analysis,value,unit\nCu,A,1,1,5,ppm\nZn,A,1,1,6,ppb\nCu,B,1,1,7,\n"),
+            "1x1 | Cu [ppm]: A 5, B 7 | Zn [ppb]: A 6");
+  EXPECT_EQ(read("site,sample,analysis,Cu,Zn\n,,,ppm,%\nA,1,1,5,6\n"), "1x1 | Cu [ppm]: A 5 | Zn [%]: A 6");
+  // A row of missing values or numbers is data, not units.
+  EXPECT_EQ(read("site,S1A1,S1A2\nA,NA,\nB,1,2\nC,3,4\n"), "1x2 | : A - -, B 1 2, C 3 4");
+  EXPECT_EQ(read("site,Cu.S1A1,Cu.S1A2\n,mg/kg,ppm\nA,1,2\n"),
+            "error: lab.csv:2:8: element Cu: the unit 'ppm' differs from 'mg/kg' at lab.csv:2:2; one element has "
+            "one unit");
+  EXPECT_EQ(read("element,site,sample,analysis,value,unit\nCu,A,1,1,5,ppm\nCu,A,1,2,6,ppb\n"),
+            "error: lab.csv:3:12: element Cu: the unit 'ppb' differs from 'ppm' at lab.csv:2:12; one element has one "
+            "unit");
+}
+
+TEST(TableReader, LabelsNumberedInTheOrderFirstSeen) {
+  const TableOutcome outcome = readTable(
+      "site,sample,analysis,value\nA,Orig,a,1\nA,Orig,b,2\nA,Dup,a,3\nA,Dup,b,4\nB,Dup,b,5\nB,Dup,a,6\nB,Orig,a,7\n",
+      settings());
+  ASSERT_TRUE(outcome.data) << outcome.error;
+  EXPECT_EQ(describe(*outcome.data), "2x2 | : A 1 2 3 4, B 5 6 7 -");
+  EXPECT_EQ(outcome.data->elements[0].notes,
+            (std::vector<std::string>{
+                "sample labels numbered in the order first seen at each site: at A: Orig = 1, Dup = 2; at B: Dup = 1, "
+                "Orig = 2",
+                "analysis labels numbered in the order first seen in each sample: at A sample 1: a = 1, b = 2; at A "
+                "sample 2: a = 1, b = 2; at B sample 1: b = 1, a = 2; at B sample 2: a = 1"}));
+  // Whole numbers from 1 are the numbers themselves, in any order.
+  EXPECT_EQ(read("site,sample,analysis,value\nA,2,1,3\nA,1,1,1\n"), "2x1 | : A 1 3");
+}
+
+/// Mistakes of the data rows are all reported, 20 of them and the count.
+TEST(TableReader, EveryMistakeAtOnce) {
+  EXPECT_EQ(read("site,Cu.S1A1,Zn.S1A1\nA,x,1\nB,2,8,311\nC,3,\"1,5\"\n"),
+            "error: lab.csv:2:3: element Cu, site A, S1A1: 'x' is not a number\n"
+            "lab.csv:3:7: the row has 4 fields, the header 3; decimal commas must be quoted (\"3,14\") and given "
+            "--decimal-comma, or thousands given --thousands ,\n"
+            "lab.csv:4:5: element Zn, site C, S1A1: '1,5' is not a number; it reads as 1.5 with --decimal-comma: give "
+            "it if the file is written so");
+  std::string bytes = "site,S1A1\n";
+  for (int i = 0; i < 57; ++i) bytes += "s" + std::to_string(i) + ",bad\n";
+  const std::string error = read(bytes);
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 20);
+  EXPECT_TRUE(error.ends_with("\nlab.csv: 57 mistakes in all; the first 20 are listed")) << error;
+}
+
+/// Under --decimal-comma, a column whose values separate thousands with
+/// commas has no decimal comma: its comma values are refused, not read as
+/// a thousandth of what they are.
+TEST(TableReader, DecimalCommasInAColumnOfThousands) {
+  TableSettings comma = settings();
+  comma.decimalComma = true;
+  EXPECT_EQ(read("site;S1A1;S1A2\nA;8,311;3,5\nB;1,234,567;2\n", comma),
+            "error: lab.csv:3:3: element 1, site B, S1A1: '1,234,567' is not a number; it reads as 1234567 with "
+            "--thousands ,: give it if the file is written so\n"
+            "lab.csv:2:3: element 1, site A, S1A1: '8,311' is read with a decimal comma, but '1,234,567' on line 3 of "
+            "its column separates thousands with commas; give --thousands , in place of --decimal-comma if the file "
+            "does so");
+  // The other column has no such value: its decimal commas stand.
+  EXPECT_EQ(read("site;S1A1;S1A2\nA;8,311;3,5\nB;1;2\n", comma), "1x2 | : A 8.311 3.5, B 1 2");
+}
+
+TEST(TableReader, MissingTokensAndImplausibleValuesInTheNotes) {
+  TableSettings s = settings();
+  const TableOutcome outcome =
+      readTable("site,Cu.S1A1,Cu.S1A2\nA,3457,NA\nB,3.311,3390\nC,-,3512\nD,3601,2980\n", s);
+  ASSERT_TRUE(outcome.data) << outcome.error;
+  EXPECT_EQ(outcome.data->elements[0].notes,
+            std::vector<std::string>{"marked missing: 2 cells (A S1A2 'NA', C S1A1 '-')"});
+  EXPECT_EQ(outcome.data->warnings,
+            std::vector<std::string>{"lab.csv: element Cu: 1 value lies more than 1000 times above or below the "
+                                     "median 3423.5 of its magnitudes (B S1A1 3.311); is a unit or a separator "
+                                     "misread?"});
+  std::string error;
+  s.missing = *MissingTokens::parse("x", error);
+  EXPECT_EQ(read("site,S1A1,S1A2\nA,x,NA\n", s),
+            "error: lab.csv:2:5: element 1, site A, S1A2: 'NA' is not a number");
 }
 
 TEST(TableReader, ColumnsThatAreNotReadAreNamed) {
