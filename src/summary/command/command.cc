@@ -60,6 +60,9 @@ int runSummaryCommand(std::span<const std::string_view> args, std::ostream& out,
   if (const ExitStatus status = summariseDataFile(options, report, err); status != ExitStatus::done)
     return exitCode(status);
   report.unit = options.unit;
+  // --unit is the unit of the elements whose table gives none.
+  for (ElementReport& element : report.elements)
+    if (element.unit.empty()) element.unit = options.unit;
   report.arguments.assign(args.begin(), args.end());
   report.date = reportDate();
 

@@ -130,6 +130,7 @@ ElementReport analyseDataSetElement(const DataSet& data, size_t index, const Ana
   ElementReport report;
   report.element = static_cast<int32_t>(index + 1);
   report.name = element.name;
+  report.unit = element.unit;
 
   std::vector<std::string> notes = element.notes;
   const auto [sites, missing] = sitesWithValues(element, report, notes);
