@@ -1,72 +1,55 @@
 #include "summary/command/options.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <limits>
 #include <optional>
 
 #include "summary/common/option_values.h"
 #include "summary/common/whole_number.h"
 
 namespace nestanova::summary {
-
 namespace {
 
 constexpr int32_t MaxResamples = 1'000'000;
 constexpr int32_t MaxThreads = 1024;
 
-std::string quoted(std::string_view text);
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-// --- the uncertainty statement: coverage from the degrees of freedom,
-// confidence, log scale, down-weighted values and fitness for purpose ---
+/// The complaint about an option's value, or nothing when it is right.
+using Complaint = std::optional<std::string>;
 
-constexpr std::string_view UncertaintyFlags[] = {"--log", "--outliers"};
-constexpr std::string_view UncertaintyOptions[] = {"--coverage", "--confidence", "--fit-max", "--target-u"};
+/// The headings of --help, in their order.
+enum class Group { design, input, uncertainty, output };
+constexpr std::string_view GroupHeadings[] = {"Design:", "Input:", "Uncertainty statement:", "Output and help:"};
 
-template <size_t N>
-bool isOneOf(std::string_view name, const std::string_view (&names)[N]) {
-  return std::find(std::begin(names), std::end(names), name) != std::end(names);
-}
+enum class Kind {
+  option,   ///< --name VALUE or --name=VALUE; --name alone when it has no value name
+  help,     ///< shows --help and ends the run, wherever it stands before "--"
+  version,  ///< likewise shows the version
+};
 
-bool isUncertaintyOption(std::string_view name) {
-  return isOneOf(name, UncertaintyFlags) || isOneOf(name, UncertaintyOptions);
-}
+/// One option of nestanova-summary: how it is written, what it does to the
+/// options, how it fits with the others and what --help says of it.
+struct OptionEntry {
+  std::string_view name;       ///< "--design"
+  Kind kind;
+  /// Takes the value (empty for an option without a value name) into the
+  /// options; null for --help and --version.
+  Complaint (*take)(std::string_view value, SummaryOptions& options);
+  Group group;
+  std::string_view valueName;  ///< what --help calls the value: "SxRxA"; empty for a flag
+  std::string_view help;       ///< what --help says of it; a line feed goes on below the first line
+  std::string_view needs = {};       ///< an option without which this one means nothing
+  bool tablesOnly = false;           ///< for tables only: not with --input raw
+  std::string_view rowLayout = {};   ///< the row layout it chooses: at most one option may choose one
+  std::string_view shortName = {};   ///< "-h"
+};
 
-/// Takes one option of the uncertainty statement (a flag has an empty
-/// value); the complaint when its value is wrong.
-std::optional<std::string> uncertaintyOption(std::string_view name, std::string_view value, SummaryOptions& options) {
-  const auto x = decimalNumber(value);
-  if (name == "--log") {
-    options.logScale = true;
-  } else if (name == "--outliers") {
-    options.outliers = true;
-  } else if (name == "--coverage") {
-    const auto k = parseCoverage(value);
-    if (value != "t" && !k) return "--coverage needs 't' or a number above 0 and at most 100, not " + quoted(value);
-    options.coverageFromFreedom = !k;
-    if (k) options.coverage = *k;
-  } else if (name == "--confidence") {
-    if (!x || *x <= 0.0 || *x >= 100.0)
-      return "--confidence needs a percentage above 0 and below 100, not " + quoted(value);
-    options.confidence = *x;
-  } else if (name == "--fit-max") {
-    if (!x || *x <= 0.0 || *x > 100.0) return "--fit-max needs a percentage above 0 and at most 100, not " + quoted(value);
-    options.fitMax = *x;
-  } else {  // --target-u
-    if (!x || *x <= 0.0) return "--target-u needs a percentage above 0, not " + quoted(value);
-    options.targetU = *x;
-  }
+std::optional<BelowLimit> belowLimitNamed(std::string_view value) {
+  if (value == "half") return BelowLimit::half;
+  if (value == "limit") return BelowLimit::limit;
+  if (value == "drop") return BelowLimit::drop;
   return std::nullopt;
 }
-
-// --- tabular input: the format of the data file and how its cells are read ---
-
-bool isInputOption(std::string_view name) {
-  return name == "--input" || name == "--decimal-comma" || name == "--below-limit" || name == "--element-column" ||
-         name == "--columns";
-}
-bool takesNoValue(std::string_view name) { return name == "--decimal-comma"; }
 
 /// "site=Target,value=Result" -> those roles renamed; every role at most once.
 std::optional<LongColumns> parseColumns(std::string_view text) {
@@ -91,64 +74,265 @@ std::optional<LongColumns> parseColumns(std::string_view text) {
   }
 }
 
-/// Takes one option of the tabular input; the complaint when its value is wrong.
-std::optional<std::string> inputOption(std::string_view name, std::string_view value, SummaryOptions& options) {
-  if (name == "--decimal-comma") {
-    options.decimalComma = true;
-  } else if (name == "--input") {
-    if (value == "csv") options.input = InputFormat::csv;
-    else if (value == "tsv") options.input = InputFormat::tsv;
-    else if (value == "raw") options.input = InputFormat::raw;
-    else return "--input needs csv, tsv or raw, not " + quoted(value);
-  } else if (name == "--below-limit") {
-    if (value == "half") options.belowLimit = BelowLimit::half;
-    else if (value == "limit") options.belowLimit = BelowLimit::limit;
-    else if (value == "drop") options.belowLimit = BelowLimit::drop;
-    else return "--below-limit needs half, limit or drop, not " + quoted(value);
-  } else if (name == "--element-column") {
-    if (value.empty()) return std::string("--element-column needs a column name");
-    options.elementColumn = std::string(value);
-  } else {  // --columns
-    const auto columns = parseColumns(value);
-    if (!columns)
-      return "--columns needs ROLE=NAME pairs separated by commas, each of the roles element, site, sample, "
-             "analysis and value at most once, not " + quoted(value);
-    options.columns = *columns;
-  }
+std::optional<OutputFormat> outputFormatNamed(std::string_view value) {
+  if (value == "csv") return OutputFormat::csv;
+  if (value == "json") return OutputFormat::json;
+  if (value == "table") return OutputFormat::table;
+  if (value == "html") return OutputFormat::html;
+  if (value == "svg") return OutputFormat::svg;
   return std::nullopt;
 }
 
-/// The options of the tabular input that do not fit together.
-std::optional<std::string> inputOptionsConflict(const SummaryOptions& options) {
+std::optional<InputFormat> inputFormatNamed(std::string_view value) {
+  if (value == "csv") return InputFormat::csv;
+  if (value == "tsv") return InputFormat::tsv;
+  if (value == "raw") return InputFormat::raw;
+  return std::nullopt;
+}
+
+/// A percentage in (0, 100), or (0, 100] with `hundredAllowed`.
+std::optional<double> percentage(std::string_view value, bool hundredAllowed) {
+  const auto x = decimalNumber(value);
+  if (!x || *x <= 0.0 || *x > 100.0 || (*x == 100.0 && !hundredAllowed)) return std::nullopt;
+  return x;
+}
+
+// The options, in the order --help lists them.
+const OptionEntry Options[] = {
+    // --- the design ---
+    {"--design", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto design = parseDesign(value);
+       if (!design) return "--design needs SITESxSAMPLESxANALYSES, each at least 1, not " + quoted(value);
+       o.design.sites = design->sites;
+       o.design.samples = design->samples;
+       o.design.analyses = design->analyses;
+       o.designGiven = true;
+       return std::nullopt;
+     },
+     Group::design, "SxRxA", "sites, samples per site, analyses per sample (raw data)"},
+    {"--elements", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto n = wholeNumber<int32_t>(value);
+       if (!n || *n < 1) return "--elements needs a whole number of at least 1, not " + quoted(value);
+       o.design.elements = *n;
+       return std::nullopt;
+     },
+     Group::design, "N", "read N elements (default: until the file ends)"},
+    {"--names", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       auto names = parseNames(value);
+       if (!names) return "--names needs names separated by commas, none of them empty, not " + quoted(value);
+       o.names = std::move(*names);
+       return std::nullopt;
+     },
+     Group::design, "A,B,...", "element names, in file order"},
+
+    // --- tabular input: the format of the data file and how its cells are read ---
+    {"--input", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto format = inputFormatNamed(value);
+       if (!format) return "--input needs csv, tsv or raw, not " + quoted(value);
+       o.input = *format;
+       return std::nullopt;
+     },
+     Group::input, "FORMAT", "csv, tsv or raw (default: by the file name and contents)"},
+    {"--decimal-comma", Kind::option,
+     [](std::string_view, SummaryOptions& o) -> Complaint {
+       o.decimalComma = true;
+       return std::nullopt;
+     },
+     Group::input, "", "numbers are written 3,14", {}, true},
+    {"--below-limit", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto how = belowLimitNamed(value);
+       if (!how) return "--below-limit needs half, limit or drop, not " + quoted(value);
+       o.belowLimit = *how;
+       return std::nullopt;
+     },
+     Group::input, "HOW", "take <0.5 as half, limit or drop it (default: an error)", {}, true},
+    {"--element-column", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       if (value.empty()) return std::string("--element-column needs a column name");
+       o.elementColumn = std::string(value);
+       return std::nullopt;
+     },
+     Group::input, "NAME", "one row per element and site; NAME is the element column", {}, true,
+     "one row per site"},
+    {"--columns", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto columns = parseColumns(value);
+       if (!columns)
+         return "--columns needs ROLE=NAME pairs separated by commas, each of the roles element, site, sample, "
+                "analysis and value at most once, not " + quoted(value);
+       o.columns = *columns;
+       return std::nullopt;
+     },
+     Group::input, "ROLE=NAME",
+     "one row per value; ROLE=NAME,... names the columns of the\nroles element, site, sample, analysis and value", {},
+     true, "one row per value"},
+
+    // --- the uncertainty statement: coverage from the degrees of freedom,
+    // --- confidence, log scale, down-weighted values, fitness for purpose, resampling
+    {"--coverage", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto k = parseCoverage(value);
+       if (value != "t" && !k) return "--coverage needs 't' or a number above 0 and at most 100, not " + quoted(value);
+       o.coverageFromFreedom = !k;
+       if (k) o.coverage = *k;
+       return std::nullopt;
+     },
+     Group::uncertainty, "K|t", "coverage factor of U (default 2); t: Student t factor"},
+    {"--confidence", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto p = percentage(value, false);
+       if (!p) return "--confidence needs a percentage above 0 and below 100, not " + quoted(value);
+       o.confidence = *p;
+       return std::nullopt;
+     },
+     Group::uncertainty, "P", "percent confidence of t and the intervals (default 95)"},
+    {"--log", Kind::option,
+     [](std::string_view, SummaryOptions& o) -> Complaint {
+       o.logScale = true;
+       return std::nullopt;
+     },
+     Group::uncertainty, "", "analyse ln x; adds the uncertainty factors F_U"},
+    {"--outliers", Kind::option,
+     [](std::string_view, SummaryOptions& o) -> Complaint {
+       o.outliers = true;
+       return std::nullopt;
+     },
+     Group::uncertainty, "", "list the down-weighted values in the table"},
+    {"--fit-max", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto p = percentage(value, true);
+       if (!p) return "--fit-max needs a percentage above 0 and at most 100, not " + quoted(value);
+       o.fitMax = *p;
+       return std::nullopt;
+     },
+     Group::uncertainty, "P", "largest fit measurement share, in % (default 20)"},
+    {"--target-u", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto x = decimalNumber(value);
+       if (!x || *x <= 0.0) return "--target-u needs a percentage above 0, not " + quoted(value);
+       o.targetU = *x;
+       return std::nullopt;
+     },
+     Group::uncertainty, "P", "target of U%; says which level to improve first"},
+    {"--bootstrap", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto n = wholeNumber<int32_t>(value);
+       if (!n || *n < 1 || *n > MaxResamples)
+         return "--bootstrap needs a whole number from 1 to 1000000, not " + quoted(value);
+       o.resamples = *n;
+       return std::nullopt;
+     },
+     Group::uncertainty, "N", "95 % intervals of the robust sigmas from N resamples"},
+    {"--seed", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto seed = wholeNumber<uint64_t>(value);
+       if (!seed) return "--seed needs a whole number from 0 to 18446744073709551615, not " + quoted(value);
+       o.seed = *seed;
+       return std::nullopt;
+     },
+     Group::uncertainty, "S", "seed of the resampling (default 1)", "--bootstrap"},
+
+    // --- the output, the HTML report and its charts, and the run itself ---
+    {"--format", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto format = outputFormatNamed(value);
+       if (!format) return "--format needs csv, json, table, html or svg, not " + quoted(value);
+       o.format = *format;
+       return std::nullopt;
+     },
+     Group::output, "FORMAT",
+     "csv (default), json, table, html (a report with charts)\nor svg (the duplicate chart of the element --element N)"},
+    {"--unit", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       if (value.empty()) return std::string("--unit needs a unit such as ppm, not ''");
+       o.unit = std::string(value);
+       return std::nullopt;
+     },
+     Group::output, "UNIT", "unit of the values, for the charts' axes (html, svg)"},
+    {"--element", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto n = wholeNumber<int32_t>(value);
+       if (!n || *n < 1) return "--element needs a whole number of at least 1, not " + quoted(value);
+       o.chartElement = *n;
+       return std::nullopt;
+     },
+     Group::output, "N", "the element whose chart --format svg writes"},
+    {"--threads", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto n = wholeNumber<int32_t>(value);
+       if (!n || *n < 1 || *n > MaxThreads)
+         return "--threads needs a whole number from 1 to " + std::to_string(MaxThreads) + ", not " + quoted(value);
+       o.threads = *n;
+       return std::nullopt;
+     },
+     Group::output, "N", "threads that analyse (default: one per core); the\noutput is the same for any number"},
+    {"--help", Kind::help, nullptr, Group::output, "", "show this text", {}, false, {}, "-h"},
+    {"--version", Kind::version, nullptr, Group::output, "", "show the version"},
+};
+
+/// The option that `name` names, or null.
+const OptionEntry* optionNamed(std::string_view name) {
+  for (const OptionEntry& entry : Options)
+    if (entry.name == name) return &entry;
+  return nullptr;
+}
+
+/// Which options of the table the command line gave, by their place in it.
+using Given = std::vector<bool>;
+
+bool isGiven(const Given& given, std::string_view name) {
+  const OptionEntry* entry = optionNamed(name);
+  return entry != nullptr && given[static_cast<size_t>(entry - Options)];
+}
+
+/// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string_view>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i)
+    text += std::string(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+  return text;
+}
+
+/// The options given that fit neither the input nor each other, by what
+/// the table says of them.
+Complaint tableConflict(const SummaryOptions& options, const Given& given) {
+  std::vector<std::string_view> tablesOnly;
+  for (const OptionEntry& entry : Options)
+    if (entry.tablesOnly) tablesOnly.push_back(entry.name);
   if (options.input == InputFormat::raw &&
-      (options.decimalComma || options.belowLimit != BelowLimit::error || !options.elementColumn.empty() ||
-       options.columns.given))
-    return std::string("--decimal-comma, --below-limit, --element-column and --columns are for tables, not --input raw");
-  if (!options.elementColumn.empty() && options.columns.given)
-    return std::string("--element-column is for one row per site, --columns for one row per value: give one of them");
+      std::any_of(tablesOnly.begin(), tablesOnly.end(), [&](std::string_view n) { return isGiven(given, n); }))
+    return listed(tablesOnly) + " are for tables, not --input raw";
+
+  std::vector<const OptionEntry*> layouts;
+  for (const OptionEntry& entry : Options)
+    if (!entry.rowLayout.empty() && isGiven(given, entry.name)) layouts.push_back(&entry);
+  if (layouts.size() > 1)
+    return std::string(layouts[0]->name) + " is for " + std::string(layouts[0]->rowLayout) + ", " +
+           std::string(layouts[1]->name) + " for " + std::string(layouts[1]->rowLayout) + ": give one of them";
+  if (!options.designGiven && options.input == InputFormat::raw) return std::string(DesignRequired);
+  for (const OptionEntry& entry : Options)
+    if (!entry.needs.empty() && isGiven(given, entry.name) && !isGiven(given, entry.needs))
+      return std::string(entry.name) + " needs " + std::string(entry.needs);
   return std::nullopt;
 }
 
-// --- the HTML report and its charts: the unit of the values, and the element
-// --- whose duplicate chart --format svg writes
-
-bool isReportOption(std::string_view name) { return name == "--unit" || name == "--element"; }
-
-/// Takes one option of the report; the complaint when its value is wrong.
-std::optional<std::string> reportOption(std::string_view name, std::string_view value, SummaryOptions& options) {
-  if (name == "--unit") {
-    if (value.empty()) return std::string("--unit needs a unit such as ppm, not ''");
-    options.unit = std::string(value);
-  } else {  // --element
-    const auto n = wholeNumber<int32_t>(value);
-    if (!n || *n < 1) return "--element needs a whole number of at least 1, not " + quoted(value);
-    options.chartElement = *n;
-  }
-  return std::nullopt;
-}
-
-/// One chart needs its element, and only the svg format draws one alone.
-std::optional<std::string> reportOptionsConflict(const SummaryOptions& options) {
+/// The complaint about the whole command line once every option is taken:
+/// options that do not fit together, and not exactly one data file.
+Complaint commandLineConflict(const SummaryOptions& options, const Given& given,
+                              const std::vector<std::string_view>& files) {
+  if (auto conflict = tableConflict(options, given)) return conflict;
+  if (files.empty()) return std::string("no data file given");
+  if (files.size() > 1) return "only one data file may be given, not " + quoted(files[1]) + " as well";
+  if (files.front().empty()) return std::string("the data file name is empty");
+  if (options.design.elements > 0 && options.names.size() > static_cast<size_t>(options.design.elements))
+    return "--names gives " + std::to_string(options.names.size()) + " names for " +
+           std::to_string(options.design.elements) + " elements";
+  // One chart needs its element, and only the svg format draws one alone.
   if (options.format == OutputFormat::svg && options.chartElement == 0) return std::string("--format svg needs --element N");
   if (options.format != OutputFormat::svg && options.chartElement > 0) return std::string("--element needs --format svg");
   if (options.design.elements > 0 && options.chartElement > options.design.elements)
@@ -156,101 +340,6 @@ std::optional<std::string> reportOptionsConflict(const SummaryOptions& options) 
            std::to_string(options.design.elements) + " elements";
   return std::nullopt;
 }
-
-// --- the design, the output format and the resampling
-
-/// Takes --design, --elements or --names; the complaint when its value is wrong.
-std::optional<std::string> designOption(std::string_view name, std::string_view value, SummaryOptions& options) {
-  if (name == "--design") {
-    const auto design = parseDesign(value);
-    if (!design) return "--design needs SITESxSAMPLESxANALYSES, each at least 1, not " + quoted(value);
-    options.design.sites = design->sites;
-    options.design.samples = design->samples;
-    options.design.analyses = design->analyses;
-    options.designGiven = true;
-  } else if (name == "--elements") {
-    const auto n = wholeNumber<int32_t>(value);
-    if (!n || *n < 1) return "--elements needs a whole number of at least 1, not " + quoted(value);
-    options.design.elements = *n;
-  } else {  // --names
-    auto names = parseNames(value);
-    if (!names) return "--names needs names separated by commas, none of them empty, not " + quoted(value);
-    options.names = std::move(*names);
-  }
-  return std::nullopt;
-}
-
-/// Takes --format; the complaint when its value is wrong.
-std::optional<std::string> formatOption(std::string_view value, SummaryOptions& options) {
-  if (value == "csv") options.format = OutputFormat::csv;
-  else if (value == "json") options.format = OutputFormat::json;
-  else if (value == "table") options.format = OutputFormat::table;
-  else if (value == "html") options.format = OutputFormat::html;
-  else if (value == "svg") options.format = OutputFormat::svg;
-  else return "--format needs csv, json, table, html or svg, not " + quoted(value);
-  return std::nullopt;
-}
-
-/// Takes --bootstrap, --threads or --seed (then `seedGiven`); the complaint
-/// when its value is wrong.
-std::optional<std::string> resamplingOption(std::string_view name, std::string_view value, SummaryOptions& options,
-                                            bool& seedGiven) {
-  if (name == "--bootstrap") {
-    const auto n = wholeNumber<int32_t>(value);
-    if (!n || *n < 1 || *n > MaxResamples) return "--bootstrap needs a whole number from 1 to 1000000, not " + quoted(value);
-    options.resamples = *n;
-  } else if (name == "--threads") {
-    const auto n = wholeNumber<int32_t>(value);
-    if (!n || *n < 1 || *n > MaxThreads)
-      return "--threads needs a whole number from 1 to " + std::to_string(MaxThreads) + ", not " + quoted(value);
-    options.threads = *n;
-  } else {  // --seed
-    const auto seed = wholeNumber<uint64_t>(value);
-    if (!seed) return "--seed needs a whole number from 0 to 18446744073709551615, not " + quoted(value);
-    options.seed = *seed;
-    seedGiven = true;
-  }
-  return std::nullopt;
-}
-
-/// Whether `name` is an option of nestanova-summary.
-bool isKnownOption(std::string_view name) {
-  return isInputOption(name) || isUncertaintyOption(name) || isReportOption(name) || name == "--design" ||
-         name == "--elements" || name == "--names" || name == "--format" || name == "--bootstrap" ||
-         name == "--seed" || name == "--threads";
-}
-
-/// Takes the known option `name` with its `value`; the complaint when the
-/// value is wrong.
-std::optional<std::string> takeOption(std::string_view name, std::string_view value, SummaryOptions& options,
-                                      bool& seedGiven) {
-  if (isInputOption(name)) return inputOption(name, value, options);
-  if (isUncertaintyOption(name)) return uncertaintyOption(name, value, options);
-  if (isReportOption(name)) return reportOption(name, value, options);
-  if (name == "--design" || name == "--elements" || name == "--names") return designOption(name, value, options);
-  if (name == "--format") return formatOption(value, options);
-  return resamplingOption(name, value, options, seedGiven);
-}
-
-/// The complaint about the whole command line once every option is taken:
-/// options that do not fit together, and not exactly one data file.
-std::optional<std::string> commandLineConflict(const SummaryOptions& options, bool seedGiven,
-                                               const std::vector<std::string_view>& files) {
-  if (auto conflict = inputOptionsConflict(options)) return conflict;
-  if (!options.designGiven && options.input == InputFormat::raw) return std::string(DesignRequired);
-  if (seedGiven && options.resamples == 0) return std::string("--seed needs --bootstrap");
-  if (files.empty()) return std::string("no data file given");
-  if (files.size() > 1) return "only one data file may be given, not " + quoted(files[1]) + " as well";
-  if (files.front().empty()) return std::string("the data file name is empty");
-  if (options.design.elements > 0 && options.names.size() > static_cast<size_t>(options.design.elements))
-    return "--names gives " + std::to_string(options.names.size()) + " names for " +
-           std::to_string(options.design.elements) + " elements";
-  return reportOptionsConflict(options);
-}
-
-// ------------------------------------------------------------------------------
-
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 ParsedCommandLine failed(std::string message) {
   ParsedCommandLine parsed;
@@ -262,14 +351,18 @@ ParsedCommandLine failed(std::string message) {
 }  // namespace
 
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
+  // --help and --version win over everything before "--", errors included.
   for (const std::string_view arg : args) {
     if (arg == "--") break;
-    if (arg == "--help" || arg == "-h") return {ParsedCommandLine::Action::help, {}, {}};
-    if (arg == "--version") return {ParsedCommandLine::Action::version, {}, {}};
+    for (const OptionEntry& entry : Options) {
+      if (arg != entry.name && (entry.shortName.empty() || arg != entry.shortName)) continue;
+      if (entry.kind == Kind::help) return {ParsedCommandLine::Action::help, {}, {}};
+      if (entry.kind == Kind::version) return {ParsedCommandLine::Action::version, {}, {}};
+    }
   }
 
   SummaryOptions options;
-  bool seedGiven = false;
+  Given given(std::size(Options), false);
   std::vector<std::string_view> files;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -288,9 +381,11 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
       name = arg.substr(0, eq);
       inlineValue = arg.substr(eq + 1);
     }
-    if (!isKnownOption(name)) return failed("unknown option " + quoted(name));
+    // --help and --version were taken above; written with a value they are no option.
+    const OptionEntry* entry = optionNamed(name);
+    if (entry == nullptr || entry->take == nullptr) return failed("unknown option " + quoted(name));
     std::string_view value;
-    if (takesNoValue(name) || isOneOf(name, UncertaintyFlags)) {
+    if (entry->valueName.empty()) {
       if (inlineValue) return failed(std::string(name) + " takes no value");
     } else if (inlineValue) {
       value = *inlineValue;
@@ -299,53 +394,38 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
     } else {
       return failed(std::string(name) + " needs a value");
     }
-    if (auto complaint = takeOption(name, value, options, seedGiven)) return failed(std::move(*complaint));
+    if (auto complaint = entry->take(value, options)) return failed(std::move(*complaint));
+    given[static_cast<size_t>(entry - Options)] = true;
   }
-  if (auto conflict = commandLineConflict(options, seedGiven, files)) return failed(std::move(*conflict));
+  if (auto conflict = commandLineConflict(options, given, files)) return failed(std::move(*conflict));
   options.dataFile = std::string(files.front());
   return {ParsedCommandLine::Action::run, std::move(options), {}};
 }
 
 std::string usageText() {
-  return "Usage: nestanova-summary [--design SITESxSAMPLESxANALYSES] [options] DATAFILE\n"
-         "       nestanova-summary validate [--format table|csv|json|html] [DIR]\n"
-         "\n"
-         "Classical and robust nested analysis of variance of every element in\n"
-         "DATAFILE, with the measurement uncertainty that sampling and analysis\n"
-         "add, written to the standard output.\n"
-         "\n"
-         "Design:\n"
-         "  --design SxRxA        sites, samples per site, analyses per sample (raw data)\n"
-         "  --elements N          read N elements (default: until the file ends)\n"
-         "  --names A,B,...       element names, in file order\n"
-         "\n"
-         "Input:\n"
-         "  --input FORMAT        csv, tsv or raw (default: by the file name and contents)\n"
-         "  --decimal-comma       numbers are written 3,14\n"
-         "  --below-limit HOW     take <0.5 as half, limit or drop it (default: an error)\n"
-         "  --element-column NAME one row per element and site; NAME is the element column\n"
-         "  --columns ROLE=NAME   one row per value; ROLE=NAME,... names the columns of the\n"
-         "                        roles element, site, sample, analysis and value\n"
-         "\n"
-         "Uncertainty statement:\n"
-         "  --coverage K|t        coverage factor of U (default 2); t: Student t factor\n"
-         "  --confidence P        percent confidence of t and the intervals (default 95)\n"
-         "  --log                 analyse ln x; adds the uncertainty factors F_U\n"
-         "  --outliers            list the down-weighted values in the table\n"
-         "  --fit-max P           largest fit measurement share, in % (default 20)\n"
-         "  --target-u P          target of U%; says which level to improve first\n"
-         "  --bootstrap N         95 % intervals of the robust sigmas from N resamples\n"
-         "  --seed S              seed of the resampling (default 1)\n"
-         "\n"
-         "Output and help:\n"
-         "  --format FORMAT       csv (default), json, table, html (a report with charts)\n"
-         "                        or svg (the duplicate chart of the element --element N)\n"
-         "  --unit UNIT           unit of the values, for the charts' axes (html, svg)\n"
-         "  --element N           the element whose chart --format svg writes\n"
-         "  --threads N           threads that analyse (default: one per core); the\n"
-         "                        output is the same for any number\n"
-         "  -h, --help            show this text\n"
-         "  --version             show the version\n"
+  // The right column of the options' lines, and its continuation lines.
+  constexpr size_t HelpColumn = 24;
+  std::string text =
+      "Usage: nestanova-summary [--design SITESxSAMPLESxANALYSES] [options] DATAFILE\n"
+      "       nestanova-summary validate [--format table|csv|json|html] [DIR]\n"
+      "\n"
+      "Classical and robust nested analysis of variance of every element in\n"
+      "DATAFILE, with the measurement uncertainty that sampling and analysis\n"
+      "add, written to the standard output.\n";
+  for (size_t group = 0; group < std::size(GroupHeadings); ++group) {
+    text += "\n" + std::string(GroupHeadings[group]) + "\n";
+    for (const OptionEntry& entry : Options) {
+      if (static_cast<size_t>(entry.group) != group) continue;
+      std::string line = "  ";
+      if (!entry.shortName.empty()) line += std::string(entry.shortName) + ", ";
+      line += std::string(entry.name);
+      if (!entry.valueName.empty()) line += " " + std::string(entry.valueName);
+      line += std::string(line.size() < HelpColumn ? HelpColumn - line.size() : 1, ' ');
+      for (const char c : entry.help) line += c == '\n' ? "\n" + std::string(HelpColumn, ' ') : std::string(1, c);
+      text += line + "\n";
+    }
+  }
+  return text +
          "\n"
          "An option takes its value as --name value or --name=value; -- ends the\n"
          "options. Exit status: 0 done, 1 bad or unreadable data file, 2 bad\n"

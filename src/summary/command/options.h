@@ -11,6 +11,10 @@
 //
 // Every option is written as "--name value" or "--name=value"; "--" ends
 // the options, so that a data file whose name begins with "-" can be named.
+// Each option is one entry of the table in options.cc: its name, how it
+// takes its value, how it fits with the others (an option it needs, for
+// tables only, the row layout it chooses) and its lines of --help; the
+// parser, the conflicts and --help are all read from that table.
 //   --design 3x2x2 f.dat              -> sites 3, samples 2, analyses 2, csv, K = 2
 //   --design=2x2x2 --format=json f    -> json
 //   --design 2x2x2 --bootstrap 500 f  -> 500 resamples, seed 1

@@ -73,27 +73,31 @@ using namespace summary_testing;
 
 ParsedCommandLine parse(std::vector<std::string_view> args) { return parseCommandLine(args); }
 
-TEST(HelpText, ListsOnlyOptionsThatExist) {
-  // Every option named at the start of a help line is one the command line
-  // takes: none is stale or misspelt. Each is given with a value, so that
-  // the only complaint that would betray it is "unknown option".
-  std::istringstream help(usageText());
-  std::vector<std::string> listed;
-  for (std::string line; std::getline(help, line);) {
-    if (!line.starts_with("  -")) continue;
-    std::istringstream words(line);
-    for (std::string word; words >> word && word.starts_with("-");) {
-      if (word.ends_with(",")) word.pop_back();
-      listed.push_back(word);
-    }
+TEST(HelpText, GroupsTheOptionsInAlignedColumns) {
+  // --help is written from the table of options: its groups in their
+  // order, each option's help at column 24, a help of two lines with its
+  // second line under the first, a value name that fills the left column
+  // followed by one blank, and -h beside --help.
+  const std::string help = usageText();
+  size_t at = 0;
+  for (const char* heading : {"\nDesign:\n", "\nInput:\n", "\nUncertainty statement:\n", "\nOutput and help:\n"}) {
+    const size_t found = help.find(heading, at);
+    ASSERT_NE(found, std::string::npos) << heading << " in order in\n" << help;
+    at = found + 1;
   }
-  // The first and the last option of the text are found, so the lines were read.
-  ASSERT_NE(std::find(listed.begin(), listed.end(), "--design"), listed.end()) << usageText();
-  ASSERT_NE(std::find(listed.begin(), listed.end(), "--version"), listed.end()) << usageText();
-  for (const std::string& name : listed) {
-    const ParsedCommandLine p = parse({name, "1", "f.dat"});
-    EXPECT_FALSE(p.error.starts_with("unknown option")) << name << ": " << p.error;
-  }
+  EXPECT_NE(help.find("\nInput:\n"
+                      "  --input FORMAT        csv, tsv or raw (default: by the file name and contents)\n"
+                      "  --decimal-comma       numbers are written 3,14\n"
+                      "  --below-limit HOW     take <0.5 as half, limit or drop it (default: an error)\n"
+                      "  --element-column NAME one row per element and site; NAME is the element column\n"
+                      "  --columns ROLE=NAME   one row per value; ROLE=NAME,... names the columns of the\n"
+                      "                        roles element, site, sample, analysis and value\n"
+                      "\n"),
+            std::string::npos)
+      << help;
+  EXPECT_NE(help.find("\n  -h, --help            show this text\n  --version             show the version\n"),
+            std::string::npos)
+      << help;
 }
 
 TEST(UncertaintyOptions, Accepted) {
