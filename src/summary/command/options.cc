@@ -148,11 +148,11 @@ const OptionEntry Options[] = {
     {"--thousands", Kind::option,
      [](std::string_view value, SummaryOptions& o) -> Complaint {
        const auto separator = parseThousands(value);
-       if (!separator) return "--thousands needs ',', '.' or space, not " + quoted(value);
+       if (!separator) return "--thousands needs ',', '.', space or none, not " + quoted(value);
        o.thousands = *separator;
        return std::nullopt;
      },
-     Group::input, "SEP", "numbers group their thousands by SEP: ',' (8,311.5),\n'.' (8.311,5; the decimal is the comma) or space", {}, true},
+     Group::input, "SEP", "numbers group their thousands by SEP: ',' (8,311.5),\n'.' (8.311,5; the decimal is the comma), space, or\nnone (no number does: 8,311 is a decimal comma)", {}, true},
     {"--missing", Kind::option,
      [](std::string_view value, SummaryOptions& o) -> Complaint {
        std::string error;

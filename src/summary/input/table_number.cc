@@ -18,6 +18,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 size_t groupSeparator(std::string_view rest, Thousands thousands) {
   switch (thousands) {
     case Thousands::none:
+    case Thousands::confirmedNone:
       return 0;
     case Thousands::comma:
       return rest.starts_with(',') ? 1 : 0;
@@ -125,7 +126,8 @@ constexpr std::array<Alternative, 6> Alternatives = {{
 }};
 
 bool sameReading(const NumberStyle& a, const NumberStyle& b) {
-  return a.thousands == b.thousands && a.decimal() == b.decimal();
+  const auto groups = [](Thousands t) { return t == Thousands::confirmedNone ? Thousands::none : t; };
+  return groups(a.thousands) == groups(b.thousands) && a.decimal() == b.decimal();
 }
 
 /// The words of the options `style` gives, for "without ...": "--decimal-comma".
@@ -183,10 +185,20 @@ std::string reason(std::string_view text, const NumberStyle& style) {
 
 }  // namespace
 
+bool looksGrouped(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  const size_t comma = text.find(',');
+  if (comma == std::string_view::npos || comma == 0 || comma > 3 || text.size() != comma + 4 || text.front() == '0')
+    return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ',' || isDigit(c); }) &&
+         std::count(text.begin(), text.end(), ',') == 1;
+}
+
 std::optional<Thousands> parseThousands(std::string_view text) {
   if (text == "," || text == "comma") return Thousands::comma;
   if (text == "." || text == "point") return Thousands::point;
   if (text == " " || text == "space") return Thousands::space;
+  if (text == "none") return Thousands::confirmedNone;
   return std::nullopt;
 }
 

@@ -37,8 +37,10 @@
 
 namespace nestanova::summary {
 
-/// What --thousands names as the separator of digit groups.
-enum class Thousands : uint8_t { none, comma, point, space };
+/// What --thousands names as the separator of digit groups; `none` when it
+/// is not given, `confirmedNone` for --thousands none (no number groups its
+/// digits, so that a decimal comma before three digits is one).
+enum class Thousands : uint8_t { none, comma, point, space, confirmedNone };
 
 /// How the numbers of a table are written and read.
 struct NumberStyle {
@@ -50,7 +52,7 @@ struct NumberStyle {
   char decimal() const { return decimalComma || thousands == Thousands::point ? ',' : '.'; }
 };
 
-/// The value of --thousands: "," or "comma", "." or "point", "space" or " ".
+/// The value of --thousands: "," or "comma", "." or "point", "space" or " ", "none".
 std::optional<Thousands> parseThousands(std::string_view text);
 
 /// Whether the options --thousands and --decimal-comma can go together:
@@ -76,5 +78,11 @@ TableNumber readTableNumber(std::string_view text, const NumberStyle& style);
 /// has two commas or a point after its comma.
 ///   "1,234,567"  "1,234.5"  -> true       "8,311"  "3,14"  "1.5"  -> false
 bool showsCommaGroups(std::string_view text);
+
+/// Whether `text` is a whole number of 1 to 3 digits (the first not 0), a
+/// comma and three digits: what a thousands separator and a decimal comma
+/// both write.
+///   "8,311"  "-12,500"  -> true       "0,512"  "3,14"  "1,2345"  "1,234,567"  -> false
+bool looksGrouped(std::string_view text);
 
 }  // namespace nestanova::summary

@@ -109,6 +109,7 @@ struct ColumnCommas {
   int groupsLine = 0;
   std::vector<std::string> decimals;  ///< the first cells read with a decimal comma, as message heads
   size_t decimalCount = 0;
+  bool allLookGrouped = true;  ///< every one of them a comma before three digits, as "8,311"
 };
 
 /// The columns of the wide layout.
@@ -313,6 +314,7 @@ void Reader::noteCommas(const CellPlace& place, std::string_view text, size_t co
   if (place.field->number || style_.decimal() != ',' || text.find(',') == std::string_view::npos) return;
   ColumnCommas& c = commas_[column];
   ++c.decimalCount;
+  c.allLookGrouped = c.allLookGrouped && looksGrouped(text);
   if (c.decimals.size() < ShownProblems) c.decimals.push_back(cellHead(place) + "'" + printable(text) + "'");
 }
 
@@ -759,12 +761,20 @@ void Reader::checkCommaColumns() {
     }
   }
   for (const auto& [column, c] : commas_) {
-    if (c.groups.empty()) continue;
+    // A column whose every comma stands before three digits is read either
+    // way unless --thousands none says that no number groups its digits.
+    const bool eitherWay = c.allLookGrouped && style_.thousands == Thousands::none;
+    if (c.groups.empty() && !eitherWay) continue;
     for (const std::string& head : c.decimals)
-      problem(head + " is read with a decimal comma, but '" + printable(c.groups) + "' on line " +
-              std::to_string(c.groupsLine) +
-              " of its column separates thousands with commas; give --thousands , in place of --decimal-comma if the "
-              "file does so");
+      problem(head +
+              (c.groups.empty()
+                   ? " is read with a decimal comma, but every comma of its column stands before three digits, as a "
+                     "thousands separator does; give --thousands , if the commas separate thousands, or --thousands "
+                     "none if they are decimal commas"
+                   : " is read with a decimal comma, but '" + printable(c.groups) + "' on line " +
+                         std::to_string(c.groupsLine) +
+                         " of its column separates thousands with commas; give --thousands , in place of "
+                         "--decimal-comma if the file does so"));
     problemCount_ += c.decimalCount - c.decimals.size();
   }
 }

@@ -212,11 +212,22 @@ TEST(TableNumber, CommaGroupsOfAColumn) {
   for (const char* text : {"8,311", "3,14", "1.5", "1,23,456", "12", "1.234,5"}) EXPECT_FALSE(showsCommaGroups(text)) << text;
 }
 
+TEST(TableNumber, LooksGrouped) {
+  for (const char* text : {"8,311", "-12,500", "+999,000"}) EXPECT_TRUE(looksGrouped(text)) << text;
+  for (const char* text : {"0,512", "3,14", "1,2345", "1,234,567", "1234,567", "8311", "8.311", ",311", "8,31a"})
+    EXPECT_FALSE(looksGrouped(text)) << text;
+}
+
 TEST(TableNumber, OptionValues) {
   EXPECT_EQ(parseThousands(","), Thousands::comma);
   EXPECT_EQ(parseThousands("point"), Thousands::point);
   EXPECT_EQ(parseThousands("space"), Thousands::space);
+  EXPECT_EQ(parseThousands("none"), Thousands::confirmedNone);
   EXPECT_EQ(parseThousands("'"), std::nullopt);
+  // --thousands none reads as no --thousands does, and names the same options in its hints.
+  EXPECT_EQ(outcome("1.5", NumberStyle{Thousands::confirmedNone, true, false}),
+            "! is not a number: with --decimal-comma a number has no point; it reads as 1.5 without --decimal-comma: "
+            "give it if the file is written so");
   EXPECT_EQ(styleConflict(NumberStyle{Thousands::comma, true, false}),
             "--thousands , and --decimal-comma cannot both have the comma");
   EXPECT_EQ(styleConflict(NumberStyle{Thousands::point, true, false}), std::nullopt);

@@ -394,8 +394,17 @@ TEST(TableReader, DecimalCommasInAColumnOfThousands) {
             "lab.csv:2:3: element 1, site A, S1A1: '8,311' is read with a decimal comma, but '1,234,567' on line 3 of "
             "its column separates thousands with commas; give --thousands , in place of --decimal-comma if the file "
             "does so");
-  // The other column has no such value: its decimal commas stand.
-  EXPECT_EQ(read("site;S1A1;S1A2\nA;8,311;3,5\nB;1;2\n", comma), "1x2 | : A 8.311 3.5, B 1 2");
+  // A column whose every comma stands before three digits is read either
+  // way: refused, unless --thousands none says that no number groups its digits.
+  EXPECT_EQ(read("site;S1A1;S1A2\nA;8,311;3,5\nB;1;2\n", comma),
+            "error: lab.csv:2:3: element 1, site A, S1A1: '8,311' is read with a decimal comma, but every comma of "
+            "its column stands before three digits, as a thousands separator does; give --thousands , if the commas "
+            "separate thousands, or --thousands none if they are decimal commas");
+  TableSettings confirmed = comma;
+  confirmed.thousands = Thousands::confirmedNone;
+  EXPECT_EQ(read("site;S1A1;S1A2\nA;8,311;3,5\nB;1;2\n", confirmed), "1x2 | : A 8.311 3.5, B 1 2");
+  // A comma before fewer or more digits, or after a 0, is a decimal comma only.
+  EXPECT_EQ(read("site;S1A1;S1A2\nA;8,311;3,5\nB;8,5;0,125\n", comma), "1x2 | : A 8.311 3.5, B 8.5 0.125");
 }
 
 TEST(TableReader, MissingTokensAndImplausibleValuesInTheNotes) {
