@@ -780,7 +780,8 @@ void Reader::checkCommaColumns() {
 }
 
 void Reader::checkDetectionLimits() {
-  for (const auto& [name, limit] : settings_.detectionLimits.byElement) {
+  for (const auto& given : settings_.detectionLimits.byElement) {
+    const std::string& name = given.first;
     const bool known = std::any_of(data_.elements.begin(), data_.elements.end(),
                                    [&](const ElementData& e) { return lower(trimBlanks(e.name)) == lower(name); });
     if (known) continue;
@@ -869,7 +870,7 @@ TableOutcome Reader::read() {
                               ": the table has a header row but no data rows"};
   data_.file = settings_.file;
   data_.inputFormat = !settings_.format.empty() ? settings_.format : settings_.tabs ? "tsv" : "csv";
-  if (const auto conflict = styleConflict(style_)) return {std::nullopt, *conflict};
+  if (const auto conflict = styleConflict(style_)) return {std::nullopt, settings_.file + ": " + *conflict};
   if (isWide(header(), settings_)) return readWide();
   return readLong();
 }
