@@ -23,7 +23,7 @@
 
 #include "base/failure.h"
 #include "fuzz_check.h"
-#include "summary/workbook_reader.h"
+#include "summary/input/workbook_reader.h"
 
 namespace nestanova::summary {
 namespace {
