@@ -1,51 +1,54 @@
-// The rows of cells of a table, as the table reader takes them: split from
-// a text file's lines by its delimiter, or read from a workbook's sheet.
-//   lab.csv line 3 "B,10,11"  ->  row 3: "B" (3:1), "10" (3:3), "11" (3:6)
-//   Data!A3 "B", Data!B3 10   ->  row 3: "B" (3:1), "10" number (3:2)
-// Messages name a text file's cells by line and column, a workbook's by the
-// sheet and the cell's name:
-//   placeText("lab.csv", "", 3, 9)       -> "lab.csv:3:9"
-//   placeText("lab.xlsx", "Data", 3, 2)  -> "lab.xlsx:Data!B3"
+// The cells of a table before they are read as data: what a CSV or TSV file
+// or a workbook's sheet holds, row by row, with the place of each cell for
+// the messages. The table reader takes a sheet whatever it came from.
+//   CSV "site,S1A1\nA,3.5\n"  -> rows {site, S1A1} line 1 and {A, 3.5} line 2; places "lab.csv:2:3"
+//   sheet "Data": A2 "A", B2 the number 3.5
+//                             -> row line 2: {"A" column 1}, {"3.5" column 2, number}; places "lab.xlsx:Data!B2"
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace nestanova::summary {
 
-/// One cell: its text and where it is, from 1. A text file's line and
-/// column (in characters of UTF-8 text); a workbook's row and column (A = 1).
+/// One cell as the file has it, and where it begins.
 struct Field {
+  /// A CSV field's text; a workbook's text cell (shared or inline string,
+  /// a boolean as TRUE or FALSE, an error cell as its text "#N/A"); a
+  /// workbook's number cell: its stored value as written ("3457", "-1.5E-3").
   std::string text;
+  /// From 1: a text file's line and column (in characters); a sheet's row
+  /// and column (A = 1).
   int line = 0, column = 0;
-  /// A number the workbook stores: `text` is the stored value as written
-  /// ("3457", "0.1", "-1.5E-3": sign, digits, a point, an exponent after E),
-  /// never its display, so it has no group separator and its decimal
-  /// separator is the point whatever the options say about text cells.
+  /// A workbook's stored number: read with a point and no group separators,
+  /// whatever --decimal-comma and --thousands say.
   bool number = false;
 };
 
-/// The cells of one row, in column order, and the row's line (a workbook:
-/// its row number).
+/// One row: its fields in column order from the first column, an empty
+/// cell as an empty field. Rows whose fields are all blank are left out.
 struct Row {
   std::vector<Field> fields;
   int line = 0;
 };
 
-/// The rows of a table that hold a cell that is not blank, in order.
 struct Sheet {
   std::string name;  ///< a workbook's sheet; empty for a text file
   std::vector<Row> rows;
 };
 
-/// The letters of column `column` (1-based) as a workbook names it:
-///   1 -> "A"   26 -> "Z"   27 -> "AA"   16384 -> "XFD"
-std::string columnLetters(int32_t column);
+/// A sheet's column as its letters: 1 -> "A", 26 -> "Z", 27 -> "AA", 703 -> "AAA".
+inline std::string columnLetters(int column) {
+  std::string out;
+  for (; column > 0; column = (column - 1) / 26) out.insert(out.begin(), static_cast<char>('A' + (column - 1) % 26));
+  return out;
+}
 
-/// Where a cell is, for a message: FILE:LINE:COLUMN of a text file
-/// (`sheet` empty), FILE:SHEET!CELL of a workbook's.
-std::string placeText(std::string_view file, std::string_view sheet, int line, int column);
+/// Where a cell is, as a message begins: "lab.csv:3:9", or "lab.xlsx:Data!C3" in a sheet.
+inline std::string placeText(std::string_view file, std::string_view sheet, int line, int column) {
+  if (sheet.empty()) return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
+  return std::string(file) + ":" + std::string(sheet) + "!" + columnLetters(column) + std::to_string(line);
+}
 
 }  // namespace nestanova::summary
