@@ -20,6 +20,10 @@ namespace nestanova::summary {
 /// The size of a data or expected file read unless --max-input says otherwise.
 inline constexpr uint64_t DefaultMaxInputBytes = uint64_t{1} << 30;
 
+/// The size of an expected file of validate (its published figures: a few
+/// kilobytes).
+inline constexpr uint64_t MaxExpectedBytes = uint64_t{1} << 24;
+
 /// The longest line of a text file, in bytes without its line end; a file
 /// without line ends (a device of zeros, a binary file) meets it quickly.
 inline constexpr size_t MaxLineBytes = size_t{1} << 20;

@@ -92,6 +92,8 @@ TEST(HelpText, GroupsTheOptionsInAlignedColumns) {
                       "  --element-column NAME one row per element and site; NAME is the element column\n"
                       "  --columns ROLE=NAME   one row per value; ROLE=NAME,... names the columns of the\n"
                       "                        roles element, site, sample, analysis and value\n"
+                      "  --sheet NAME          sheet of a workbook (default: its first visible sheet)\n"
+                      "  --max-input SIZE      read at most SIZE bytes of the data file (default 1G)\n"
                       "\n"),
             std::string::npos)
       << help;
