@@ -116,8 +116,8 @@ inline std::string odsOf(const std::string& tables) {
   return zipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
 }
 
-/// One cell of a table written with libxlsxwriter: a number, or a text
-/// when `text` is set.
+/// One cell of a table written with libxlsxwriter: a number (`text` may
+/// hold the decimal text it was read from), or a text when `isText`.
 struct WrittenCell {
   double number = 0;
   std::string text = {};
