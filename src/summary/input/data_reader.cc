@@ -11,7 +11,7 @@
 #include "summary/common/option_values.h"
 #include "summary/common/program.h"
 #include "summary/input/element_reader.h"
-#include "summary/input/sheet.h"
+#include "summary/input/sheet_table.h"
 #include "summary/input/source_bytes.h"
 #include "summary/input/workbook_reader.h"
 
@@ -134,41 +134,12 @@ DataOutcome readRawDataSet(const ReadOptions& options, SourceBytes& source) {
   return readRaw(options, source);
 }
 
-/// The sheet as the text of a comma-separated table that the table reader
-/// reads to the same cells: every field quoted, a number cell in the form
-/// the options read numbers in (3.5, or 3,5 with --decimal-comma), and the
-/// sheet's row numbers kept as the text's line numbers.
-std::string sheetAsTableText(const Sheet& sheet, bool decimalComma) {
-  std::string text;
-  int line = 1;
-  for (const Row& row : sheet.rows) {
-    for (; line < row.line; ++line) text += "\r\n";
-    for (size_t c = 0; c < row.fields.size(); ++c) {
-      const Field& f = row.fields[c];
-      text += c == 0 ? "\"" : ",\"";
-      for (const char ch : f.text) {
-        if (ch == '"') text += '"';
-        text += f.number && decimalComma && ch == '.' ? ',' : ch;
-      }
-      text += '"';
-    }
-    text += "\r\n";
-    ++line;
-  }
-  return text;
-}
-
-/// The table of the sheet read from a workbook.
-TableOutcome readWorkbookTable(const Sheet& sheet, const TableSettings& settings) {
-  return readTable(sheetAsTableText(sheet, settings.decimalComma), settings);
-}
-
 /// The data of the workbook `bytes`: its sheet read as a table.
 DataOutcome readWorkbookDataSet(const ReadOptions& options, const std::string& bytes, const InputLimits& limits) {
   WorkbookOutcome workbook = readWorkbook(bytes, options.dataFile, options.sheet, limits);
   if (!workbook.sheet) return failure(std::move(workbook.error));
   const TableSettings settings = tableSettings(options, workbook.format);
-  DataOutcome outcome = tableDataSet(options, readWorkbookTable(*workbook.sheet, settings));
+  DataOutcome outcome = tableDataSet(options, readSheetTable(*workbook.sheet, settings));
   if (outcome.data) outcome.data->inputFormat = workbook.format;
   return outcome;
 }

@@ -155,7 +155,7 @@ class XmlPart {
                    : "cannot be read: the part " + printable(name_) + ": " + zip_error_strerror(e);
       return false;
     }
-    xmlInitParser();
+    [[maybe_unused]] static const bool parserReady = (xmlInitParser(), true);  // once, whatever the threads
     // No network, no entity substituted, no external document: a part is
     // read as it stands. Errors come to onError, never to the standard error.
     reader_ = xmlReaderForIO(readBytes, nullptr, this, nullptr, nullptr,
@@ -386,6 +386,14 @@ class WorkbookReader {
            " cells, blank ones within a row included";
   }
 
+  /// A formula whose value the workbook does not hold: a program wrote it
+  /// without working it out.
+  bool formulaWithoutValue(int64_t line, int64_t column) {
+    return failAt(line, column,
+                  "the cell holds a formula without its value; open the workbook in a spreadsheet and save it, "
+                  "which stores the values");
+  }
+
   // ---- .xlsx ----
 
   struct SheetEntry {
@@ -486,7 +494,7 @@ class WorkbookReader {
                 Field& field) {
     const std::string type = part.attribute("t").value_or("n");
     std::string stored, inlineText;
-    bool hasInline = false;
+    bool hasInline = false, hasFormula = false;
     if (!part.isEmpty()) {
       const int d = part.depth();
       bool ended = false;
@@ -498,10 +506,13 @@ class WorkbookReader {
         } else if (part.isStart("is")) {
           hasInline = true;
           if (!richText(part, inlineText)) return failPart(part);
+        } else if (part.isStart("f")) {
+          hasFormula = true;
         }
       }
       if (!ended) return part.atError("ends inside a cell"), failPart(part);
     }
+    if (hasFormula && stored.empty() && !hasInline) return formulaWithoutValue(line, column);
     if (type == "n") {
       if (stored.empty()) return true;  // a cell with a format but no value
       if (!isStoredNumber(stored))
@@ -647,9 +658,11 @@ class WorkbookReader {
     const auto date = part.attribute("date-value", OdsOffice);
     const auto time = part.attribute("time-value", OdsOffice);
     const auto string = part.attribute("string-value", OdsOffice);
+    const bool formula = part.attribute("formula", OdsTable).has_value();
     std::string text;
     if (!odsText(part, text)) return failPart(part);
     const bool inRange = line <= MaxRows && column <= MaxColumns;
+    if (formula && type.empty() && text.empty() && inRange) return formulaWithoutValue(line, column);
     // An error cell stores a number of no meaning; its text is the error.
     if ((type == "float" || type == "percentage" || type == "currency") && extension != "error") {
       if (!inRange) return true;  // checked by the caller

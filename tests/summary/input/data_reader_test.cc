@@ -206,6 +206,11 @@ TEST_F(SummaryTest, WorkbookSheetsAndTheirMessages) {
   fixture("lettuce-nitrate.csv");
   data("lab.xlsx", libxlsxwriterWorkbook("Nitrate", cellsOf(readFile(dir_ / "lettuce-nitrate.csv"))));
   data("lab.zip", zipOf({{"notes.txt", "hello"}}));
+  // A label over two lines, then a text where a number belongs: the table
+  // reader's places are the sheet's cells.
+  data("bad.xlsx", libxlsxwriterWorkbook("Cu", {{txt("site"), txt("S1A1"), txt("S1A2"), txt("comment")},
+                                               {txt("A\nnorth"), num(1), num(2)},
+                                               {txt("B"), num(3), txt("n.a.")}}));
   const struct {
     const char* options;
     const char* message;
@@ -215,6 +220,7 @@ TEST_F(SummaryTest, WorkbookSheetsAndTheirMessages) {
        "nestanova-summary: lettuce-nitrate.csv: --sheet is for workbooks (.xlsx, .ods), and this is a text file\n"},
       {"lab.zip",
        "lab.zip: a zip archive, but not a workbook: it holds neither xl/workbook.xml (.xlsx) nor content.xml (.ods)\n"},
+      {"bad.xlsx", "bad.xlsx:Cu!C3: element 1, site B, S1A2: 'n.a.' is not a number\n"},
   };
   for (const auto& c : cases) {
     const RunResult run = summary(c.options);
@@ -222,6 +228,13 @@ TEST_F(SummaryTest, WorkbookSheetsAndTheirMessages) {
     EXPECT_EQ(run.err, c.message);
     EXPECT_EQ(run.out, "");
   }
+  data("warned.xlsx", libxlsxwriterWorkbook("Cu", {{txt("site"), txt("S1A1"), txt("S1A2"), txt("comment")},
+                                                  {txt("A\nnorth"), num(1), num(2), txt("ok")},
+                                                  {txt("B"), num(3), num(5)}}));
+  const RunResult warned = summary("warned.xlsx");
+  EXPECT_EQ(warned.status, 0) << warned.err;
+  EXPECT_EQ(warned.err, "warned.xlsx:Cu!D1: the column 'comment' is neither a site label nor a cell such as S1A2, and is "
+                        "not read\n");
 }
 
 TEST(SummaryInputFormat, ChosenByNameThenFirstLine) {

@@ -190,6 +190,14 @@ TEST(WorkbookReader, WrongWorkbooks) {
        "lab.xlsx:D!C1: the cell names shared string '1', but the workbook has 1 (is it damaged?)"},
       {"an unknown type", xlsxOf({{"D", "<row r=\"1\"><c r=\"A1\" t=\"q\"><v>1</v></c></row>"}}),
        "lab.xlsx:D!A1: the cell has the type 'q', which no workbook has"},
+      {"a formula without its value", xlsxOf({{"D", "<row r=\"1\"><c r=\"A1\"><f>1+1</f></c></row>"}}),
+       "lab.xlsx:D!A1: the cell holds a formula without its value; open the workbook in a spreadsheet and save it, "
+       "which stores the values"},
+      {"an .ods formula without its value",
+       odsOf("<table:table table:name=\"D\"><table:table-row><table:table-cell table:formula=\"of:=1+1\"/>"
+             "</table:table-row></table:table>"),
+       "lab.xlsx:D!A1: the cell holds a formula without its value; open the workbook in a spreadsheet and save it, "
+       "which stores the values"},
       {"rows out of order", xlsxOf({{"D", "<row r=\"4\"/><row r=\"2\"/>"}}),
        "lab.xlsx:D!A2: the row comes after row 4 (is the workbook damaged?)"},
       {"a cell named for another row", xlsxOf({{"D", "<row r=\"4\"><c r=\"A5\"><v>1</v></c></row>"}}),
