@@ -11,7 +11,7 @@
 #include "summary/common/option_values.h"
 #include "summary/common/program.h"
 #include "summary/input/element_reader.h"
-#include "summary/input/sheet_table.h"
+#include "summary/input/sheet.h"
 #include "summary/input/source_bytes.h"
 #include "summary/input/workbook_reader.h"
 
@@ -101,9 +101,15 @@ TableSettings tableSettings(const ReadOptions& options, const std::string& forma
   settings.file = options.dataFile;
   settings.tabs = format == "tsv";
   settings.decimalComma = options.decimalComma;
+  settings.thousands = options.thousands;
+  settings.single = options.singleArithmetic;
   settings.belowLimit = options.belowLimit;
+  settings.detectionLimits = options.detectionLimits;
+  settings.missing = options.missing;
   settings.elementColumn = options.elementColumn;
   settings.columns = options.columns;
+  settings.idPattern = options.idPattern;
+  settings.format = format == "xlsx" || format == "ods" ? format : "";
   return settings;
 }
 
@@ -139,9 +145,7 @@ DataOutcome readWorkbookDataSet(const ReadOptions& options, const std::string& b
   WorkbookOutcome workbook = readWorkbook(bytes, options.dataFile, options.sheet, limits);
   if (!workbook.sheet) return failure(std::move(workbook.error));
   const TableSettings settings = tableSettings(options, workbook.format);
-  DataOutcome outcome = tableDataSet(options, readSheetTable(*workbook.sheet, settings));
-  if (outcome.data) outcome.data->inputFormat = workbook.format;
-  return outcome;
+  return tableDataSet(options, readTable(*workbook.sheet, settings));
 }
 
 /// The message of a source that could not be read whole.
@@ -199,10 +203,7 @@ DataOutcome readDataSetOnce(const ReadOptions& options) {
                        : options.input == InputFormat::tsv ? "tsv"
                        : options.input == InputFormat::raw ? "raw"
                                                            : "";
-  if (format.empty())
-    format = detectInputFormat(options.dataFile, source.bytes,
-                               options.decimalComma || options.belowLimit != BelowLimit::error ||
-                                   !options.elementColumn.empty() || options.columns.given);
+  if (format.empty()) format = detectInputFormat(options.dataFile, source.bytes, options.tableOptionGiven());
   if (format == "raw") return readRawDataSet(options, source);
   return tableDataSet(options, readTable(source.bytes, tableSettings(options, format)));
 }

@@ -39,12 +39,26 @@ struct ReadOptions {
   bool designGiven = false;        ///< --design was given (a table's header gives the design otherwise)
   std::vector<std::string> names;  ///< element names, in element order; may be shorter than the elements
 
-  // Tabular input: --input, --decimal-comma, --below-limit, --element-column, --columns.
+  // Tabular input: --input, --decimal-comma, --thousands, --below-limit,
+  // --detection-limit, --missing, --element-column, --columns, --id-pattern.
   InputFormat input = InputFormat::automatic;
   bool decimalComma = false;
+  Thousands thousands = Thousands::none;
   BelowLimit belowLimit = BelowLimit::error;
+  DetectionLimits detectionLimits;
+  MissingTokens missing;
   std::string elementColumn;
   LongColumns columns;
+  std::optional<IdPattern> idPattern;
+  /// A table's numbers by nestanova's own conversion to binary32, as its
+  /// arithmetic takes them; otherwise correctly rounded to double.
+  bool singleArithmetic = true;
+
+  /// Whether an option that only tables take was given.
+  bool tableOptionGiven() const {
+    return decimalComma || thousands != Thousands::none || belowLimit != BelowLimit::error ||
+           !detectionLimits.empty() || !elementColumn.empty() || columns.given || idPattern.has_value();
+  }
 
   // Workbooks and the limits of the input: --sheet, --max-input.
   std::string sheet;  ///< a workbook's sheet; empty: its first visible one

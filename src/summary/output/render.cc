@@ -184,7 +184,7 @@ namespace {
 /// The header line's columns; the meets_target and log-scale ones only
 /// when the report has them.
 std::vector<std::string> csvHeader(const SummaryReport& report) {
-  std::vector<std::string> header = {"element",         "name",          "method",          "mean",
+  std::vector<std::string> header = {"element",         "name",          "unit",            "method",          "mean",
                                      "sigma_geochem",   "sigma_sampling", "sigma_analysis", "sigma_total",
                                      "share_geochem",   "share_sampling", "share_analysis", "sigma_measurement",
                                      "share_measurement", "coverage",     "coverage_freedom", "U",
@@ -240,6 +240,7 @@ std::vector<std::string> csvFields(const SummaryReport& report, const ElementRep
   const MethodSummary& m = robust ? element.robust : element.classical;
   std::vector<std::string> fields = {std::to_string(element.element),
                                      element.name,
+                                     element.unit,
                                      robust ? "robust" : "classical",
                                      orEmpty(m.mean),
                                      orEmpty(m.sigmaGeochem),
@@ -312,6 +313,7 @@ std::string renderJson(const SummaryReport& report) {
     out += e ? ",\n    {\n" : "\n    {\n";
     out += "      \"element\": " + std::to_string(element.element) + ",\n";
     out += "      \"name\": " + (element.name.empty() ? std::string("null") : jsonString(element.name)) + ",\n";
+    out += "      \"unit\": " + (element.unit.empty() ? std::string("null") : jsonString(element.unit)) + ",\n";
     out += "      \"sites\": " + jsonStrings(element.sites) + ",\n";
     out += std::string("      \"balanced\": ") + (element.balanced ? "true" : "false") + ",\n";
     jsonMethod(out, element, false, false);
@@ -462,6 +464,7 @@ std::string elementBlock(const SummaryReport& report, const ElementReport& eleme
   std::vector<std::string> sites;
   for (const std::string& site : element.sites) sites.push_back(printable(site));
   out += "sites: " + joined(sites, ", ") + "\n";
+  if (!element.unit.empty()) out += "unit: " + printable(element.unit) + "\n";
   if (report.outliers) out += downWeightedText(element);
   return out + "\n";
 }

@@ -277,8 +277,9 @@ TEST_F(SummaryTest, TableAndCommandLineMustAgree) {
        "nestanova-summary: --design is required for a raw-data file; a table (--input csv or tsv) gives it by its "
        "header\nTry 'nestanova-summary --help' for more information.\n"},
       {"--input raw --design 2x1x2 --decimal-comma", 2,
-       "nestanova-summary: --decimal-comma, --below-limit, --element-column and --columns are for tables, not "
-       "--input raw\nTry 'nestanova-summary --help' for more information.\n"},
+       "nestanova-summary: --decimal-comma, --thousands, --missing, --below-limit, --detection-limit, "
+       "--element-column, --columns and --id-pattern are for tables, not --input raw\nTry 'nestanova-summary --help' "
+       "for more information.\n"},
   };
   for (const auto& c : cases) {
     const RunResult run = summary(std::string(c.options) + " lab.csv");
