@@ -5,6 +5,7 @@
 
 #include "summary/common/option_values.h"
 #include "summary/common/whole_number.h"
+#include "summary/input/input_limits.h"
 
 namespace nestanova::summary {
 namespace {
@@ -208,6 +209,21 @@ const OptionEntry Options[] = {
        return std::nullopt;
      },
      Group::input, "PATTERN", "one row per value, its site, sample and analysis in\none ID column: {site}-D{sample}-A{analysis}", {}, true},
+    {"--sheet", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       if (value.empty()) return std::string("--sheet needs the name of a workbook's sheet");
+       o.sheet = std::string(value);
+       return std::nullopt;
+     },
+     Group::input, "NAME", "sheet of a workbook (default: its first visible sheet)"},
+    {"--max-input", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto size = parseByteSize(value);
+       if (!size) return "--max-input needs a size in bytes, or with K, M, G or T after it (such as 2G), not " + quoted(value);
+       o.maxInput = *size;
+       return std::nullopt;
+     },
+     Group::input, "SIZE", "read at most SIZE bytes of the data file (default 1G)"},
 
     // --- the uncertainty statement: coverage from the degrees of freedom,
     // --- confidence, log scale, down-weighted values, fitness for purpose, resampling

@@ -101,6 +101,8 @@ TEST(HelpText, GroupsTheOptionsInAlignedColumns) {
                       "                        roles element, site, sample, analysis, value, unit and id\n"
                       "  --id-pattern PATTERN  one row per value, its site, sample and analysis in\n"
                       "                        one ID column: {site}-D{sample}-A{analysis}\n"
+                      "  --sheet NAME          sheet of a workbook (default: its first visible sheet)\n"
+                      "  --max-input SIZE      read at most SIZE bytes of the data file (default 1G)\n"
                       "\n"),
             std::string::npos)
       << help;
