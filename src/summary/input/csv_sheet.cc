@@ -8,6 +8,7 @@
 
 #include "base/failure.h"
 #include "summary/common/data_message.h"
+#include "summary/input/input_limits.h"
 
 namespace nestanova::summary {
 namespace {
@@ -49,6 +50,10 @@ class Splitter {
         startLine_ = line_, startColumn_ = column_;
         quoted_ = c == '"';
       }
+      // libcsv holds a field whole until it ends: a longer one stops the reading.
+      if (started_ && ++fieldBytes_ > MaxFieldBytes)
+        return positioned(file_, startLine_, startColumn_,
+                          "a field longer than " + std::to_string(MaxFieldBytes) + " bytes begins here");
       if (csv_parse(&parser_, &c, 1, onField, onRow, this) != 1) {
         const std::string what = quoted_ ? "text after the closing quote of a quoted field"
                                          : "a quote inside a field that does not begin with one";
@@ -79,6 +84,7 @@ class Splitter {
     field.column = s.started_ ? s.startColumn_ : s.column_;
     s.row_.fields.push_back(std::move(field));
     s.started_ = s.quoted_ = false;
+    s.fieldBytes_ = 0;
   }
   static void onRow(int, void* self) {
     auto& s = *static_cast<Splitter*>(self);
@@ -88,6 +94,7 @@ class Splitter {
     }
     s.row_ = Row{};
     s.started_ = s.quoted_ = false;
+    s.fieldBytes_ = 0;
   }
 
   std::string_view file_;
@@ -99,6 +106,7 @@ class Splitter {
   bool afterReturn_ = false;
   bool started_ = false, quoted_ = false;
   int startLine_ = 1, startColumn_ = 1;
+  size_t fieldBytes_ = 0;  ///< of the field begun, so far
 };
 
 /// The delimiter of a comma-separated file: ';' when the first line that

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "summary/common/data_message.h"
+
 namespace nestanova::summary {
 
 /// One cell as the file has it, and where it begins.
@@ -45,10 +47,11 @@ inline std::string columnLetters(int column) {
   return out;
 }
 
-/// Where a cell is, as a message begins: "lab.csv:3:9", or "lab.xlsx:Data!C3" in a sheet.
+/// Where a cell is, as a message begins: "lab.csv:3:9", or "lab.xlsx:Data!C3" in a sheet
+/// (its name quoted as every text of a file is, so that the message stays one line).
 inline std::string placeText(std::string_view file, std::string_view sheet, int line, int column) {
   if (sheet.empty()) return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
-  return std::string(file) + ":" + std::string(sheet) + "!" + columnLetters(column) + std::to_string(line);
+  return std::string(file) + ":" + printable(sheet) + "!" + columnLetters(column) + std::to_string(line);
 }
 
 }  // namespace nestanova::summary

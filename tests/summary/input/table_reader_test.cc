@@ -273,6 +273,8 @@ TEST(TableReader, Messages) {
        "lab.csv:2:6: text after the closing quote of a quoted field; a field that holds quotes is quoted as a whole, "
        "its quotes doubled"},
       {"site,S1A1\nA,\"1\n2\n", settings(), "lab.csv:2:3: the quoted field that begins here is never closed"},
+      {"site,S1A1\nA," + std::string(65537, '7') + "\n", settings(),
+       "lab.csv:2:3: a field longer than 65536 bytes begins here"},
       {"site,S1A1,S3000A3000\nA,1\n", settings(),
        "lab.csv:2:1: the table names more than 8388608 cells (sites x samples x analyses); is a sample or analysis "
        "number mistyped?"},
