@@ -105,8 +105,10 @@ class Archive {
       if (zip_ == nullptr) zip_source_free(source);
     }
     std::optional<std::string> reason;
+    const bool memoryShort = zip_ == nullptr && zip_error_code_zip(&error) == ZIP_ER_MEMORY;
     if (zip_ == nullptr) reason = zip_error_strerror(&error);
     zip_error_fini(&error);
+    if (memoryShort) throw std::bad_alloc();
     return reason;
   }
 
@@ -150,6 +152,7 @@ class XmlPart {
     if (file_ == nullptr) {
       zip_error_t* e = zip_get_error(archive_.zip());
       const int code = zip_error_code_zip(e);
+      if (code == ZIP_ER_MEMORY) throw std::bad_alloc();
       error_ = code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP
                    ? "is encrypted; save it without a password"
                    : "cannot be read: the part " + printable(name_) + ": " + zip_error_strerror(e);
@@ -161,7 +164,8 @@ class XmlPart {
     reader_ = xmlReaderForIO(readBytes, nullptr, this, nullptr, nullptr,
                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (reader_ == nullptr) {
-      error_ = "cannot be read: the part " + printable(name_);
+      if (memoryShort_ || zipError_.empty()) throw std::bad_alloc();  // no memory for the reader itself
+      error_ = "is damaged: the part " + printable(name_) + " cannot be decompressed: " + zipError_;
       return false;
     }
     xmlTextReaderSetStructuredErrorHandler(reader_, onError, this);
@@ -172,6 +176,9 @@ class XmlPart {
   /// `error()` is not empty).
   bool read() {
     const int r = xmlTextReaderRead(reader_);
+    // libxml2 and libzip report a shortage of memory as an error of their
+    // own: it is the shortage, not a damaged workbook.
+    if (memoryShort_) throw std::bad_alloc();
     if (r == 1 && xmlTextReaderNodeType(reader_) == XML_READER_TYPE_DOCUMENT_TYPE) {
       error_ = "has a part with a document type, which no workbook has: " + printable(name_);
       return false;
@@ -261,6 +268,7 @@ class XmlPart {
     const zip_int64_t n = zip_fread(part.file_, buffer, static_cast<zip_uint64_t>(length));
     if (n < 0) {
       part.zipError_ = zip_file_strerror(part.file_);
+      part.memoryShort_ = zip_error_code_zip(zip_file_get_error(part.file_)) == ZIP_ER_MEMORY;
       return -1;
     }
     part.read_ += static_cast<uint64_t>(n);
@@ -272,6 +280,7 @@ class XmlPart {
   }
   static void onError(void* self, xmlErrorPtr error) {
     auto& part = *static_cast<XmlPart*>(self);
+    if (error != nullptr && error->code == XML_ERR_NO_MEMORY) part.memoryShort_ = true;
     if (part.xmlError_.empty() && error != nullptr && error->level >= XML_ERR_ERROR)
       part.xmlError_ = " (line " + std::to_string(error->line) + ")";
   }
@@ -282,7 +291,7 @@ class XmlPart {
   zip_file_t* file_ = nullptr;
   xmlTextReaderPtr reader_ = nullptr;
   uint64_t read_ = 0;
-  bool tooLarge_ = false;
+  bool tooLarge_ = false, memoryShort_ = false;
   std::string error_, xmlError_, zipError_;
 };
 
@@ -800,13 +809,7 @@ bool isWorkbookHead(std::string_view head) {
 
 WorkbookOutcome readWorkbook(std::string_view bytes, std::string_view file, std::string_view sheetName,
                              const InputLimits& limits) {
-  try {
-    return WorkbookReader(file, sheetName, limits).read(bytes);
-  } catch (const std::bad_alloc&) {
-    WorkbookOutcome outcome;
-    outcome.error = std::string(file) + ": not enough memory for the workbook's sheet";
-    return outcome;
-  }
+  return WorkbookReader(file, sheetName, limits).read(bytes);
 }
 
 }  // namespace nestanova::summary

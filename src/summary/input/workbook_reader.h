@@ -42,7 +42,9 @@ struct WorkbookOutcome {
 };
 
 /// Reads the sheet named `sheetName` (the first visible one when empty) of
-/// the workbook `bytes`, named `file` in the messages.
+/// the workbook `bytes`, named `file` in the messages. Throws
+/// std::bad_alloc when memory is short, libzip's and libxml2's shortage
+/// included, for the caller's one message about it.
 WorkbookOutcome readWorkbook(std::string_view bytes, std::string_view file, std::string_view sheetName,
                              const InputLimits& limits = {});
 

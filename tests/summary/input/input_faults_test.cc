@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "summary_support.h"
+#include "summary_workbook_support.h"
 
 namespace summary_testing {
 namespace {
@@ -35,6 +36,28 @@ class InputFaultsTest : public SummaryTest {
         bytes += row;
       }
     data("long.csv", bytes);
+  }
+
+  /// The same table as a workbook, written row by row by libxlsxwriter.
+  void longWorkbook() {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt((dir_ / "long.xlsx").c_str(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Long");
+    const char* header[] = {"element", "site", "sample", "analysis", "value"};
+    for (lxw_col_t c = 0; c < 5; ++c) worksheet_write_string(sheet, 0, c, header[c], nullptr);
+    char site[16];
+    lxw_row_t row = 1;
+    for (int s = 0; s < 250000; ++s)
+      for (int cell = 0; cell < 4; ++cell, ++row) {
+        std::snprintf(site, sizeof site, "S%06d", s);
+        worksheet_write_string(sheet, row, 0, "Cu", nullptr);
+        worksheet_write_string(sheet, row, 1, site, nullptr);
+        worksheet_write_number(sheet, row, 2, cell / 2 + 1, nullptr);
+        worksheet_write_number(sheet, row, 3, cell % 2 + 1, nullptr);
+        worksheet_write_number(sheet, row, 4, 100 + (s * 7 + cell * 3) % 1000 / 100.0, nullptr);
+      }
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
   }
 };
 
@@ -92,17 +115,19 @@ TEST_F(InputFaultsTest, DevicesPipesAndLimits) {
       << certificate.out;
 }
 
-/// A long table of 22 MB under a limit of the address space: the run ends
-/// with one message that memory was short, exit status 1, or (the limit
-/// of 300 MB) with the figures; never with an abort.
+/// A long table of 22 MB, and the same as a workbook, under a limit of the
+/// address space: the run ends with one message that memory was short,
+/// exit status 1, or (the limit of 300 MB) with the figures; never with an
+/// abort.
 TEST_F(InputFaultsTest, MemoryShortForALargeTable) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer build reserves far more address space than any limit here allows";
 #endif
   longTable();
-  for (const int kib : {300000, 100000}) {
-    SCOPED_TRACE("ulimit -v " + std::to_string(kib));
-    const RunResult run = shell("ulimit -v " + std::to_string(kib) + " && $S long.csv");
+  longWorkbook();
+  for (const auto& [kib, file] : {std::pair{300000, "long.csv"}, {100000, "long.csv"}, {100000, "long.xlsx"}}) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(kib) + ", " + file);
+    const RunResult run = shell("ulimit -v " + std::to_string(kib) + " && $S " + file);
     ASSERT_NE(run.status, TimedOut);
     if (kib == 300000 && run.status == 0) {
       EXPECT_EQ(csvRows(run.out).size(), 2u);
