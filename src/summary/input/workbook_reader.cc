@@ -179,7 +179,8 @@ class XmlPart {
     // libxml2 and libzip report a shortage of memory as an error of their
     // own: it is the shortage, not a damaged workbook.
     if (memoryShort_) throw std::bad_alloc();
-    if (r == 1 && xmlTextReaderNodeType(reader_) == XML_READER_TYPE_DOCUMENT_TYPE) {
+    type_ = r == 1 ? xmlTextReaderNodeType(reader_) : -1;
+    if (type_ == XML_READER_TYPE_DOCUMENT_TYPE) {
       error_ = "has a part with a document type, which no workbook has: " + printable(name_);
       return false;
     }
@@ -195,7 +196,7 @@ class XmlPart {
     return false;
   }
 
-  int type() const { return xmlTextReaderNodeType(reader_); }
+  int type() const { return type_; }
   bool isStart(std::string_view local) const { return type() == XML_READER_TYPE_ELEMENT && localName() == local; }
   bool isEnd(int depth) const { return type() == XML_READER_TYPE_END_ELEMENT && this->depth() == depth; }
   bool isEmpty() const { return xmlTextReaderIsEmptyElement(reader_) == 1; }
@@ -291,6 +292,7 @@ class XmlPart {
   zip_file_t* file_ = nullptr;
   xmlTextReaderPtr reader_ = nullptr;
   uint64_t read_ = 0;
+  int type_ = -1;  ///< the current node's type, asked once per node
   bool tooLarge_ = false, memoryShort_ = false;
   std::string error_, xmlError_, zipError_;
 };
