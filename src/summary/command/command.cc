@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "summary/command/options.h"
 #include "summary/common/exit_status.h"
@@ -16,6 +17,12 @@
 
 namespace nestanova::summary {
 namespace {
+
+std::vector<std::string> elementNames(const SummaryReport& report) {
+  std::vector<std::string> names;
+  for (const ElementReport& element : report.elements) names.push_back(element.name);
+  return names;
+}
 
 int commandLineError(std::ostream& err, const std::string& message) {
   err << ProgramName << ": " << message << "\n"
@@ -57,7 +64,8 @@ ExitStatus writeReport(const SummaryReport& report, const SummaryOptions& option
     case OutputFormat::html:
       return deliverOutputInParts([&](const OutputSink& sink) { writeHtml(report, sink); }, path, out, err);
     case OutputFormat::svg: {
-      const ElementReport& element = report.elements[static_cast<size_t>(options.chartElement - 1)];
+      const ElementReport& element =
+          report.elements[static_cast<size_t>(chartElementNumber(options, elementNames(report)) - 1)];
       return deliverOutputInParts([&](const OutputSink& sink) { writeSvg(report, element, sink); }, path, out, err);
     }
   }
@@ -85,6 +93,9 @@ int runSummaryCommand(std::span<const std::string_view> args, std::ostream& out,
   if (const ExitStatus status = summariseDataFile(options, report, err); status != ExitStatus::done)
     return exitCode(status);
   report.unit = options.unit;
+  // --unit is the unit of the elements whose table gives none.
+  for (ElementReport& element : report.elements)
+    if (element.unit.empty()) element.unit = options.unit;
   report.arguments.assign(args.begin(), args.end());
   report.date = reportDate();
 

@@ -1,5 +1,6 @@
 #include "summary/output/render_html.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -112,7 +113,16 @@ void headerTable(MarkupWriter& html, const SummaryReport& report) {
   row("read as", report.inputFormat);
   row("design", designText(report.design));
   row("elements", std::to_string(report.elements.size()));
-  row("unit", report.unit.empty() ? "not given" : report.unit);
+  // The unit of the run: --unit's, else the units the table gives its elements.
+  std::vector<std::string> units;
+  if (!report.unit.empty()) units.push_back(report.unit);
+  for (const ElementReport& element : report.elements)
+    if (report.unit.empty() && !element.unit.empty() &&
+        std::find(units.begin(), units.end(), element.unit) == units.end())
+      units.push_back(element.unit);
+  std::string unitText;
+  for (const std::string& u : units) unitText += (unitText.empty() ? "" : ", ") + u;
+  row("unit", unitText.empty() ? "not given" : unitText);
   row("scale", report.logScale ? "ln x (--log): every figure is of the logarithms" : "the values as read");
   row("coverage factor", report.coverageFromFreedom
                              ? "k from Student's t for the degrees of freedom, at " + shortest(report.confidence) + " %"

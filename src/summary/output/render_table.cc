@@ -80,6 +80,7 @@ std::string elementBlock(const SummaryReport& report, const ElementReport& eleme
   std::vector<std::string> sites;
   for (const std::string& site : element.sites) sites.push_back(printable(site));
   out += "sites: " + joined(sites, ", ") + "\n";
+  if (!element.unit.empty()) out += "unit: " + printable(element.unit) + "\n";
   if (report.outliers) out += downWeightedText(element);
   return out + "\n";
 }

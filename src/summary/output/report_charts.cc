@@ -29,7 +29,7 @@ std::string elementTitle(const ElementReport& element) {
 DuplicateChartInput duplicateChartInput(const SummaryReport& report, const ElementReport& element) {
   DuplicateChartInput input;
   input.title = elementTitle(element) + ": values by site and sample";
-  input.valueLabel = withUnit(element.name.empty() ? "value" : element.name, report.unit);
+  input.valueLabel = withUnit(element.name.empty() ? "value" : element.name, element.unit);
   if (report.logScale) input.valueLabel = "ln of " + input.valueLabel;
   input.samples = report.design.samples;
   input.analyses = report.design.analyses;
@@ -74,7 +74,7 @@ std::optional<SigmaIntervalInput> sigmaIntervalInput(const SummaryReport& report
   const MethodSummary& c = element.classical;
   SigmaIntervalInput input;
   input.title = elementTitle(element) + ": robust sigma values with their 95 % intervals";
-  input.valueLabel = withUnit(element.name.empty() ? "sigma" : "sigma of " + element.name, report.unit);
+  input.valueLabel = withUnit(element.name.empty() ? "sigma" : "sigma of " + element.name, element.unit);
   if (report.logScale) input.valueLabel = element.name.empty() ? "sigma of ln x" : "sigma of ln " + element.name;
   input.resamples = report.resamples;
   input.sigmas = {
