@@ -318,7 +318,7 @@ const OptionEntry Options[] = {
        else o.chartElementName = std::string(value);
        return std::nullopt;
      },
-     Group::output, "N", "the element whose chart --format svg writes"},
+     Group::output, "E", "the element, by name or number, whose chart --format svg\nwrites"},
     {"--output", Kind::option,
      [](std::string_view value, SummaryOptions& o) -> Complaint {
        if (value.empty()) return std::string("--output needs a file name");
@@ -328,7 +328,6 @@ const OptionEntry Options[] = {
      Group::output, "FILE",
      "write to FILE, replaced only once the whole output is\nwritten (default: the standard output)", {}, false, {},
      "-o"},
-     Group::output, "E", "the element, by name or number, whose chart --format svg\nwrites"},
     {"--threads", Kind::option,
      [](std::string_view value, SummaryOptions& o) -> Complaint {
        const auto n = wholeNumber<int32_t>(value);
