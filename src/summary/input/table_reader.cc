@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -101,6 +102,7 @@ struct ElementState {
   FirstFew below{10}, tokens{10};
   size_t belowGiven = 0;
   std::string unitPlace;  ///< where the element's unit was first given
+  std::vector<std::vector<int>> firstLines;  ///< long layout: by site and cell, the line of its value (0: none yet)
 };
 
 /// What a value column shows of its commas, under a decimal comma.
@@ -130,10 +132,11 @@ struct LongLayout {
   std::string valueElement;            ///< the element that a value column named by --columns is
 };
 
-/// One data row of the long layout, with what its keys say.
+/// One data row of the long layout, with what its keys say (texts of the
+/// sheet, or of the reader's own store for the parts of an ID).
 struct LongRow {
   const Row* row;
-  std::string element, site, sample, analysis;
+  std::string_view element, site, sample, analysis;
   int32_t sampleNumber = 0, analysisNumber = 0;
 };
 
@@ -194,7 +197,7 @@ class Reader {
   TableOutcome readLong();
   bool longKeys(const Row& row, const LongLayout& h, LongRow& out);
   void numberLabels(std::vector<LongRow>& rows);
-  void storeLong(const LongRow& r, const LongLayout& h, std::unordered_map<std::string, int>& firstLine);
+  void storeLong(const LongRow& r, const LongLayout& h);
 
   // The end.
   void checkCommaColumns();
@@ -216,6 +219,7 @@ class Reader {
   size_t cells_ = 0;
   size_t unitsRow_ = 0;  ///< the index of the units row, 0 when there is none
   std::vector<std::string> mappingNotes_;
+  std::deque<std::string> idParts_;  ///< the parts of the IDs split, which the long rows view
 };
 
 size_t Reader::element(const std::string& name) {
@@ -613,7 +617,7 @@ bool Reader::longKeys(const Row& row, const LongLayout& h, LongRow& out) {
     return false;
   }
   const auto text = [&](const std::optional<size_t>& column) {
-    return column && *column < row.fields.size() ? std::string(textOf(row.fields[*column])) : std::string();
+    return column && *column < row.fields.size() ? textOf(row.fields[*column]) : std::string_view();
   };
   const auto where = [&](const std::optional<size_t>& column) -> const Field& {
     return column && *column < row.fields.size() ? row.fields[*column] : row.fields.back();
@@ -624,15 +628,15 @@ bool Reader::longKeys(const Row& row, const LongLayout& h, LongRow& out) {
   out.sample = text(h.sample);
   out.analysis = text(h.analysis);
   if (settings_.idPattern) {
-    const std::string id = text(h.id);
+    const std::string_view id = text(h.id);
     const auto parts = settings_.idPattern->split(id);
     if (!parts) {
       problem(where(h.id), "the ID '" + printable(id) + "' does not fit --id-pattern " +
                                printable(settings_.idPattern->text()));
       return false;
     }
-    const auto take = [&](IdPattern::Part part, std::string& into) {
-      if (settings_.idPattern->names(part)) into = (*parts)[static_cast<size_t>(part)];
+    const auto take = [&](IdPattern::Part part, std::string_view& into) {
+      if (settings_.idPattern->names(part)) into = idParts_.emplace_back((*parts)[static_cast<size_t>(part)]);
     };
     take(IdPattern::Part::site, out.site);
     take(IdPattern::Part::sample, out.sample);
@@ -644,7 +648,7 @@ bool Reader::longKeys(const Row& row, const LongLayout& h, LongRow& out) {
     return false;
   }
   if (out.element.empty()) out.element = h.valueElement;
-  const std::pair<const std::string*, std::pair<const char*, std::optional<size_t>>> keys[] = {
+  const std::pair<const std::string_view*, std::pair<const char*, std::optional<size_t>>> keys[] = {
       {&out.site, {"site label", h.site}}, {&out.sample, {"sample", h.sample}}, {&out.analysis, {"analysis", h.analysis}}};
   for (const auto& [value, what] : keys) {
     if (!value->empty()) continue;
@@ -660,15 +664,20 @@ bool Reader::longKeys(const Row& row, const LongLayout& h, LongRow& out) {
 /// give, or, when some are labels, the labels numbered in the order first
 /// seen, samples per site and analyses per sample of a site.
 void Reader::numberLabels(std::vector<LongRow>& rows) {
-  const auto numeric = [&](std::string LongRow::*key) {
+  const auto numeric = [&](std::string_view LongRow::*key) {
     return std::all_of(rows.begin(), rows.end(),
                        [&](const LongRow& r) { return countingNumber<int32_t>(r.*key).has_value(); });
   };
   const bool samplesNumbered = numeric(&LongRow::sample), analysesNumbered = numeric(&LongRow::analysis);
   LabelNumbering samples, analyses;
   for (LongRow& r : rows) {
-    const std::string parent = r.element + '\x1f' + r.site;
-    const std::string shown = r.element.empty() ? r.site : r.element + " " + r.site;
+    if (samplesNumbered && analysesNumbered) {
+      r.sampleNumber = *countingNumber<int32_t>(r.sample);
+      r.analysisNumber = *countingNumber<int32_t>(r.analysis);
+      continue;
+    }
+    const std::string parent = std::string(r.element) + '\x1f' + std::string(r.site);
+    const std::string shown = r.element.empty() ? std::string(r.site) : std::string(r.element) + " " + std::string(r.site);
     r.sampleNumber = samplesNumbered ? *countingNumber<int32_t>(r.sample) : samples.number(parent, shown, r.sample);
     r.analysisNumber = analysesNumbered ? *countingNumber<int32_t>(r.analysis)
                                         : analyses.number(parent + '\x1f' + std::to_string(r.sampleNumber),
@@ -681,27 +690,31 @@ void Reader::numberLabels(std::vector<LongRow>& rows) {
     mappingNotes_.push_back("analysis labels numbered in the order first seen in each sample: " + analyses.mapping());
 }
 
-void Reader::storeLong(const LongRow& r, const LongLayout& h, std::unordered_map<std::string, int>& firstLine) {
+void Reader::storeLong(const LongRow& r, const LongLayout& h) {
   const Row& row = *r.row;
   const Row& head = header();
   const std::vector<size_t> single = {h.value ? *h.value : 0};
   const std::vector<size_t>& columns = h.value ? single : h.elementColumns;
   const std::string_view unit = h.unit && *h.unit < row.fields.size() ? textOf(row.fields[*h.unit]) : std::string_view{};
   for (const size_t column : columns) {
-    const size_t e = element(h.value ? r.element : std::string(textOf(head.fields[column])));
+    const size_t e = element(std::string(h.value ? r.element : textOf(head.fields[column])));
     bool made = false;
-    SiteData* s = site(e, r.site, made, row.fields.front());
+    SiteData* s = site(e, std::string(r.site), made, row.fields.front());
     if (s == nullptr) return;
     const Field& field = column < row.fields.size() ? row.fields[column] : row.fields.back();
     if (!unit.empty()) giveUnit(e, unit, row.fields[*h.unit]);
     const CellPlace place{&field, e, &s->label, r.sampleNumber - 1, r.analysisNumber - 1};
+    // The line that gave each cell of the site its value, to name it when a second one comes.
     const size_t cell = data_.cellIndex(place.sample, place.analysis);
-    std::string key = std::to_string(e) + '\x1f' + r.site + '\x1f' + std::to_string(cell);
-    const auto [first, isNew] = firstLine.try_emplace(std::move(key), row.line);
-    if (!isNew) {
-      cellProblem(place, "a second value; the first is on line " + std::to_string(first->second));
+    auto& lines = state_[e].firstLines;
+    const auto index = static_cast<size_t>(s - data_.elements[e].sites.data());
+    if (lines.size() <= index) lines.resize(index + 1);
+    if (lines[index].empty()) lines[index].resize(data_.cellsPerSite());
+    if (lines[index][cell] != 0) {
+      cellProblem(place, "a second value; the first is on line " + std::to_string(lines[index][cell]));
       continue;
     }
+    lines[index][cell] = row.line;
     CellValue v;
     if (column < row.fields.size() && judge(place, v)) store(*s, place, v, column);
   }
@@ -729,8 +742,7 @@ TableOutcome Reader::readLong() {
     return failure("the rows name more cells per site than can be held");
   data_.samples = samples;
   data_.analyses = analyses;
-  std::unordered_map<std::string, int> firstLine;
-  for (const LongRow& r : rows) storeLong(r, h, firstLine);
+  for (const LongRow& r : rows) storeLong(r, h);
   // The units row: the value column's unit to every element, or each
   // element's column its own.
   if (unitsRow_ > 0) {
