@@ -70,6 +70,7 @@ std::optional<CellColumn> cellColumn(std::string_view name) {
 
 /// A text that says a value is below the detection limit without a limit.
 bool namesNoLimit(std::string_view text) {
+  if (text.size() < 2 || text.size() > 4) return false;
   const std::string l = lower(text);
   return l == "nd" || l == "n.d." || l == "bdl";
 }
@@ -267,13 +268,13 @@ bool Reader::judge(const CellPlace& place, CellValue& out) {
     out.kind = CellValue::Kind::token;
     return true;
   }
-  const std::string quoted = "'" + printable(text) + "'";
+  const auto quoted = [&] { return "'" + printable(textOf(field)) + "'"; };
   const bool noLimit = !field.number && namesNoLimit(text);
   std::optional<double> limit;
   if (!field.number && (text.front() == '<' || noLimit)) {
     out.kind = noLimit ? CellValue::Kind::belowGiven : CellValue::Kind::belowStated;
     if (settings_.belowLimit == BelowLimit::error) {
-      cellProblem(place, quoted + " is below the detection limit; give --below-limit half, limit or drop");
+      cellProblem(place, quoted() + " is below the detection limit; give --below-limit half, limit or drop");
       return false;
     }
     if (settings_.belowLimit == BelowLimit::drop) return true;
@@ -281,7 +282,7 @@ bool Reader::judge(const CellPlace& place, CellValue& out) {
       const std::string& name = data_.elements[place.element].name;
       limit = name.empty() ? settings_.detectionLimits.every : settings_.detectionLimits.of(name);
       if (!limit) {
-        cellProblem(place, quoted + " gives no limit to take; give it with --detection-limit " +
+        cellProblem(place, quoted() + " gives no limit to take; give it with --detection-limit " +
                                (name.empty() ? std::string("LIMIT") : printable(name) + "=LIMIT") +
                                ", write it as '<LIMIT>', or give --below-limit drop");
         return false;
@@ -293,7 +294,7 @@ bool Reader::judge(const CellPlace& place, CellValue& out) {
   if (!limit) {
     const TableNumber n = readTableNumber(text, field.number ? numberCells_ : style_);
     if (n.outcome != TableNumber::Outcome::value) {
-      cellProblem(place, quoted + " " + n.problem);
+      cellProblem(place, quoted() + " " + n.problem);
       return false;
     }
     limit = n.value;
