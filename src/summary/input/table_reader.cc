@@ -287,6 +287,8 @@ bool Reader::judge(const CellPlace& place, CellValue& out) {
                                ", write it as '<LIMIT>', or give --below-limit drop");
         return false;
       }
+      // In nestanova's arithmetic every value is a binary32 one, the option's limit too.
+      if (settings_.single) limit = static_cast<float>(*limit);
     } else {
       text = trimBlanks(text.substr(1));
     }
