@@ -17,6 +17,7 @@
 #include "summary/input/first_few.h"
 #include "summary/input/header_names.h"
 #include "summary/input/label_numbering.h"
+#include "summary/input/table_cell.h"
 #include "summary/input/value_plausibility.h"
 
 namespace nestanova::summary {
@@ -68,13 +69,6 @@ std::optional<CellColumn> cellColumn(std::string_view name) {
   return c;
 }
 
-/// A text that says a value is below the detection limit without a limit.
-bool namesNoLimit(std::string_view text) {
-  if (text.size() < 2 || text.size() > 4) return false;
-  const std::string l = lower(text);
-  return l == "nd" || l == "n.d." || l == "bdl";
-}
-
 /// The header as read, for its messages: 'site', 'Cu', ... (the first 12 names).
 std::string headerShown(const Row& header) {
   FirstFew names(12);
@@ -89,12 +83,6 @@ struct CellPlace {
   size_t element;
   const std::string* site;
   int32_t sample, analysis;
-};
-
-/// A cell after its text has been judged.
-struct CellValue {
-  Cell value;
-  enum class Kind : uint8_t { empty, token, number, belowStated, belowGiven } kind = Kind::empty;
 };
 
 /// What the reading notes of one element.
@@ -148,7 +136,7 @@ class Reader {
     style_.thousands = settings.thousands;
     style_.decimalComma = settings.decimalComma;
     style_.single = settings.single;
-    numberCells_.single = settings.single;
+    rules_ = CellRules{style_, &settings.missing, settings.belowLimit};
   }
 
   TableOutcome read();
@@ -183,13 +171,12 @@ class Reader {
   void giveUnit(size_t e, std::string_view unit, const Field& where);
 
   // Cells.
-  bool judge(const CellPlace& place, CellValue& out);
-  void store(SiteData& site, const CellPlace& place, const CellValue& value, size_t column);
+  bool judge(const CellPlace& place, CellReading& out);
+  void store(SiteData& site, const CellPlace& place, const CellReading& value, size_t column);
   void noteCommas(const CellPlace& place, std::string_view text, size_t column);
 
   // Layouts.
   bool isUnitsRow(const Row& row, const std::vector<size_t>& valueFields) const;
-  bool unitLike(std::string_view text) const;
   size_t firstDataRow(const std::vector<size_t>& valueFields);
   std::optional<std::string> wideHeader(WideLayout& h);
   TableOutcome readWide();
@@ -210,7 +197,8 @@ class Reader {
   const Sheet& sheet_;
   const TableSettings& settings_;
   char delimiter_;
-  NumberStyle style_, numberCells_;
+  NumberStyle style_;
+  CellRules rules_;
   DataSet data_;
   std::vector<ElementState> state_;
   std::unordered_map<std::string, size_t> elementIndex_;
@@ -260,61 +248,14 @@ void Reader::giveUnit(size_t e, std::string_view unit, const Field& where) {
   }
 }
 
-bool Reader::judge(const CellPlace& place, CellValue& out) {
-  const Field& field = *place.field;
-  std::string_view text = textOf(field);
-  if (text.empty()) return true;
-  if (!field.number && settings_.missing.isMissing(text)) {
-    out.kind = CellValue::Kind::token;
-    return true;
-  }
-  const auto quoted = [&] { return "'" + printable(textOf(field)) + "'"; };
-  const bool noLimit = !field.number && namesNoLimit(text);
-  std::optional<double> limit;
-  if (!field.number && (text.front() == '<' || noLimit)) {
-    out.kind = noLimit ? CellValue::Kind::belowGiven : CellValue::Kind::belowStated;
-    if (settings_.belowLimit == BelowLimit::error) {
-      cellProblem(place, quoted() + " is below the detection limit; give --below-limit half, limit or drop");
-      return false;
-    }
-    if (settings_.belowLimit == BelowLimit::drop) return true;
-    if (noLimit) {
-      const std::string& name = data_.elements[place.element].name;
-      limit = name.empty() ? settings_.detectionLimits.every : settings_.detectionLimits.of(name);
-      if (!limit) {
-        cellProblem(place, quoted() + " gives no limit to take; give it with --detection-limit " +
-                               (name.empty() ? std::string("LIMIT") : printable(name) + "=LIMIT") +
-                               ", write it as '<LIMIT>', or give --below-limit drop");
-        return false;
-      }
-      // In nestanova's arithmetic every value is a binary32 one, the option's limit too.
-      if (settings_.single) limit = static_cast<float>(*limit);
-    } else {
-      text = trimBlanks(text.substr(1));
-    }
-  }
-  if (!limit) {
-    const TableNumber n = readTableNumber(text, field.number ? numberCells_ : style_);
-    if (n.outcome != TableNumber::Outcome::value) {
-      cellProblem(place, quoted() + " " + n.problem);
-      return false;
-    }
-    limit = n.value;
-    if (out.kind == CellValue::Kind::empty) out.kind = CellValue::Kind::number;
-  }
-  double value = *limit;
-  if (out.kind != CellValue::Kind::number && settings_.belowLimit == BelowLimit::half) {
-    if (settings_.single) {
-      // Halving is exact in binary32, but below 2^-126 it is 0.0, as every store.
-      float half = std::ldexp(static_cast<float>(value), -1);
-      if (std::fabs(half) < std::numeric_limits<float>::min()) half = 0.0f;
-      value = half;
-    } else {
-      value /= 2;
-    }
-  }
-  out.value = value;
-  return true;
+bool Reader::judge(const CellPlace& place, CellReading& out) {
+  const std::string& name = data_.elements[place.element].name;
+  const std::optional<double> limit =
+      name.empty() ? settings_.detectionLimits.every : settings_.detectionLimits.of(name);
+  out = readCell(*place.field, rules_, limit, name);
+  if (out.problem.empty()) return true;
+  cellProblem(place, out.problem);
+  return false;
 }
 
 void Reader::noteCommas(const CellPlace& place, std::string_view text, size_t column) {
@@ -325,7 +266,7 @@ void Reader::noteCommas(const CellPlace& place, std::string_view text, size_t co
   if (c.decimals.size() < ShownProblems) c.decimals.push_back(cellHead(place) + "'" + printable(text) + "'");
 }
 
-void Reader::store(SiteData& site, const CellPlace& place, const CellValue& value, size_t column) {
+void Reader::store(SiteData& site, const CellPlace& place, const CellReading& value, size_t column) {
   const size_t cell = data_.cellIndex(place.sample, place.analysis);
   site.cells[cell] = value.value;
   ElementState& s = state_[place.element];
@@ -334,18 +275,12 @@ void Reader::store(SiteData& site, const CellPlace& place, const CellValue& valu
            printable(textOf(*place.field)) + "'";
   };
   switch (value.kind) {
-    case CellValue::Kind::token: s.tokens.add(named); break;
-    case CellValue::Kind::belowGiven: ++s.belowGiven; [[fallthrough]];
-    case CellValue::Kind::belowStated: s.below.add(named); break;
-    case CellValue::Kind::number: noteCommas(place, textOf(*place.field), column); break;
-    case CellValue::Kind::empty: break;
+    case CellReading::Kind::token: s.tokens.add(named); break;
+    case CellReading::Kind::belowGiven: ++s.belowGiven; [[fallthrough]];
+    case CellReading::Kind::belowStated: s.below.add(named); break;
+    case CellReading::Kind::number: noteCommas(place, textOf(*place.field), column); break;
+    case CellReading::Kind::empty: break;
   }
-}
-
-bool Reader::unitLike(std::string_view text) const {
-  if (text.empty() || settings_.missing.isMissing(text) || text.front() == '<' || namesNoLimit(text)) return false;
-  const char c = text.front();
-  return !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.' && c != ',';
 }
 
 /// Whether `row` is a units row: its value columns hold texts such as
@@ -360,7 +295,7 @@ bool Reader::isUnitsRow(const Row& row, const std::vector<size_t>& valueFields) 
       if (roleOfName(text) != ColumnRole::unit) return false;
       continue;
     }
-    if (row.fields[f].number || !unitLike(text)) return false;
+    if (row.fields[f].number || !unitLike(text, settings_.missing)) return false;
     any = true;
   }
   return any;
@@ -484,7 +419,7 @@ void Reader::readWideRow(const Row& row, int32_t number, const WideLayout& h) {
     }
     if (c.field >= row.fields.size()) continue;  // a short row: its last cells are missing
     const CellPlace place{&row.fields[c.field], e, &found->second->label, c.cell.sample - 1, c.cell.analysis - 1};
-    CellValue value;
+    CellReading value;
     if (judge(place, value)) store(*found->second, place, value, c.field);
   }
 }
@@ -592,7 +527,7 @@ std::optional<std::string> Reader::longHeader(LongLayout& h, size_t& first) {
       const Row& row = sheet_.rows[r];
       if (f >= row.fields.size()) continue;
       const std::string_view text = textOf(row.fields[f]);
-      holdsNumber = row.fields[f].number || (!text.empty() && !unitLike(text) && !settings_.missing.isMissing(text));
+      holdsNumber = row.fields[f].number || (!text.empty() && !unitLike(text, settings_.missing) && !settings_.missing.isMissing(text));
     }
     if (holdsNumber) {
       h.elementColumns.push_back(f);
@@ -718,7 +653,7 @@ void Reader::storeLong(const LongRow& r, const LongLayout& h) {
       continue;
     }
     lines[index][cell] = row.line;
-    CellValue v;
+    CellReading v;
     if (column < row.fields.size() && judge(place, v)) store(*s, place, v, column);
   }
 }
