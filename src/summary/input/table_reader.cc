@@ -176,6 +176,7 @@ class Reader {
   void noteCommas(const CellPlace& place, std::string_view text, size_t column);
 
   // Layouts.
+  void warnUnread(const std::vector<size_t>& columns, std::string_view one, std::string_view many);
   bool isUnitsRow(const Row& row, const std::vector<size_t>& valueFields) const;
   size_t firstDataRow(const std::vector<size_t>& valueFields);
   std::optional<std::string> wideHeader(WideLayout& h);
@@ -314,6 +315,23 @@ std::string tooManyFields(const Row& row, size_t header, char delimiter) {
   return what;
 }
 
+/// One warning for the header's `columns` that are not read: "the column
+/// 'x' <one>, and is not read", or the first few of them and their count.
+void Reader::warnUnread(const std::vector<size_t>& columns, std::string_view one, std::string_view many) {
+  if (columns.empty()) return;
+  const Row& head = header();
+  const auto name = [&](size_t f) { return "'" + printable(textOf(head.fields[f])) + "'"; };
+  if (columns.size() == 1) {
+    data_.warnings.push_back(at(head.fields[columns.front()]) + ": the column " + name(columns.front()) + " " +
+                             std::string(one) + ", and is not read");
+    return;
+  }
+  FirstFew names(10);
+  for (const size_t f : columns) names.add([&] { return name(f); });
+  data_.warnings.push_back(at(head.fields[columns.front()]) + ": the columns " + names.text() + " " +
+                           std::string(many) + ", and are not read");
+}
+
 // ---- The wide layout ----
 
 /// The columns of the header in `h`: the column of elements (--element-column,
@@ -358,14 +376,8 @@ std::optional<std::string> Reader::wideHeader(WideLayout& h) {
   if (namedElement && !h.elementColumn && !h.prefixed) h.elementColumn = namedElement;
   else if (namedElement) others.insert(std::upper_bound(others.begin(), others.end(), *namedElement), *namedElement);
   h.labelColumn = namedSite;
-  for (const size_t f : others) {
-    if (!h.labelColumn) {
-      h.labelColumn = f;
-      continue;
-    }
-    data_.warnings.push_back(at(head.fields[f]) + ": the column '" + printable(textOf(head.fields[f])) +
-                             "' is neither a site label nor a cell such as S1A2, and is not read");
-  }
+  if (!h.labelColumn && !others.empty()) h.labelColumn = others.front(), others.erase(others.begin());
+  warnUnread(others, "is neither a site label nor a cell such as S1A2", "are neither site labels nor cells such as S1A2");
   int32_t samples = 0, analyses = 0;
   for (const WideLayout::Column& c : h.cells) {
     samples = std::max(samples, c.cell.sample);
@@ -521,21 +533,20 @@ std::optional<std::string> Reader::longHeader(LongLayout& h, size_t& first) {
   for (size_t f = 0; f < head.fields.size(); ++f)
     if (!taken[f] && !textOf(head.fields[f]).empty()) candidates.push_back(f);
   first = firstDataRow(candidates);
+  // A column of dates or comments holds no text that any option reads as a number.
+  std::vector<size_t> unread;
   for (const size_t f : candidates) {
     bool holdsNumber = false;
     for (size_t r = first; r < sheet_.rows.size() && !holdsNumber; ++r) {
       const Row& row = sheet_.rows[r];
       if (f >= row.fields.size()) continue;
       const std::string_view text = textOf(row.fields[f]);
-      holdsNumber = row.fields[f].number || (!text.empty() && !unitLike(text, settings_.missing) && !settings_.missing.isMissing(text));
+      holdsNumber = row.fields[f].number || readsAsNumber(text) || (!text.empty() && text.front() == '<') ||
+                    namesNoLimit(text);
     }
-    if (holdsNumber) {
-      h.elementColumns.push_back(f);
-    } else {
-      data_.warnings.push_back(at(head.fields[f]) + ": the column '" + printable(textOf(head.fields[f])) +
-                               "' holds no number, and is not read");
-    }
+    (holdsNumber ? h.elementColumns : unread).push_back(f);
   }
+  warnUnread(unread, "holds no number", "hold no number");
   if (h.elementColumns.empty())
     return "the header " + headerShown(head) + " has no column for the value (" + namesOf(ColumnRole::value) +
            ") and no column of numbers for each element" + std::string(HeaderHelp);

@@ -432,6 +432,21 @@ TEST(TableReader, ColumnsThatAreNotReadAreNamed) {
   EXPECT_EQ(describe(*outcome.data), "1x1 | : A 1");
   EXPECT_EQ(outcome.data->warnings, std::vector<std::string>{"lab.csv:1:6: the column 'comment' is neither a site "
                                                              "label nor a cell such as S1A2, and is not read"});
+  // Many such columns make one warning, however many there are.
+  std::string header = "site,S1A1";
+  for (int i = 0; i < 5000; ++i) header += ",c" + std::to_string(i);
+  const TableOutcome wide = readTable(header + "\nA,1\n", settings());
+  ASSERT_TRUE(wide.data) << wide.error;
+  EXPECT_EQ(wide.data->warnings,
+            std::vector<std::string>{"lab.csv:1:11: the columns 'c0', 'c1', 'c2', 'c3', 'c4', 'c5', 'c6', 'c7', 'c8', "
+                                     "'c9', ... (the first 10 of 5000) are neither site labels nor cells such as "
+                                     "S1A2, and are not read"});
+  // In a long table a column of dates or comments is no element's.
+  const TableOutcome dated = readTable("site,sample,analysis,Date,Cu,Note\nA,1,1,2024-01-05,3,ok\nA,1,2,,4,\n", settings());
+  ASSERT_TRUE(dated.data) << dated.error;
+  EXPECT_EQ(describe(*dated.data), "1x2 | Cu: A 3 4");
+  EXPECT_EQ(dated.data->warnings, std::vector<std::string>{"lab.csv:1:21: the columns 'Date', 'Note' hold no number, "
+                                                           "and are not read"});
 }
 
 }  // namespace
