@@ -445,7 +445,7 @@ TEST(TableReader, ColumnsThatAreNotReadAreNamed) {
   const TableOutcome dated = readTable("site,sample,analysis,Date,Cu,Note\nA,1,1,2024-01-05,3,ok\nA,1,2,,4,\n", settings());
   ASSERT_TRUE(dated.data) << dated.error;
   EXPECT_EQ(describe(*dated.data), "1x2 | Cu: A 3 4");
-  EXPECT_EQ(dated.data->warnings, std::vector<std::string>{"lab.csv:1:21: the columns 'Date', 'Note' hold no number, "
+  EXPECT_EQ(dated.data->warnings, std::vector<std::string>{"lab.csv:1:22: the columns 'Date', 'Note' hold no number, "
                                                            "and are not read"});
 }
 
