@@ -154,10 +154,16 @@ class Reader {
            cellName(p.sample, p.analysis) + ": ";
   }
   void cellProblem(const CellPlace& p, const std::string& what) { problem(cellHead(p) + what); }
-  /// A failure of the header: its place, unless `what` begins with one.
   TableOutcome failure(const std::string& what) const {
-    if (what.starts_with(settings_.file + ":")) return {std::nullopt, what};
     return {std::nullopt, at(header().fields.front()) + ": " + what};
+  }
+  /// A failure of the header: its place (unless `what` begins with one), the
+  /// header read and the options that map one (unless `what` has them).
+  TableOutcome headerFailure(std::string what) const {
+    if (!what.starts_with(settings_.file + ":")) what = at(header().fields.front()) + ": " + what;
+    if (what.find("the header '") == std::string::npos) what += " (the header read: " + headerShown(header()) + ")";
+    if (what.find(HeaderHelp) == std::string::npos) what += HeaderHelp;
+    return {std::nullopt, std::move(what)};
   }
   const Row& header() const { return sheet_.rows.front(); }
 
@@ -438,7 +444,7 @@ void Reader::readWideRow(const Row& row, int32_t number, const WideLayout& h) {
 
 TableOutcome Reader::readWide() {
   WideLayout h;
-  if (auto wrong = wideHeader(h)) return failure(*wrong);
+  if (auto wrong = wideHeader(h)) return headerFailure(*wrong);
   // The elements in the order of the header, for the prefixed layout.
   for (const WideLayout::Column& c : h.cells)
     if (!c.cell.element.empty()) element(c.cell.element);
@@ -672,7 +678,7 @@ void Reader::storeLong(const LongRow& r, const LongLayout& h) {
 TableOutcome Reader::readLong() {
   LongLayout h;
   size_t first = 1;
-  if (auto wrong = longHeader(h, first)) return failure(*wrong);
+  if (auto wrong = longHeader(h, first)) return headerFailure(*wrong);
   // The elements of the value columns in the order of the header.
   for (const size_t f : h.elementColumns) element(std::string(textOf(header().fields[f])));
   std::vector<LongRow> rows;

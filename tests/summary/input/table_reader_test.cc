@@ -246,14 +246,18 @@ TEST(TableReader, Messages) {
       {"site,S1A1\nA,1\nA,2\n", settings(),
        "lab.csv:3:1: element 1: the site 'A' is there twice; if each row holds one element of a site, name the "
        "column of elements with --element-column NAME"},
-      {"site,S1A1,s1a1\nA,1,2\n", settings(), "lab.csv:1:11: the column 's1a1' is there twice (first at column 6)"},
+      {"site,S1A1,s1a1\nA,1,2\n", settings(),
+       "lab.csv:1:11: the column 's1a1' is there twice (first at column 6) (the header read: 'site', 'S1A1', "
+       "'s1a1')" + help},
       {"site,name\nA,1\n", settings(),
        "lab.csv:1:1: the header 'site', 'name' has no column for the sample (sample, duplicate, dup, field "
        "replicate, field duplicate, field dup, sample number, sample no)" + help},
       {"Analyte,Dup,Rep,Result\nCu,1,1,5\n", settings(),
        "lab.csv:1:1: the header 'Analyte', 'Dup', 'Rep', 'Result' has no column for the site (site, location, "
        "station, target, point, site id, location id, station id, sampling point, sampling site)" + help},
-      {"site,S1A1,Cu.S1A2\nA,1,2\n", settings(), "lab.csv:1:1: some cell columns name their element (Cu.S1A1) and some do not"},
+      {"site,S1A1,Cu.S1A2\nA,1,2\n", settings(),
+       "lab.csv:1:1: some cell columns name their element (Cu.S1A1) and some do not (the header read: 'site', "
+       "'S1A1', 'Cu.S1A2')" + help},
       {"site,S1A1\nA,1\n", missingColumn,
        "lab.csv:1:1: the header 'site', 'S1A1' has no column 'Analyte' that --element-column names" + help},
       {"Analyte,site,S1A1\n,A,1\n", missingColumn, "lab.csv:2:1: the element name is empty"},
