@@ -94,10 +94,9 @@ struct ElementState {
   std::vector<std::vector<int>> firstLines;  ///< long layout: by site and cell, the line of its value (0: none yet)
 };
 
-/// What a value column shows of its commas, under a decimal comma.
+/// What the values of one element in one column show of their commas,
+/// under a decimal comma.
 struct ColumnCommas {
-  std::string groups;  ///< the first text that separates thousands with commas, and its line
-  int groupsLine = 0;
   std::vector<std::string> decimals;  ///< the first cells read with a decimal comma, as message heads
   size_t decimalCount = 0;
   bool allLookGrouped = true;  ///< every one of them a comma before three digits, as "8,311"
@@ -209,7 +208,7 @@ class Reader {
   DataSet data_;
   std::vector<ElementState> state_;
   std::unordered_map<std::string, size_t> elementIndex_;
-  std::map<size_t, ColumnCommas> commas_;
+  std::map<std::pair<size_t, size_t>, ColumnCommas> commas_;  ///< by column and element
   std::vector<std::string> problems_;
   size_t problemCount_ = 0;
   size_t cells_ = 0;
@@ -267,7 +266,7 @@ bool Reader::judge(const CellPlace& place, CellReading& out) {
 
 void Reader::noteCommas(const CellPlace& place, std::string_view text, size_t column) {
   if (place.field->number || style_.decimal() != ',' || text.find(',') == std::string_view::npos) return;
-  ColumnCommas& c = commas_[column];
+  ColumnCommas& c = commas_[{column, place.element}];
   ++c.decimalCount;
   c.allLookGrouped = c.allLookGrouped && looksGrouped(text);
   if (c.decimals.size() < ShownProblems) c.decimals.push_back(cellHead(place) + "'" + printable(text) + "'");
@@ -718,28 +717,32 @@ TableOutcome Reader::readLong() {
 
 void Reader::checkCommaColumns() {
   if (style_.decimal() != ',') return;
-  // A column whose texts separate thousands with commas has no decimal comma.
+  // A column whose texts separate thousands with commas has no decimal comma:
+  // the first such text of each column, and its line.
+  std::map<size_t, std::pair<std::string_view, int>> groups;
+  for (const auto& entry : commas_) groups.emplace(entry.first.first, std::pair{std::string_view(), 0});
   for (size_t r = unitsRow_ + 1; r < sheet_.rows.size(); ++r) {
     const Row& row = sheet_.rows[r];
-    for (auto& [column, c] : commas_) {
-      if (!c.groups.empty() || column >= row.fields.size() || row.fields[column].number) continue;
+    for (auto& [column, shown] : groups) {
+      if (!shown.first.empty() || column >= row.fields.size() || row.fields[column].number) continue;
       const std::string_view text = textOf(row.fields[column]);
-      if (showsCommaGroups(text)) c.groups = text, c.groupsLine = row.line;
+      if (showsCommaGroups(text)) shown = {text, row.line};
     }
   }
-  for (const auto& [column, c] : commas_) {
-    // A column whose every comma stands before three digits is read either
-    // way unless --thousands none says that no number groups its digits.
+  for (const auto& [key, c] : commas_) {
+    const auto& [groupsText, groupsLine] = groups[key.first];
+    // An element whose every comma in the column stands before three digits
+    // reads either way unless --thousands none says that no number groups its digits.
     const bool eitherWay = c.allLookGrouped && style_.thousands == Thousands::none;
-    if (c.groups.empty() && !eitherWay) continue;
+    if (groupsText.empty() && !eitherWay) continue;
     for (const std::string& head : c.decimals)
       problem(head +
-              (c.groups.empty()
+              (groupsText.empty()
                    ? " is read with a decimal comma, but every comma of its column stands before three digits, as a "
                      "thousands separator does; give --thousands , if the commas separate thousands, or --thousands "
                      "none if they are decimal commas"
-                   : " is read with a decimal comma, but '" + printable(c.groups) + "' on line " +
-                         std::to_string(c.groupsLine) +
+                   : " is read with a decimal comma, but '" + printable(groupsText) + "' on line " +
+                         std::to_string(groupsLine) +
                          " of its column separates thousands with commas; give --thousands , in place of "
                          "--decimal-comma if the file does so"));
     problemCount_ += c.decimalCount - c.decimals.size();

@@ -409,6 +409,14 @@ TEST(TableReader, DecimalCommasInAColumnOfThousands) {
   TableSettings confirmed = comma;
   confirmed.thousands = Thousands::confirmedNone;
   EXPECT_EQ(read("site;S1A1;S1A2\nA;8,311;3,5\nB;1;2\n", confirmed), "1x2 | : A 8.311 3.5, B 1 2");
+  // In a long table each element's commas are judged on their own.
+  EXPECT_EQ(read("element;site;sample;analysis;value\nCu;A;1;1;3,457\nZn;A;1;1;81,5\nCu;A;1;2;3,512\n", comma),
+            "error: lab.csv:2:10: element Cu, site A, S1A1: '3,457' is read with a decimal comma, but every comma of "
+            "its column stands before three digits, as a thousands separator does; give --thousands , if the commas "
+            "separate thousands, or --thousands none if they are decimal commas\n"
+            "lab.csv:4:10: element Cu, site A, S1A2: '3,512' is read with a decimal comma, but every comma of its "
+            "column stands before three digits, as a thousands separator does; give --thousands , if the commas "
+            "separate thousands, or --thousands none if they are decimal commas");
   // A comma before fewer or more digits, or after a 0, is a decimal comma only.
   EXPECT_EQ(read("site;S1A1;S1A2\nA;8,311;3,5\nB;8,5;0,125\n", comma), "1x2 | : A 8.311 3.5, B 8.5 0.125");
 }
