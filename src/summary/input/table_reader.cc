@@ -624,14 +624,20 @@ void Reader::numberLabels(std::vector<LongRow>& rows) {
   };
   const bool samplesNumbered = numeric(&LongRow::sample), analysesNumbered = numeric(&LongRow::analysis);
   LabelNumbering samples, analyses;
+  std::string_view lastElement, lastSite;
+  std::string parent, shown;
   for (LongRow& r : rows) {
     if (samplesNumbered && analysesNumbered) {
       r.sampleNumber = *countingNumber<int32_t>(r.sample);
       r.analysisNumber = *countingNumber<int32_t>(r.analysis);
       continue;
     }
-    const std::string parent = std::string(r.element) + '\x1f' + std::string(r.site);
-    const std::string shown = r.element.empty() ? std::string(r.site) : std::string(r.element) + " " + std::string(r.site);
+    // The rows of one site mostly stand together: their parent's texts are made once.
+    if (r.element != lastElement || r.site != lastSite || parent.empty()) {
+      lastElement = r.element, lastSite = r.site;
+      parent = std::string(r.element) + '\x1f' + std::string(r.site);
+      shown = r.element.empty() ? std::string(r.site) : std::string(r.element) + " " + std::string(r.site);
+    }
     r.sampleNumber = samplesNumbered ? *countingNumber<int32_t>(r.sample) : samples.number(parent, shown, r.sample);
     r.analysisNumber = analysesNumbered ? *countingNumber<int32_t>(r.analysis)
                                         : analyses.number(parent + '\x1f' + std::to_string(r.sampleNumber),
