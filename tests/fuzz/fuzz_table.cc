@@ -23,6 +23,8 @@
 //     the element, every site samples × analyses cells, and every value
 //     present finite and not −0.0; in nestanova's arithmetic a valid stored
 //     real: a binary32 value, not below 2^-126 unless it is +0.0;
+//   - the reading is the same (data set and message) as that of the table
+//     split whole into a sheet first;
 //   - every element's analysis ends, and a figure of it is finite.
 #include <cmath>
 #include <cstdint>
@@ -31,6 +33,8 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "fuzz_table_settings.h"
+#include "same_data_set.h"
 #include "summary/figures/element_analysis.h"
 #include "summary/input/table_reader.h"
 #include "base/single.h"
@@ -57,31 +61,15 @@ void checkFinite(const std::optional<float>& f) { check(!f || std::isfinite(*f),
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace nestanova::summary;
   if (size < 2) return -1;
-  TableSettings settings;
-  settings.file = "fuzz.csv";
-  settings.tabs = (data[0] & 1) != 0;
-  settings.decimalComma = (data[0] & 2) != 0;
-  settings.belowLimit = static_cast<BelowLimit>((data[0] >> 2) & 3);
-  if (data[0] & 16) settings.elementColumn = "element";
-  if (data[0] & 32) {
-    settings.columns.given = true;
-    settings.columns.site = "target";
-    settings.columns.value = "result";
-    settings.columns.unit = "u";
-    settings.columns.id = "i";
-  }
-  settings.single = (data[0] & 64) != 0;
-  std::string error;
-  if (data[0] & 128) settings.idPattern = IdPattern::parse("{site}-D{sample}-A{analysis}", error);
-  constexpr Thousands thousands[] = {Thousands::none,  Thousands::comma,         Thousands::point, Thousands::space,
-                                     Thousands::confirmedNone, Thousands::none, Thousands::none,  Thousands::none};
-  settings.thousands = thousands[data[1] & 7];
-  if (data[1] & 8) settings.missing = *MissingTokens::parse("x,NA", error);
-  if (data[1] & 16) settings.detectionLimits = *DetectionLimits::parse("0.5", error);
-  if (data[1] & 32) settings.detectionLimits = *DetectionLimits::parse("a=1,b=2", error);
+  const TableSettings settings = fuzzTableSettings(data[0], data[1]);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   const TableOutcome outcome = readTable(bytes, settings);
+  // The one pass over a plain wide table gives what the sheet's reading gives.
+  const TableOutcome bySheet = readTableBySheet(bytes, settings);
+  check(outcome.error == bySheet.error && outcome.data.has_value() == bySheet.data.has_value(),
+        "the one pass and the sheet's reading differ in their message");
+  if (outcome.data) check(sameDataSet(*outcome.data, *bySheet.data), "the one pass and the sheet's reading differ in their data");
   if (!outcome.data) {
     size_t lines = 0;
     for (size_t start = 0; start <= outcome.error.size(); ++lines) {

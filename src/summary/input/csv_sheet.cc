@@ -143,19 +143,29 @@ std::optional<char> separatorLine(std::string_view& bytes) {
 
 }  // namespace
 
-CsvSheet splitCsv(std::string_view bytes, std::string_view file, bool tabs) {
+CsvText csvText(std::string_view bytes, bool tabs) {
   if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
-  CsvSheet out;
-  int firstLine = 1;
+  CsvText out;
   if (const auto named = separatorLine(bytes)) {
     out.delimiter = *named;
-    firstLine = 2;
+    out.firstLine = 2;
   } else {
     out.delimiter = tabs ? '\t' : delimiterOf(bytes);
   }
-  Splitter splitter(file, out.delimiter, firstLine);
-  out.error = splitter.split(bytes, out.sheet.rows);
+  out.body = bytes;
   return out;
+}
+
+CsvSheet splitCsvText(const CsvText& text, std::string_view file) {
+  CsvSheet out;
+  out.delimiter = text.delimiter;
+  Splitter splitter(file, text.delimiter, text.firstLine);
+  out.error = splitter.split(text.body, out.sheet.rows);
+  return out;
+}
+
+CsvSheet splitCsv(std::string_view bytes, std::string_view file, bool tabs) {
+  return splitCsvText(csvText(bytes, tabs), file);
 }
 
 }  // namespace nestanova::summary

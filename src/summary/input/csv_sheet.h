@@ -24,6 +24,21 @@ struct CsvSheet {
   std::optional<std::string> error;  ///< "FILE:LINE:COLUMN: what is wrong with the quoting"
 };
 
+/// The text of a table after its byte-order mark and "sep=" line: the
+/// rows' bytes, their delimiter and the line they begin on.
+struct CsvText {
+  std::string_view body;
+  char delimiter = ',';
+  int firstLine = 1;
+};
+
+/// The byte-order mark and a "sep=" line taken off `bytes`, and the delimiter chosen.
+CsvText csvText(std::string_view bytes, bool tabs);
+
+/// Splits `text` into rows, its lines counted from text.firstLine.
+CsvSheet splitCsvText(const CsvText& text, std::string_view file);
+
+/// csvText and splitCsvText in one.
 CsvSheet splitCsv(std::string_view bytes, std::string_view file, bool tabs);
 
 }  // namespace nestanova::summary

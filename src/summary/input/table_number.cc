@@ -215,6 +215,29 @@ TableNumber readTableNumber(std::string_view text, const NumberStyle& style) {
   return n;
 }
 
+std::optional<double> readPointDecimal(std::string_view text, bool single) {
+  // Such a text is its own plain text (plainText gives it back unchanged),
+  // so that converting it directly is what convert(plainText(text)) does.
+  size_t i = !text.empty() && text.front() == '-' ? 1 : 0;
+  size_t digits = 0, points = 0;
+  for (size_t k = i; k < text.size(); ++k) {
+    if (isDigit(text[k])) ++digits;
+    else if (text[k] == '.' && points == 0) ++points;
+    else return std::nullopt;
+  }
+  if (digits == 0) return std::nullopt;
+  if (single) {
+    const RealConversion real = convertReal(text);
+    if (real.outcome != RealConversion::Outcome::value || real.length != static_cast<int>(text.size()))
+      return std::nullopt;
+    return static_cast<double>(real.value);
+  }
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value + 0.0;  // -0 is +0
+}
+
 bool readsAsNumber(std::string_view text) {
   return std::any_of(Alternatives.begin(), Alternatives.end(),
                      [&](const Alternative& a) { return plainText(text, a.style).has_value(); });

@@ -73,6 +73,13 @@ struct TableNumber {
 /// Reads `text` (without blanks around it) by `style`.
 TableNumber readTableNumber(std::string_view text, const NumberStyle& style);
 
+/// The value of a plain decimal: an optional '-', digits and at most one
+/// point, no '+', exponent or group ("-1234.567", "12", ".5", "3."), as
+/// readTableNumber reads it by any style whose decimal is the point, at a
+/// fraction of its cost. Nothing for any other text, and for one out of
+/// range (readTableNumber says why).
+std::optional<double> readPointDecimal(std::string_view text, bool single);
+
 /// Whether some option set reads `text` as a number: "8,311", "12 500",
 /// "1.5" -> true; "2024-01", "abc", "" -> false.
 bool readsAsNumber(std::string_view text);

@@ -16,6 +16,8 @@
 #include "summary/input/csv_sheet.h"
 #include "summary/input/first_few.h"
 #include "summary/input/header_names.h"
+#include "summary/input/input_limits.h"
+#include "summary/input/label_index.h"
 #include "summary/input/label_numbering.h"
 #include "summary/input/table_cell.h"
 #include "summary/input/value_plausibility.h"
@@ -128,6 +130,8 @@ struct LongRow {
   int32_t sampleNumber = 0, analysisNumber = 0;
 };
 
+bool isWide(const Row& header, const TableSettings& settings);
+
 class Reader {
  public:
   Reader(const Sheet& sheet, const TableSettings& settings, char delimiter)
@@ -139,6 +143,7 @@ class Reader {
   }
 
   TableOutcome read();
+  std::optional<TableOutcome> readPlainWide(std::string_view rest);
 
  private:
   // Places and problems.
@@ -187,6 +192,9 @@ class Reader {
   std::optional<std::string> wideHeader(WideLayout& h);
   TableOutcome readWide();
   void readWideRow(const Row& row, int32_t number, const WideLayout& h);
+  void giveWideUnits(const WideLayout& h);
+  bool readPlainWideRow(const std::vector<std::string_view>& fields, int32_t number, const WideLayout& h,
+                        LabelIndex& labels);
   std::optional<std::string> longHeader(LongLayout& h, size_t& first);
   TableOutcome readLong();
   bool longKeys(const Row& row, const LongLayout& h, LongRow& out);
@@ -215,6 +223,7 @@ class Reader {
   size_t unitsRow_ = 0;  ///< the index of the units row, 0 when there is none
   std::vector<std::string> mappingNotes_;
   std::deque<std::string> idParts_;  ///< the parts of the IDs split, which the long rows view
+  std::vector<size_t> cellElements_;  ///< the one pass: the element of each cell column
 };
 
 size_t Reader::element(const std::string& name) {
@@ -452,18 +461,130 @@ TableOutcome Reader::readWide() {
   const size_t first = firstDataRow(valueFields);
   int32_t number = 0;
   for (size_t r = first; r < sheet_.rows.size(); ++r) readWideRow(sheet_.rows[r], ++number, h);
-  // The units row: each cell column's unit to its element, or to every
-  // element when a column of elements names them.
-  if (unitsRow_ > 0) {
-    const Row& units = sheet_.rows[unitsRow_];
-    for (const WideLayout::Column& c : h.cells) {
-      if (c.field >= units.fields.size()) continue;
-      const Field& unit = units.fields[c.field];
-      if (h.prefixed) giveUnit(element(c.cell.element), textOf(unit), unit);
-      else
-        for (size_t e = 0; e < data_.elements.size(); ++e) giveUnit(e, textOf(unit), unit);
-    }
+  giveWideUnits(h);
+  return outcome();
+}
+
+/// The units row: each cell column's unit to its element, or to every
+/// element when a column of elements names them.
+void Reader::giveWideUnits(const WideLayout& h) {
+  if (unitsRow_ == 0) return;
+  const Row& units = sheet_.rows[unitsRow_];
+  for (const WideLayout::Column& c : h.cells) {
+    if (c.field >= units.fields.size()) continue;
+    const Field& unit = units.fields[c.field];
+    if (h.prefixed) giveUnit(element(c.cell.element), textOf(unit), unit);
+    else
+      for (size_t e = 0; e < data_.elements.size(); ++e) giveUnit(e, textOf(unit), unit);
   }
+}
+
+// ---- The wide layout in one pass ----
+
+/// The fields of one line of a table without quotes, blanks around each
+/// taken off as the splitter takes them (spaces and tabs; in a
+/// tab-separated file spaces only); false when the line is blank.
+bool plainFields(std::string_view line, char delimiter, std::vector<std::string_view>& fields) {
+  fields.clear();
+  const auto blank = [delimiter](char c) { return c == ' ' || (c == '\t' && delimiter != '\t'); };
+  bool any = false;
+  size_t begin = 0;
+  for (size_t i = 0; i <= line.size(); ++i) {
+    if (i < line.size() && line[i] != delimiter) continue;
+    size_t b = begin, e = i;
+    while (b < e && blank(line[b])) ++b;
+    while (e > b && blank(line[e - 1])) --e;
+    fields.push_back(line.substr(b, e - b));
+    any = any || e > b;
+    begin = i + 1;
+  }
+  return any;
+}
+
+/// The longest line that the one pass takes; a longer one may hold a field
+/// longer than a field may be, which the splitter reports.
+constexpr size_t PlainLineBytes = MaxFieldBytes / 2;
+
+/// One data row of the wide layout, as readWideRow reads it, when it reads
+/// without a mistake: false at the first that it has (the sheet's reading
+/// then says every one, where it is).
+bool Reader::readPlainWideRow(const std::vector<std::string_view>& fields, int32_t number, const WideLayout& h,
+                              LabelIndex& labels) {
+  if (fields.size() > header().fields.size()) return false;
+  std::string label;
+  if (h.labelColumn) {
+    if (*h.labelColumn >= fields.size() || fields[*h.labelColumn].empty()) return false;
+    label = fields[*h.labelColumn];
+    // Every element has a site of every row, so that one index of the
+    // labels serves all: a label there before is a site there twice.
+    const std::vector<SiteData>& sites = data_.elements.front().sites;
+    if (!labels.add(label, [&](uint32_t n) -> std::string_view { return sites[n].label; }).second) return false;
+  } else {
+    label = std::to_string(number);
+  }
+  const size_t cells = data_.cellsPerSite(), elements = data_.elements.size();
+  if (cells * elements > MaxCells - cells_) return false;
+  cells_ += cells * elements;
+  for (ElementData& e : data_.elements) e.sites.push_back(SiteData{label, std::vector<Cell>(cells)});
+  for (size_t c = 0; c < h.cells.size(); ++c) {
+    const WideLayout::Column& column = h.cells[c];
+    if (column.field >= fields.size() || fields[column.field].empty()) continue;
+    const std::string_view text = fields[column.field];
+    const size_t e = cellElements_[c];
+    SiteData& site = data_.elements[e].sites.back();
+    const int32_t sample = column.cell.sample - 1, analysis = column.cell.analysis - 1;
+    if (const auto value = readPointDecimal(text, style_.single)) {
+      site.cells[data_.cellIndex(sample, analysis)] = *value;
+      continue;
+    }
+    // Any other text by the cell's own rules: a token or a value below the
+    // limit is noted as the sheet's reading notes it.
+    const Field field{std::string(text), 0, 0, false};
+    const CellPlace place{&field, e, &site.label, sample, analysis};
+    const std::string& name = data_.elements[e].name;
+    const CellReading reading = readCell(
+        field, rules_, name.empty() ? settings_.detectionLimits.every : settings_.detectionLimits.of(name), name);
+    if (!reading.problem.empty()) return false;
+    store(site, place, reading, column.field);
+  }
+  return true;
+}
+
+/// The wide layout read in one pass over the rows after the few that the
+/// sheet holds (the header, and the units row that may follow it), when
+/// it is plain: no column of elements or units, a decimal point, and no row
+/// with a mistake. Nothing otherwise: the whole sheet's reading then gives
+/// the data set or every message.
+std::optional<TableOutcome> Reader::readPlainWide(std::string_view rest) {
+  if (sheet_.rows.size() < 2 || style_.decimal() != '.' || styleConflict(style_) || !isWide(header(), settings_))
+    return std::nullopt;
+  data_.file = settings_.file;
+  data_.inputFormat = settings_.tabs ? "tsv" : "csv";
+  WideLayout h;
+  if (wideHeader(h) || h.elementColumn || h.unitColumn) return std::nullopt;
+  for (const WideLayout::Column& c : h.cells) cellElements_.push_back(element(c.cell.element));
+  std::vector<size_t> valueFields;
+  for (const WideLayout::Column& c : h.cells) valueFields.push_back(c.field);
+  const size_t first = firstDataRow(valueFields);
+  const size_t rows = sheet_.rows.size() - first + static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1;
+  for (ElementData& e : data_.elements) e.sites.reserve(rows);
+  LabelIndex labels(h.labelColumn ? rows : 0);
+  std::vector<std::string_view> fields;
+  int32_t number = 0;
+  for (size_t r = first; r < sheet_.rows.size(); ++r) {
+    fields.clear();
+    for (const Field& f : sheet_.rows[r].fields) fields.push_back(textOf(f));
+    if (!readPlainWideRow(fields, ++number, h, labels)) return std::nullopt;
+  }
+  while (!rest.empty()) {
+    size_t end = 0;
+    while (end < rest.size() && rest[end] != '\n' && rest[end] != '\r') ++end;
+    if (end > PlainLineBytes) return std::nullopt;
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (plainFields(line, delimiter_, fields) && !readPlainWideRow(fields, ++number, h, labels)) return std::nullopt;
+  }
+  giveWideUnits(h);
   return outcome();
 }
 
@@ -875,10 +996,35 @@ TableOutcome readTable(const Sheet& sheet, const TableSettings& settings) {
   return Reader(sheet, settings, '\0').read();
 }
 
-TableOutcome readTable(std::string_view bytes, const TableSettings& settings) {
+std::optional<TableOutcome> readPlainWideTable(std::string_view bytes, const TableSettings& settings) {
+  if (!settings.format.empty() || !settings.elementColumn.empty()) return std::nullopt;
+  const CsvText text = csvText(bytes, settings.tabs);
+  if (text.body.find('"') != std::string_view::npos) return std::nullopt;
+  // The sheet holds the first three rows that are not blank: the header, a
+  // units row and the row after it, which tells a units row from data.
+  std::vector<std::string_view> fields;
+  size_t end = 0, rows = 0;
+  while (end < text.body.size() && rows < 3) {
+    size_t lineEnd = end;
+    while (lineEnd < text.body.size() && text.body[lineEnd] != '\n' && text.body[lineEnd] != '\r') ++lineEnd;
+    if (lineEnd - end > PlainLineBytes) return std::nullopt;
+    rows += plainFields(text.body.substr(end, lineEnd - end), text.delimiter, fields) ? 1 : 0;
+    end = std::min(lineEnd + 1, text.body.size());
+  }
+  CsvSheet head = splitCsvText(CsvText{text.body.substr(0, end), text.delimiter, text.firstLine}, settings.file);
+  if (head.error) return std::nullopt;
+  return Reader(head.sheet, settings, text.delimiter).readPlainWide(text.body.substr(end));
+}
+
+TableOutcome readTableBySheet(std::string_view bytes, const TableSettings& settings) {
   CsvSheet split = splitCsv(bytes, settings.file, settings.tabs);
   if (split.error) return {std::nullopt, std::move(*split.error)};
   return Reader(split.sheet, settings, split.delimiter).read();
+}
+
+TableOutcome readTable(std::string_view bytes, const TableSettings& settings) {
+  if (auto plain = readPlainWideTable(bytes, settings)) return std::move(*plain);
+  return readTableBySheet(bytes, settings);
 }
 
 }  // namespace nestanova::summary

@@ -94,8 +94,20 @@ struct TableOutcome {
 ///   "10 12 14 16"  "10 12 abc 16"  "site,name"                                                   -> no
 bool isTableHeader(std::string_view line);
 
-/// Reads the whole CSV or TSV table in `bytes`.
+/// Reads the whole CSV or TSV table in `bytes`: in one pass over its text
+/// when it is a plain wide table (readPlainWideTable), else by its sheet.
 TableOutcome readTable(std::string_view bytes, const TableSettings& settings);
+
+/// Reads a CSV or TSV table by splitting it whole into a sheet first: every
+/// table, every layout, every message with its place.
+TableOutcome readTableBySheet(std::string_view bytes, const TableSettings& settings);
+
+/// Reads a plain wide table in one pass over its text, the same data set
+/// as readTableBySheet gives: no quotes, no column of elements or units, a
+/// decimal point, and no row with a mistake. The cells go straight into the
+/// data set, the sites found by one index of their labels, and no message
+/// text is made. Nothing when the table is not such a one.
+std::optional<TableOutcome> readPlainWideTable(std::string_view bytes, const TableSettings& settings);
 
 /// Reads the table of `sheet`, its first row the header.
 TableOutcome readTable(const Sheet& sheet, const TableSettings& settings);

@@ -1,0 +1,201 @@
+// The one pass over a plain wide table against the reading of the table
+// split whole into a sheet: the same data set to the last bit and the same
+// messages, on chosen tables, on generated ones and on the fuzz corpus; and
+// the one pass taken where the table is plain, declined where it is not.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fuzz_table_settings.h"
+#include "same_data_set.h"
+#include "summary/input/table_reader.h"
+
+namespace nestanova::summary {
+namespace {
+
+TableSettings settings() {
+  TableSettings s;
+  s.file = "lab.csv";
+  return s;
+}
+
+/// Whether the readings of `bytes` agree: readTable (which takes the one
+/// pass where it can) and the one pass itself, when it is taken, with the
+/// sheet's reading. Sets `onePass` to whether the one pass was taken.
+::testing::AssertionResult sameOutcome(const TableOutcome& o, const TableOutcome& sheet) {
+  if (o.error != sheet.error)
+    return ::testing::AssertionFailure() << "message '" << o.error << "', the sheet's '" << sheet.error << "'";
+  if (o.data.has_value() != sheet.data.has_value() || (o.data && !sameDataSet(*o.data, *sheet.data)))
+    return ::testing::AssertionFailure() << "the data sets differ";
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult sameReading(const std::string& bytes, const TableSettings& s, bool& onePass) {
+  const TableOutcome sheet = readTableBySheet(bytes, s);
+  const std::optional<TableOutcome> plain = readPlainWideTable(bytes, s);
+  onePass = plain.has_value();
+  if (plain) {
+    if (auto same = sameOutcome(*plain, sheet); !same) return same << " (the one pass)";
+  }
+  return sameOutcome(readTable(bytes, s), sheet);
+}
+
+TEST(OnePassTable, ChosenTables) {
+  TableSettings half = settings();
+  half.belowLimit = BelowLimit::half;
+  TableSettings single = settings();
+  single.single = true;
+  TableSettings tabs = settings();
+  tabs.tabs = true;
+  TableSettings comma = settings();
+  comma.decimalComma = true;
+  TableSettings groups = settings();
+  groups.thousands = Thousands::comma;
+  TableSettings limits = settings();
+  limits.detectionLimits = *[] {
+    std::string error;
+    return DetectionLimits::parse("Pb=0.5", error);
+  }();
+  limits.belowLimit = BelowLimit::limit;
+  TableSettings byElement = settings();
+  byElement.elementColumn = "element";
+  const struct {
+    std::string bytes;
+    TableSettings settings;
+    bool onePass;
+  } cases[] = {
+      {"site,S1A1,S1A2,S2A1,S2A2\nA,1,2,3,4\nB,5.5,-6,.5,7.\n", settings(), true},
+      {"\xEF\xBB\xBFsite,Cu.S1A1,Cu.S1A2,Zn.S1A1,Zn.S1A2\r\nA,1,2,3,4\r\nB,5,6,7,8\r\n", settings(), true},
+      {"sep=;\r\nsite;S1A1;S1A2\r\nA;1;2\r\nB;3;4", settings(), true},                  // no last line end
+      {"site\tS1A1\tS1A2\nA\t1\t2\nB\t3\t4\n C \t 1\t2 \n", tabs, true},                // blanks around fields
+      {"site,S1A1 , S1A2\nA,1,2\nB,3,4\n\tC\t,\t1 ,2\t\n\n , ,\r\rD,3,4\n", settings(), true},  // blank lines and rows
+      {"site,S1A1,S1A2\r,mg/kg,mg/kg\rA,1,2\rB,3,4\r", settings(), true},                // units row, CR alone
+      {"site,Cu.S1A1,Cu.S1A2\n,mg/kg,ppm\nA,1,2\n", settings(), true},                   // two units: message
+      {"site,S1A1,S1A2,S2A1\nA,NA,,3\nB,4\nC,-,n/a,6\nD,7\nE,NA,,9\n", settings(), true},  // tokens, short rows
+      {"site,S1A1,S1A2\nA,<0.5,2\nB,1,< 3\nC,1,2\nD,<0.5,<1\n", half, true},              // below the limit, noted
+      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,2\nD,<0.5,2\n", settings(), false},              // ... refused: a message
+      {"site,Pb.S1A1,Pb.S1A2\nA,ND,2\nB,1,3\n", limits, true},
+      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1e3,+2\nD,1.5E-3,0000.25\nE,-0,-.5\n", settings(), true},  // other numbers
+      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,2\nD,\"1\",2\n", settings(), false},              // quoted
+      {"site,S1A1,S1A2\nA,1,2\nB,3,4\nC,1,2\nA,3,4\n", settings(), false},                // a site twice
+      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,2\nD,1,2,3\n", settings(), false},              // a field too many
+      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,2\n,1,2\n", settings(), false},                  // no label
+      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,x\nD,2,3e\n", settings(), false},               // not numbers
+      {"S1A1,S1A2\n1,2\n3,4\n", settings(), true},                                        // sites numbered
+      {"site,note,S1A1\nA,ok,1\nB,,2\n", settings(), true},                               // a column not read
+      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,2\nD,1,20000\n", settings(), true},             // implausible: warning
+      {"site,S1A1\nA,0.1\nB,16777217\nC,-0\nD,1e-50\nE,3.4028236e38\nF,0.1\n", single, false},  // nestanova's conversion
+      {"site,S1A1\nA,1\nB,2\nC,3\nD,1e-400\n", settings(), false},                         // out of range
+      {"site,S1A1\nA,1\nB,2\nC,3\nD," + std::string(400, '1') + "\n", settings(), false},
+      {"site,S1A1\nA,1\nB,2\nC,3\nD,0." + std::string(400, '0') + "1\n", settings(), false},
+      {"site,S1A1,S1A2\nA,3.14,2\n", comma, false},                                       // decimal comma
+      {"site,S1A1,S1A2\nA,\"1,234\",2\nB,1234,5\n", groups, false},
+      {"site,S1A1\nA,1234\nB,5\nC,1,234\nD,\"1,234\"\n", groups, false},
+      {"site,S1A1\nA,1234\nB,5\nC,6\nD,7.5\n", groups, true},
+      {"element,site,S1A1\nCu,A,1\nZn,A,2\n", byElement, false},                          // a column of elements
+      {"site,unit,S1A1\nA,mg,1\n", settings(), false},                                    // a unit column
+      {"element,site,sample,analysis,value\nCu,A,1,1,3\n", settings(), false},            // long
+      {"site,S1A1,S1A1\nA,1,2\n", settings(), false},                                     // a header's mistake
+      {"site,S1A1\n", settings(), false},
+      {"", settings(), false},
+      {"site,S1A4000000\nA,1\nB,2\nC,3\n", settings(), false},                           // too many cells
+      {std::string("site,S1A1\nA,1\nB,1\nC\0D,1\nE,2\0\n", 28), settings(), false},        // NUL bytes
+      {"site,S1A1\nA,1\nB,1\nC,1\nD," + std::string(40000, ' ') + "1\n", settings(), false},  // a line too long
+      {"site,S1A1\nA,1\nB,1\nC,1\nD," + std::string(70000, '1') + "\n", settings(), false},  // a field too long
+  };
+  for (const auto& c : cases) {
+    bool onePass = false;
+    EXPECT_TRUE(sameReading(c.bytes, c.settings, onePass)) << c.bytes;
+    EXPECT_EQ(onePass, c.onePass) << c.bytes;
+  }
+}
+
+/// A generated table: wide or long, one element or several, with the line
+/// ends, marks, delimiters, units rows and cells that exports write, now
+/// and then a mistake.
+std::string generatedTable(std::mt19937& random, TableSettings& s) {
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  s = settings();
+  s.single = pick(2) == 0;
+  s.belowLimit = static_cast<BelowLimit>(pick(4));
+  s.decimalComma = pick(6) == 0;
+  s.tabs = pick(6) == 0;
+  const std::string end = std::vector<std::string>{"\n", "\r\n", "\r"}[static_cast<size_t>(pick(3))];
+  char delimiter = s.tabs ? '\t' : pick(4) == 0 ? ';' : ',';
+  std::string out = pick(5) == 0 ? "\xEF\xBB\xBF" : "";
+  if (!s.tabs && pick(5) == 0) out += std::string("sep=") + delimiter + end;
+  const int elements = 1 + pick(3), samples = 1 + pick(2), analyses = 1 + pick(2), sites = 1 + pick(12);
+  const std::vector<std::string> texts = {"1",    "2.5",  "-3.25", ".5",   "7.",  "1e3",  "+4",    "",    "NA",
+                                          "<0.5", "ND",   "x",     "3,5",  "1,234", " 8 ", "0.000", "-0",  "1e-400",
+                                          "12.125", "9999.999", "\"5\"", "\"a,b\"", "16777217", "0.1", "\t7", "-", " ", "1.5e-3"};
+  const auto cell = [&] { return pick(4) == 0 ? texts[static_cast<size_t>(pick(static_cast<int>(texts.size())))]
+                                              : std::to_string(pick(9000) + 100) + "." + std::to_string(pick(1000)); };
+  const auto name = [&](int e) { return elements == 1 ? std::string() : "E" + std::to_string(e + 1) + "."; };
+  if (pick(4) != 0) {  // wide
+    out += "site";
+    for (int e = 0; e < elements; ++e)
+      for (int j = 1; j <= samples; ++j)
+        for (int k = 1; k <= analyses; ++k) out += delimiter + name(e) + "S" + std::to_string(j) + "A" + std::to_string(k);
+    out += end;
+    if (pick(4) == 0) {
+      for (int f = 0; f < elements * samples * analyses; ++f) out += delimiter + std::string(pick(8) == 0 ? "ppm" : "mg/kg");
+      out += end;
+    }
+    for (int r = 0; r < sites; ++r) {
+      out += pick(30) == 0 ? "S1" : pick(30) == 0 ? "" : (pick(10) == 0 ? " S" : "S") + std::to_string(r + 1);
+      const int fields = elements * samples * analyses - (pick(8) == 0 ? 1 : 0) + (pick(30) == 0 ? 1 : 0);
+      for (int f = 0; f < fields; ++f) out += delimiter + cell();
+      out += end;
+      if (pick(8) == 0) out += end;
+    }
+  } else {  // long
+    out += std::string("element") + delimiter + "site" + delimiter + "sample" + delimiter + "analysis" + delimiter +
+           "value" + end;
+    for (int e = 0; e < elements; ++e)
+      for (int r = 0; r < sites; ++r)
+        for (int j = 1; j <= samples; ++j)
+          for (int k = 1; k <= analyses; ++k)
+            out += "E" + std::to_string(e + 1) + delimiter + "S" + std::to_string(r + 1) + delimiter +
+                   std::to_string(j) + delimiter + std::to_string(k) + delimiter + cell() + end;
+  }
+  return out;
+}
+
+TEST(OnePassTable, GeneratedTables) {
+  std::mt19937 random(25);
+  size_t onePass = 0, declined = 0;
+  for (int t = 0; t < 3000; ++t) {
+    TableSettings s;
+    const std::string bytes = generatedTable(random, s);
+    bool taken = false;
+    ASSERT_TRUE(sameReading(bytes, s, taken)) << bytes;
+    ++(taken ? onePass : declined);
+  }
+  // Both readings are exercised: the plain tables go the one pass, the rest the sheet.
+  EXPECT_GT(onePass, 300u);
+  EXPECT_GT(declined, 300u);
+}
+
+TEST(OnePassTable, FuzzCorpus) {
+  const std::filesystem::path corpus = std::filesystem::path(NESTANOVA_SUMMARY_FIXTURES) / "../fuzz/corpus/table";
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (input.size() < 2) continue;
+    const TableSettings s =
+        fuzzTableSettings(static_cast<uint8_t>(input[0]), static_cast<uint8_t>(input[1]));
+    bool taken = false;
+    EXPECT_TRUE(sameReading(input.substr(2), s, taken)) << entry.path();
+    ++files;
+  }
+  EXPECT_GT(files, 10u);
+}
+
+}  // namespace
+}  // namespace nestanova::summary
