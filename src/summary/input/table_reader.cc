@@ -914,21 +914,26 @@ void Reader::addNotes() {
 }
 
 void Reader::warnImplausible() {
+  std::vector<double> values;
   for (size_t e = 0; e < data_.elements.size(); ++e) {
-    std::vector<double> values;
-    std::vector<std::pair<const SiteData*, size_t>> where;
+    values.clear();
     for (const SiteData& s : data_.elements[e].sites)
-      for (size_t c = 0; c < s.cells.size(); ++c)
-        if (s.cells[c]) values.push_back(*s.cells[c]), where.emplace_back(&s, c);
+      for (const Cell& c : s.cells)
+        if (c) values.push_back(*c);
     const std::vector<size_t> odd = implausibleValues(values);
     if (odd.empty()) continue;
+    // The site and cell of each odd value: the values are in site and cell order.
+    std::vector<std::pair<const SiteData*, size_t>> where;
+    for (size_t i = 0, next = 0; const SiteData& s : data_.elements[e].sites)
+      for (size_t c = 0; c < s.cells.size(); ++c)
+        if (s.cells[c] && next < odd.size() && odd[next] == i++) where.emplace_back(&s, c), ++next;
     FirstFew list(5);
     const auto a = static_cast<size_t>(data_.analyses);
-    for (const size_t i : odd)
+    for (size_t k = 0; k < odd.size(); ++k)
       list.add([&] {
-        const auto [s, c] = where[i];
+        const auto [s, c] = where[k];
         return printable(s->label) + " " + cellName(static_cast<int32_t>(c / a), static_cast<int32_t>(c % a)) + " " +
-               shortest(values[i]);
+               shortest(values[odd[k]]);
       });
     data_.warnings.push_back(settings_.file + ": element " + elementLabel(e) + ": " + std::to_string(odd.size()) +
                              (odd.size() == 1 ? " value lies" : " values lie") +
