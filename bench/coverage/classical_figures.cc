@@ -1,0 +1,21 @@
+#include "classical_figures.h"
+
+#include "summary/unbalanced_anova.h"
+
+namespace nestanova::coverage {
+
+ClassicalFigures classicalFigures(const std::vector<std::vector<std::vector<double>>>& sites) {
+  summary::NestedValues values;
+  for (const auto& site : sites) {
+    auto& out = values.emplace_back();
+    for (const auto& sample : site) out.emplace_back(sample.begin(), sample.end());
+  }
+  const summary::UnbalancedAnova anova = summary::unbalancedAnova(values);
+  const auto wide = [](std::optional<long double> v) -> std::optional<double> {
+    if (!v) return std::nullopt;
+    return static_cast<double>(*v);
+  };
+  return {{wide(anova.msGeochem), wide(anova.msSampling), wide(anova.msAnalysis)}, summary::unbalancedLayout(anova)};
+}
+
+}  // namespace nestanova::coverage
