@@ -1,6 +1,6 @@
 #include "classical_figures.h"
 
-#include "summary/unbalanced_anova.h"
+#include "summary/figures/unbalanced_anova.h"
 
 namespace nestanova::coverage {
 

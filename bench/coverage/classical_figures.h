@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "summary/coverage.h"
-#include "summary/nested_components.h"
+#include "summary/figures/coverage.h"
+#include "summary/figures/nested_components.h"
 
 namespace nestanova::coverage {
 

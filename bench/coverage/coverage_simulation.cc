@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "classical_figures.h"
-#include "summary/bootstrap.h"
-#include "summary/robust_intervals.h"
-#include "summary/robust_nested_anova.h"
+#include "summary/figures/bootstrap.h"
+#include "summary/figures/robust_intervals.h"
+#include "summary/figures/robust_nested_anova.h"
 
 namespace nestanova::coverage {
 namespace {

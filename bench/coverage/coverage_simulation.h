@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "summary/nested_values.h"
+#include "summary/figures/nested_values.h"
 
 namespace nestanova::coverage {
 

@@ -1,0 +1,10 @@
+#include "summary/model/element_report.h"
+
+namespace nestanova::summary {
+
+std::string siteLabel(const ElementReport& element, int32_t site) {
+  const auto at = static_cast<size_t>(site - 1);
+  return site >= 1 && at < element.sites.size() ? element.sites[at] : std::to_string(site);
+}
+
+}  // namespace nestanova::summary
