@@ -5,12 +5,7 @@
 namespace nestanova::coverage {
 
 ClassicalFigures classicalFigures(const std::vector<std::vector<std::vector<double>>>& sites) {
-  summary::NestedValues values;
-  for (const auto& site : sites) {
-    auto& out = values.emplace_back();
-    for (const auto& sample : site) out.emplace_back(sample.begin(), sample.end());
-  }
-  const summary::UnbalancedAnova anova = summary::unbalancedAnova(values);
+  const summary::UnbalancedAnova anova = summary::unbalancedAnova(sites);
   const auto wide = [](std::optional<long double> v) -> std::optional<double> {
     if (!v) return std::nullopt;
     return static_cast<double>(*v);

@@ -50,25 +50,17 @@ struct Outcome {
   summary::SigmaIntervals classical, robust, bootstrap;
 };
 
-/// The percentile intervals of the robust sigmas over `resamples`
-/// resamplings of the sites of `sites`.
-summary::SigmaIntervals percentileBootstrap(const summary::NestedValues& sites, int32_t resamples,
-                                            std::mt19937_64& generator) {
-  std::vector<double> lists[FigureCount];
-  summary::NestedValues drawn(sites.size());
-  for (int32_t b = 0; b < resamples; ++b) {
-    for (auto& site : drawn)
-      site = sites[summary::drawBelow(generator, static_cast<uint32_t>(sites.size()))];
-    const ClassicalFigures classical = classicalFigures(drawn);
-    const summary::RobustNestedAnova robust = summary::robustNestedAnova(drawn, classical.meanSquares);
-    const summary::NestedVariances& v = robust.variances;
-    if (v.geochem) lists[Geochem].push_back(std::sqrt(*v.geochem));
-    if (v.sampling) lists[Sampling].push_back(std::sqrt(*v.sampling));
-    if (v.analysis) lists[Analysis].push_back(std::sqrt(*v.analysis));
-    if (v.sampling && v.analysis) lists[Measurement].push_back(std::sqrt(*v.sampling + *v.analysis));
-  }
-  return {summary::percentileInterval(lists[Geochem]), summary::percentileInterval(lists[Sampling]),
-          summary::percentileInterval(lists[Analysis]), summary::percentileInterval(lists[Measurement])};
+/// The bootstrap's percentile intervals of the robust sigmas, from
+/// nestanova-summary's own bootstrap of the element.
+summary::SigmaIntervals percentileBootstrap(const summary::NestedValues& sites, const Settings& settings,
+                                            int32_t designNumber, int32_t replicate) {
+  const summary::BootstrapIntervals b = summary::bootstrapDouble(
+      sites, settings.resamples, settings.seed + static_cast<uint64_t>(designNumber), replicate, 1, settings.confidence);
+  const auto wide = [](const auto& i) -> summary::Interval<double> {
+    if (!i) return std::nullopt;
+    return std::pair<double, double>{i->first, i->second};
+  };
+  return {wide(b.sigmaGeochem), wide(b.sigmaSampling), wide(b.sigmaAnalysis), wide(b.measurementSigma)};
 }
 
 Outcome analyse(const Design& design, const Sigmas& sigmas, const Settings& settings, int32_t designNumber,
@@ -79,13 +71,7 @@ Outcome analyse(const Design& design, const Sigmas& sigmas, const Settings& sett
   Outcome o;
   o.classical = summary::meanSquareIntervals(classical.meanSquares, classical.layout, settings.confidence);
   o.robust = summary::robustIntervals(robust, settings.confidence);
-  if (settings.resamples > 0) {
-    // The resampling's own generator, apart from the data set's.
-    std::seed_seq sequence{static_cast<uint32_t>(settings.seed), static_cast<uint32_t>(settings.seed >> 32),
-                           static_cast<uint32_t>(designNumber), static_cast<uint32_t>(replicate), 1u};
-    std::mt19937_64 generator(sequence);
-    o.bootstrap = percentileBootstrap(sites, settings.resamples, generator);
-  }
+  if (settings.resamples > 0) o.bootstrap = percentileBootstrap(sites, settings, designNumber, replicate);
   return o;
 }
 

@@ -73,7 +73,7 @@ NestedValues presentValues(const DataSet& data, const std::vector<const SiteData
   for (const SiteData* site : sites) {
     auto& samples = values.emplace_back();
     for (int32_t j = 0; j < data.samples; ++j) {
-      std::vector<float> sample;
+      std::vector<double> sample;
       for (int32_t k = 0; k < data.analyses; ++k)
         if (const auto& cell = site->cells[data.cellIndex(j, k)]) sample.push_back(*cell);
       if (!sample.empty()) samples.push_back(std::move(sample));
@@ -117,12 +117,9 @@ void analyseBalanced(const DataSet& data, const std::vector<const SiteData*>& si
   report.downWeighted = std::move(figures.downWeighted);
   report.classical.intervals =
       classicalIntervals(report.classical.meanSquares, balancedLayout(design), settings.figures.confidence);
-  if (settings.resamples > 0) {
-    auto scratch = std::make_unique<Workspace>();
-    scratch->fitDesign(design);
-    report.intervals = bootstrapRobustSigmas(design, *ws, *scratch, recorder, settings.resamples, settings.seed,
-                                             report.element, settings.threads);
-  }
+  if (settings.resamples > 0)
+    report.intervals = bootstrapSingle(design, *ws, settings.resamples, settings.seed, report.element,
+                                       settings.threads, BootstrapConfidence);
 }
 
 }  // namespace

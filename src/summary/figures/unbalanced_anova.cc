@@ -34,9 +34,9 @@ NestedMeans nestedMeans(const NestedValues& sites, UnbalancedAnova& r) {
                 std::vector<int64_t>(sites.size()), 0};
   for (size_t i = 0; i < sites.size(); ++i) {
     long double siteTotal = 0;
-    for (const std::vector<float>& sample : sites[i]) {
+    for (const std::vector<double>& sample : sites[i]) {
       long double sampleTotal = 0;
-      for (const float x : sample) sampleTotal += x;
+      for (const double x : sample) sampleTotal += x;
       m.samples[i].push_back(sampleTotal / static_cast<long double>(sample.size()));
       siteTotal += sampleTotal;
       m.siteValues[i] += static_cast<int64_t>(sample.size());
@@ -68,7 +68,7 @@ CountSums sumsOfSquares(const NestedValues& sites, const NestedMeans& m, Unbalan
       squares += nij * nij;
       const long double d = m.samples[i][j] - m.sites[i];
       r.ssSampling += nij * d * d;
-      for (const float x : sites[i][j]) {
+      for (const double x : sites[i][j]) {
         const long double e = x - m.samples[i][j];
         r.ssAnalysis += e * e;
       }

@@ -33,12 +33,9 @@
 #include <vector>
 
 #include "summary/figures/element_figures.h"
+#include "summary/figures/nested_values.h"
 
 namespace nestanova::summary {
-
-/// The values of one element: site, sample, analysis; a sample without a
-/// value and a site without a sample are not in it.
-using NestedValues = std::vector<std::vector<std::vector<float>>>;
 
 struct UnbalancedAnova {
   int64_t values = 0;              ///< N

@@ -38,6 +38,11 @@ struct ReadOptions {
   BelowLimit belowLimit = BelowLimit::error;
   std::string elementColumn;
   LongColumns columns;
+
+  /// --arithmetic single: values read by nestanova's own conversion and
+  /// analysed by its single-precision analyses; otherwise read correctly
+  /// rounded and analysed in double.
+  bool singleArithmetic = false;
 };
 
 /// The complaint when the design is neither given nor in the file.

@@ -6,9 +6,7 @@
 namespace {
 
 using namespace summary_testing;
-using nestanova::summary::drawBelow;
 using nestanova::summary::percentileInterval;
-using nestanova::summary::resampleGenerator;
 
 // --- bootstrap -----------------------------------------------------------------
 
@@ -24,16 +22,17 @@ TEST(SummaryBootstrap, PercentileAtNearestRanks) {
   EXPECT_EQ(percentileInterval(none), std::nullopt);
 }
 
-TEST(SummaryBootstrap, DrawsCoverEveryIndexOnly) {
-  std::mt19937_64 generator = resampleGenerator(1, 1, 0);
-  std::vector<int> seen(7);
-  for (int i = 0; i < 7000; ++i) {
-    const uint32_t d = drawBelow(generator, 7);
-    ASSERT_LT(d, 7u);
-    ++seen[d];
+// Other confidences take their ranks the same way: ⌈γ × B⌉ and ⌈(1 − γ) × B⌉.
+TEST(SummaryBootstrap, PercentileRanksOfAConfidence) {
+  struct Case {
+    double confidence;
+    int low, high;  // 1-based ranks of 1000 values
+  };
+  for (const Case c : {Case{90, 50, 950}, Case{99, 5, 995}, Case{99.9, 1, 1000}, Case{80.2, 99, 901}, Case{50, 250, 750}}) {
+    std::vector<double> values;
+    for (int i = 1000; i >= 1; --i) values.push_back(i);
+    EXPECT_EQ(percentileInterval(values, c.confidence), (std::pair{double(c.low), double(c.high)})) << c.confidence;
   }
-  for (const int count : seen) EXPECT_GT(count, 800);
-  EXPECT_EQ(drawBelow(generator, 1), 0u);
 }
 
 TEST_F(SummaryTest, BootstrapIsReproducibleForASeed) {
