@@ -7,4 +7,11 @@ std::string siteLabel(const ElementReport& element, int32_t site) {
   return site >= 1 && at < element.sites.size() ? element.sites[at] : std::to_string(site);
 }
 
+std::vector<std::string> methodNotes(const ElementReport& element, bool robust) {
+  std::vector<std::string> notes = robust ? element.robust.notes : element.classical.notes;
+  if (robust && element.intervals)
+    notes.insert(notes.end(), element.intervals->notes.begin(), element.intervals->notes.end());
+  return notes;
+}
+
 }  // namespace nestanova::summary

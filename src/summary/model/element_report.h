@@ -77,4 +77,8 @@ struct SummaryReport {
 /// used; its number when there is no such site.
 std::string siteLabel(const ElementReport& element, int32_t site);
 
+/// The notes of one method of `element`: why its figures are empty, and for
+/// the robust method also those of its bootstrap.
+std::vector<std::string> methodNotes(const ElementReport& element, bool robust);
+
 }  // namespace nestanova::summary

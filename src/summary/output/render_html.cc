@@ -68,6 +68,38 @@ void boolCell(MarkupWriter& html, const std::optional<bool>& value, std::string 
   html.leaf("td", {{"data-figure", std::move(figure)}}, value ? (*value ? "yes" : "no") : "-");
 }
 
+/// The figures of the report's table of figures and of its table of
+/// shares, by their ids in the table of figures.
+constexpr std::string_view FiguresColumns[] = {"mean",    "sigma_geochem", "sigma_sampling",  "sigma_analysis",
+                                               "sigma_measurement", "coverage", "U", "U_percent",
+                                               "fit_for_purpose"};
+constexpr std::string_view SharesColumns[] = {"share_geochem", "share_sampling", "share_analysis", "share_measurement",
+                                              "sigma_total"};
+
+/// A figure's label as the report heads its column: the Greek letter for sigma.
+std::string headOf(const Figure& figure, const SummaryReport& report) {
+  std::string label = figureLabel(figure, report, ElementReport{});
+  if (label.starts_with("sigma ")) label.replace(0, 5, "σ");
+  return label;
+}
+
+/// The cell of one figure of one method; `disagree` marks a sigma whose
+/// methods differ.
+void figureCellOf(MarkupWriter& html, const Figure& figure, const FigureSource& source, bool disagree = false) {
+  const std::string path = std::string(source.robust ? "robust." : "classical.") + std::string(figure.json);
+  const std::optional<FigureValue> value = figureValue(figure, source);
+  if (value && std::holds_alternative<float>(*value))
+    figureCell(html, std::optional<float>(std::get<float>(*value)), path, disagree);
+  else if (value && std::holds_alternative<double>(*value))
+    figureCell(html, std::optional<double>(std::get<double>(*value)), path, disagree);
+  else if (figure.unit == FigureUnit::yesNo)
+    boolCell(html, value && std::holds_alternative<bool>(*value) ? std::optional<bool>(std::get<bool>(*value))
+                                                                : std::nullopt,
+             path);
+  else
+    figureCell(html, std::optional<double>(), path, disagree);
+}
+
 void headerTable(MarkupWriter& html, const SummaryReport& report) {
   html.open("table", {{"class", "run"}});
   const auto row = [&](std::string_view label, const std::string& value) {
@@ -113,11 +145,10 @@ std::string ratioText(double ratio) {
 void figuresHead(MarkupWriter& html, const SummaryReport& report) {
   html.open("thead");
   html.open("tr");
-  std::vector<std::string> heads = {"element", "method", "mean", "σ geochem", "σ sampling", "σ analysis",
-                                    "σ measurement"};
-  if (report.coverageFromFreedom) heads.push_back("k");
-  heads.push_back(report.coverageFromFreedom ? "U" : "U (K = " + shortest(report.coverage) + ")");
-  for (const char* head : {"U %", "fit for purpose", "robust and classical"}) heads.push_back(head);
+  std::vector<std::string> heads = {"element", "method"};
+  for (const std::string_view id : FiguresColumns)
+    if (std::string head = headOf(*figureById(id), report); !head.empty()) heads.push_back(std::move(head));
+  heads.push_back("robust and classical");
   for (const std::string& head : heads) html.leaf("th", {}, head);
   html.close();
   html.close();
@@ -151,21 +182,17 @@ void methodRow(MarkupWriter& html, const SummaryReport& report, const ElementRep
       if (d.level == level) return true;
     return false;
   };
-  const MethodSummary& m = robust ? element.robust : element.classical;
   const std::string method = robust ? "robust" : "classical";
   html.open("tr", {{"class", method}, {"data-element", std::to_string(element.element)}});
   if (robust)
     html.leaf("th", {{"rowspan", "2"}}, std::to_string(element.element) + (element.name.empty() ? "" : " " + element.name));
   html.leaf("td", {}, method);
-  figureCell(html, m.mean, method + ".mean");
-  figureCell(html, m.sigmaGeochem, method + ".sigma.geochem", disagrees("geochem"));
-  figureCell(html, m.sigmaSampling, method + ".sigma.sampling", disagrees("sampling"));
-  figureCell(html, m.sigmaAnalysis, method + ".sigma.analysis", disagrees("analysis"));
-  figureCell(html, m.measurementSigma, method + ".measurement.sigma");
-  if (report.coverageFromFreedom) figureCell(html, m.coverage, method + ".measurement.k");
-  figureCell(html, m.expandedUncertainty, method + ".measurement.U");
-  figureCell(html, m.relativeUncertainty, method + ".measurement.U_percent");
-  boolCell(html, m.fitForPurpose, method + ".measurement.fit_for_purpose");
+  const FigureSource source{report, element, robust};
+  for (const std::string_view id : FiguresColumns) {
+    const Figure& figure = *figureById(id);
+    if (headOf(figure, report).empty()) continue;
+    figureCellOf(html, figure, source, id.starts_with("sigma_") && disagrees(id.substr(6)));
+  }
   if (robust) agreementCell(html, flags);
   html.close();
 }
@@ -187,7 +214,7 @@ void figuresTable(MarkupWriter& html, const SummaryReport& report) {
                 shortest(report.fitMax) + " % of the total variance.");
 }
 
-const char* levelName(Level level) {
+const char* clippedValueName(Level level) {
   switch (level) {
     case Level::analysis: return "analysis";
     case Level::sampling: return "sample mean";
@@ -226,7 +253,7 @@ void clippedList(MarkupWriter& html, const ElementReport& element) {
     const std::string figure = "down_weighted." + std::to_string(n) + ".";
     html.open("tr", {{"data-element", std::to_string(element.element)}});
     html.leaf("td", {{"class", "num"}}, std::to_string(n + 1));
-    html.leaf("td", {}, levelName(v.level));
+    html.leaf("td", {}, clippedValueName(v.level));
     html.leaf("td", {}, siteLabel(element, v.site));
     html.leaf("td", {{"class", "num"}}, v.sample > 0 ? std::to_string(v.sample) : "-");
     html.leaf("td", {{"class", "num"}}, v.analysis > 0 ? std::to_string(v.analysis) : "-");
@@ -237,22 +264,16 @@ void clippedList(MarkupWriter& html, const ElementReport& element) {
   html.close();
 }
 
-void sharesTable(MarkupWriter& html, const ElementReport& element) {
+void sharesTable(MarkupWriter& html, const SummaryReport& report, const ElementReport& element) {
   html.open("table", {{"class", "shares"}});
   html.open("tr");
-  for (const char* head : {"method", "% geochem", "% sampling", "% analysis", "% measurement", "σ total"})
-    html.leaf("th", {}, head);
+  html.leaf("th", {}, "method");
+  for (const std::string_view id : SharesColumns) html.leaf("th", {}, headOf(*figureById(id), report));
   html.close();
   for (const bool robust : {true, false}) {
-    const MethodSummary& m = robust ? element.robust : element.classical;
-    const std::string method = robust ? "robust" : "classical";
     html.open("tr", {{"data-element", std::to_string(element.element)}});
-    html.leaf("td", {}, method);
-    figureCell(html, m.shareGeochem, method + ".share.geochem");
-    figureCell(html, m.shareSampling, method + ".share.sampling");
-    figureCell(html, m.shareAnalysis, method + ".share.analysis");
-    figureCell(html, m.measurementShare, method + ".measurement.share");
-    figureCell(html, m.totalSigma, method + ".sigma.total");
+    html.leaf("td", {}, robust ? "robust" : "classical");
+    for (const std::string_view id : SharesColumns) figureCellOf(html, *figureById(id), {report, element, robust});
     html.close();
   }
   html.close();
@@ -308,7 +329,7 @@ void elementSection(MarkupWriter& html, const SummaryReport& report, const Eleme
   html.open("figure", {{"class", "shares"}});
   html.markup(varianceShareSvg(varianceShareInput(element)));
   html.close();
-  sharesTable(html, element);
+  sharesTable(html, report, element);
   if (const auto sigmas = sigmaIntervalInput(report, element)) {
     html.open("figure", {{"class", "intervals"}});
     html.markup(sigmaIntervalSvg(*sigmas));

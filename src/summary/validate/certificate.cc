@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "summary/validate/build_info.h"
+#include "summary/output/json_writer.h"
 #include "summary/output/markup_writer.h"
 #include "summary/common/option_values.h"
 #include "summary/common/program.h"
@@ -32,7 +33,7 @@ Row rowOf(const DataSetCheck& set, const FigureCheck& f) {
   Row row;
   row.element = elementText(set, f.expected.element);
   row.method = f.expected.robust ? "robust" : "classical";
-  row.figure = figureText(f.expected.figure);
+  row.figure = std::string(f.expected.figure->id);
   row.published = f.expected.text;
   row.ours = f.oursText;
   row.rounded = f.ours ? f.comparison.ours : std::string();
@@ -98,8 +99,6 @@ std::string comparedColumn(const Row& row) {
   if (!row.problem.empty()) text += (text.empty() ? "" : "; ") + row.problem;
   return text;
 }
-
-std::string jsonOrNull(const std::string& text) { return text.empty() ? "null" : jsonString(text); }
 
 }  // namespace
 
@@ -189,61 +188,94 @@ std::string certificateCsv(const CertificateHeader& header, const ValidationRun&
 
 std::string certificateJson(const CertificateHeader& header, const ValidationRun& run) {
   const ValidationTally t = tally(run);
-  std::string out = "{\n";
-  out += "  \"date\": " + jsonString(header.date) + ",\n";
-  out += "  \"version\": " + jsonString(header.version) + ",\n";
-  out += "  \"build\": {\"compiler\": " + jsonString(header.compiler) + ", \"type\": " +
-         jsonString(header.buildType) + ", \"flags\": " + jsonString(header.flags) + "},\n";
-  out += "  \"host\": " + jsonString(header.host) + ",\n";
-  out += "  \"directory\": " + jsonString(run.directory) + ",\n";
-  out += "  \"data_sets\": [";
-  for (size_t s = 0; s < run.dataSets.size(); ++s) {
-    const DataSetCheck& set = run.dataSets[s];
-    out += s ? ",\n    {\n" : "\n    {\n";
-    out += "      \"name\": " + jsonString(set.name) + ",\n";
-    out += "      \"title\": " + jsonOrNull(set.expected.title) + ",\n";
-    out += "      \"sources\": " + jsonStrings(set.expected.sources) + ",\n";
-    out += "      \"data_file\": " + jsonOrNull(set.dataFile) + ",\n";
-    out += "      \"design\": " +
-           (set.design.sites == 0 ? std::string("null")
-                                  : "{\"sites\": " + std::to_string(set.design.sites) + ", \"samples\": " +
-                                        std::to_string(set.design.samples) + ", \"analyses\": " +
-                                        std::to_string(set.design.analyses) + ", \"elements\": " +
-                                        std::to_string(set.elements) + "}") +
-           ",\n";
-    out += "      \"coverage\": " + shortest(set.expected.coverage) + ",\n";
-    out += "      \"error\": " + jsonOrNull(set.error) + ",\n";
-    out += "      \"warnings\": " + jsonStrings(set.warnings) + ",\n";
-    out += "      \"figures\": [";
-    for (size_t i = 0; i < set.figures.size(); ++i) {
-      const FigureCheck& f = set.figures[i];
-      const Row row = rowOf(set, f);
-      out += i ? ",\n" : "\n";
-      out += "        {\"element\": " + std::to_string(f.expected.element) + ", \"method\": " + jsonString(row.method) +
-             ", \"figure\": " + jsonString(row.figure) + ", \"published\": " + jsonString(row.published) +
-             ", \"ours\": " + (f.ours ? row.ours : std::string("null")) +
-             ", \"ours_rounded\": " + jsonOrNull(row.rounded) + ", \"compared_at\": " + jsonString(row.compared) +
-             ", \"reason\": " + jsonOrNull(row.reason) + ", \"result\": " + (f.passed() ? "\"pass\"" : "\"fail\"") +
-             ", \"problem\": " + jsonOrNull(row.problem) + "}";
+  JsonWriter json;
+  const auto text = [&](std::string_view key, const std::string& value) {
+    json.key(key);
+    json.string(value);
+  };
+  const auto textOrNull = [&](std::string_view key, const std::string& value) {
+    json.key(key);
+    value.empty() ? json.null() : json.string(value);
+  };
+  const auto count = [&](std::string_view key, int64_t value) {
+    json.key(key);
+    json.number(std::to_string(value));
+  };
+  json.beginObject(JsonWriter::lines);
+  text("date", header.date);
+  text("version", header.version);
+  json.key("build");
+  json.beginObject(JsonWriter::inline_);
+  text("compiler", header.compiler);
+  text("type", header.buildType);
+  text("flags", header.flags);
+  json.endObject();
+  text("host", header.host);
+  text("directory", run.directory);
+  json.key("data_sets");
+  json.beginArray(JsonWriter::lines);
+  for (const DataSetCheck& set : run.dataSets) {
+    json.beginObject(JsonWriter::lines);
+    text("name", set.name);
+    textOrNull("title", set.expected.title);
+    json.key("sources");
+    json.strings(set.expected.sources);
+    textOrNull("data_file", set.dataFile);
+    json.key("design");
+    if (set.design.sites == 0) {
+      json.null();
+    } else {
+      json.beginObject(JsonWriter::inline_);
+      count("sites", set.design.sites);
+      count("samples", set.design.samples);
+      count("analyses", set.design.analyses);
+      count("elements", set.elements);
+      json.endObject();
     }
-    out += set.figures.empty() ? "]\n" : "\n      ]\n";
-    out += "    }";
+    json.key("coverage");
+    json.number(shortest(set.expected.coverage));
+    textOrNull("error", set.error);
+    json.key("warnings");
+    json.strings(set.warnings);
+    json.key("figures");
+    json.beginArray(JsonWriter::lines);
+    for (const FigureCheck& f : set.figures) {
+      const Row row = rowOf(set, f);
+      json.beginObject(JsonWriter::inline_);
+      count("element", f.expected.element);
+      text("method", row.method);
+      text("figure", row.figure);
+      text("published", row.published);
+      json.key("ours");
+      f.ours ? json.number(row.ours) : json.null();
+      textOrNull("ours_rounded", row.rounded);
+      text("compared_at", row.compared);
+      textOrNull("reason", row.reason);
+      text("result", f.passed() ? "pass" : "fail");
+      textOrNull("problem", row.problem);
+      json.endObject();
+    }
+    json.endArray();
+    json.endObject();
   }
-  out += run.dataSets.empty() ? "],\n" : "\n  ],\n";
-  out += "  \"summary\": {\"data_sets\": " + std::to_string(t.dataSets) + ", \"unusable\": " +
-         std::to_string(t.unusable) + ", \"figures\": " + std::to_string(t.figures) + ", \"passed\": " +
-         std::to_string(t.passed) + ", \"narrowed\": " + std::to_string(t.narrowed) + ", \"failed\": " +
-         std::to_string(t.failed) + ", \"result\": " + (t.allPassed() ? "\"pass\"" : "\"fail\"") +
-         ", \"text\": " + jsonString(summaryLine(run)) + "}\n";
-  out += "}\n";
-  return out;
+  json.endArray();
+  json.key("summary");
+  json.beginObject(JsonWriter::inline_);
+  count("data_sets", t.dataSets);
+  count("unusable", t.unusable);
+  count("figures", t.figures);
+  count("passed", t.passed);
+  count("narrowed", t.narrowed);
+  count("failed", t.failed);
+  text("result", t.allPassed() ? "pass" : "fail");
+  text("text", summaryLine(run));
+  json.endObject();
+  json.endObject();
+  return json.finish();
 }
 
 std::string certificateHtml(const CertificateHeader& header, const ValidationRun& run) {
-  const bool passed = tally(run).allPassed();
-  std::string out =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<title>nestanova validation certificate</title>\n<style>\n"
+  constexpr std::string_view Style =
       "body { font-family: sans-serif; margin: 2em; color: #111; }\n"
       "table { border-collapse: collapse; margin: 0.5em 0 1.5em; }\n"
       "th, td { border: 1px solid #999; padding: 0.2em 0.6em; text-align: left; }\n"
@@ -251,8 +283,18 @@ std::string certificateHtml(const CertificateHeader& header, const ValidationRun
       "th { background: #eee; }\n"
       ".pass { color: #060; } .fail { color: #a00; font-weight: bold; }\n"
       "dl.run { display: grid; grid-template-columns: max-content auto; gap: 0.2em 1em; }\n"
-      "dl.run dt { font-weight: bold; } dl.run dd { margin: 0; }\n"
-      "</style>\n</head>\n<body>\n<h1>nestanova validation certificate</h1>\n<dl class=\"run\">\n";
+      "dl.run dt { font-weight: bold; } dl.run dd { margin: 0; }\n";
+  MarkupWriter html;
+  html.markup("<!DOCTYPE html>\n");
+  html.open("html", {{"lang", "en"}});
+  html.open("head");
+  html.empty("meta", {{"charset", "utf-8"}});
+  html.leaf("title", {}, "nestanova validation certificate");
+  html.leaf("style", {}, Style);
+  html.close();
+  html.open("body");
+  html.leaf("h1", {}, "nestanova validation certificate");
+  html.open("dl", {{"class", "run"}});
   const std::pair<const char*, std::string> facts[] = {{"Date", header.date},
                                                        {"Version", header.version},
                                                        {"Compiler", header.compiler},
@@ -260,29 +302,39 @@ std::string certificateHtml(const CertificateHeader& header, const ValidationRun
                                                        {"Flags", header.flags},
                                                        {"Host", header.host},
                                                        {"Data sets", run.directory}};
-  for (const auto& [term, value] : facts)
-    out += "<dt>" + std::string(term) + "</dt><dd>" + escaped(value) + "</dd>\n";
-  out += "</dl>\n";
+  for (const auto& [term, value] : facts) {
+    html.leaf("dt", {}, term);
+    html.leaf("dd", {}, value);
+  }
+  html.close();
   for (const DataSetCheck& set : run.dataSets) {
-    out += "<h2>" + escaped(set.name) + (set.expected.title.empty() ? "" : ": " + escaped(set.expected.title)) +
-           "</h2>\n";
-    for (const std::string& source : set.expected.sources) out += "<p>Source: " + escaped(source) + "</p>\n";
-    out += "<p>Data: " + escaped(dataText(set)) + "</p>\n";
-    for (const std::string& warning : set.warnings) out += "<p class=\"fail\">Warning: " + escaped(warning) + "</p>\n";
-    out += "<table>\n<tr><th>element</th><th>method</th><th>figure</th><th>published</th><th>ours</th>"
-           "<th>ours at the published digits</th><th>result</th><th>compared at</th></tr>\n";
+    html.leaf("h2", {}, set.name + (set.expected.title.empty() ? "" : ": " + set.expected.title));
+    for (const std::string& source : set.expected.sources) html.leaf("p", {}, "Source: " + source);
+    html.leaf("p", {}, "Data: " + dataText(set));
+    for (const std::string& warning : set.warnings) html.leaf("p", {{"class", "fail"}}, "Warning: " + warning);
+    html.open("table");
+    html.open("tr");
+    for (const char* head : {"element", "method", "figure", "published", "ours", "ours at the published digits",
+                             "result", "compared at"})
+      html.leaf("th", {}, head);
+    html.close();
     for (const Row& row : rowsOf(set)) {
       const bool ok = row.result == "pass";
-      out += "<tr><td>" + escaped(row.element) + "</td><td>" + row.method + "</td><td>" + row.figure +
-             "</td><td class=\"n\">" + escaped(row.published) + "</td><td class=\"n\">" + row.ours +
-             "</td><td class=\"n\">" + row.rounded + "</td><td class=\"" + (ok ? "pass" : "fail") + "\">" +
-             row.result + "</td><td>" + escaped(comparedColumn(row)) + "</td></tr>\n";
+      html.open("tr");
+      html.leaf("td", {}, row.element);
+      html.leaf("td", {}, row.method);
+      html.leaf("td", {}, row.figure);
+      html.leaf("td", {{"class", "n"}}, row.published);
+      html.leaf("td", {{"class", "n"}}, row.ours);
+      html.leaf("td", {{"class", "n"}}, row.rounded);
+      html.leaf("td", {{"class", ok ? "pass" : "fail"}}, row.result);
+      html.leaf("td", {}, comparedColumn(row));
+      html.close();
     }
-    out += "</table>\n";
+    html.close();
   }
-  out += "<p class=\"" + std::string(passed ? "pass" : "fail") + "\">" + escaped(summaryLine(run)) + "</p>\n";
-  out += "</body>\n</html>\n";
-  return out;
+  html.leaf("p", {{"class", tally(run).allPassed() ? "pass" : "fail"}}, summaryLine(run));
+  return html.finish();
 }
 
 }  // namespace nestanova::summary

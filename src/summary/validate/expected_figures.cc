@@ -11,26 +11,6 @@
 namespace nestanova::summary {
 namespace {
 
-constexpr std::array<std::pair<FigureName, std::string_view>, 17> FigureTexts = {{
-    {FigureName::mean, "mean"},
-    {FigureName::ssGeochem, "ss_geochem"},
-    {FigureName::ssSampling, "ss_sampling"},
-    {FigureName::ssAnalysis, "ss_analysis"},
-    {FigureName::sigmaGeochem, "sigma_geochem"},
-    {FigureName::sigmaSampling, "sigma_sampling"},
-    {FigureName::sigmaAnalysis, "sigma_analysis"},
-    {FigureName::sigmaTotal, "sigma_total"},
-    {FigureName::shareGeochem, "share_geochem"},
-    {FigureName::shareSampling, "share_sampling"},
-    {FigureName::shareAnalysis, "share_analysis"},
-    {FigureName::rsdGeochem, "rsd_geochem"},
-    {FigureName::rsdSampling, "rsd_sampling"},
-    {FigureName::rsdAnalysis, "rsd_analysis"},
-    {FigureName::urelSampling, "urel_sampling"},
-    {FigureName::urelAnalysis, "urel_analysis"},
-    {FigureName::urelMeasurement, "urel_measurement"},
-}};
-
 std::string_view trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r");
   if (first == std::string_view::npos) return {};
@@ -116,13 +96,14 @@ class Parser {
     f.element = element_;
     f.robust = robust;
     const std::string_view name = nextWord(rest);
-    const auto known = std::find_if(FigureTexts.begin(), FigureTexts.end(),
-                                    [&](const auto& entry) { return entry.second == name; });
-    if (known == FigureTexts.end()) return fail("unknown figure '" + std::string(name) + "'");
-    f.figure = known->first;
-    const bool sumOfSquares =
-        f.figure == FigureName::ssGeochem || f.figure == FigureName::ssSampling || f.figure == FigureName::ssAnalysis;
-    if (robust && sumOfSquares) return fail(std::string(name) + " is published for the classical method only");
+    f.figure = figureById(name);
+    if (f.figure == nullptr) return fail("unknown figure '" + std::string(name) + "'");
+    const FigureUnit unit = f.figure->unit;
+    if (unit != FigureUnit::ofValues && unit != FigureUnit::percent && unit != FigureUnit::pure)
+      return fail(std::string(name) + " is no number that could be published");
+    if (f.figure->methods != FigureMethods::both && (f.figure->methods == FigureMethods::robust) != robust)
+      return fail(std::string(name) + " is published for the " +
+                  (f.figure->methods == FigureMethods::robust ? "robust" : "classical") + " method only");
     f.text = nextWord(rest);
     const auto published = parsePublished(f.text);
     if (!published) return fail(std::string(name) + ": '" + f.text + "' is not a decimal number");
@@ -155,13 +136,6 @@ class Parser {
 };
 
 }  // namespace
-
-std::string_view figureText(FigureName figure) {
-  for (const auto& [name, text] : FigureTexts) {
-    if (name == figure) return text;
-  }
-  return "?";
-}
 
 ParsedExpectedFigures parseExpectedFigures(std::string_view text) { return Parser().run(text); }
 

@@ -9,8 +9,10 @@
 //   element: 2             the element of the figures below it (default 1)
 //   classical sigma_sampling 518.16089
 //   robust sigma_geochem 565.39868 agrees to 6 digits: REASON
-// A figure line is a method (classical or robust), a figure name (below)
-// and the figure as published: its digits are the ones compared. It may
+// A figure line is a method (classical or robust), the id of a number of
+// the table of figures (model/figure_table.h: mean, sigma_geochem, ...,
+// U_percent, and the published ones ss_geochem, rsd_sampling,
+// U_percent_sampling, ...) and the figure as published: its digits are the ones compared. It may
 // end in "agrees to N digits: REASON", for a known difference that its
 // REASON explains: the figure is then compared at N significant digits,
 // fewer than it was published with.
@@ -23,32 +25,17 @@
 #include <vector>
 
 #include "anova/design.h"
+#include "summary/model/figure_table.h"
 #include "summary/validate/published_digits.h"
 
 namespace nestanova::summary {
-
-/// The figures a data set may publish. The stored ones are the analyses'
-/// own single-precision values; the relative ones are derived in double from
-/// them (see validation.h for their formulas).
-enum class FigureName {
-  mean,
-  ssGeochem, ssSampling, ssAnalysis,  ///< sums of squares, classical only
-  sigmaGeochem, sigmaSampling, sigmaAnalysis, sigmaTotal,
-  shareGeochem, shareSampling, shareAnalysis,
-  rsdGeochem, rsdSampling, rsdAnalysis,
-  urelSampling, urelAnalysis, urelMeasurement,
-};
-
-/// The name of a figure as the expected figures and the certificate write it:
-///   FigureName::ssGeochem -> "ss_geochem"   FigureName::urelMeasurement -> "urel_measurement"
-std::string_view figureText(FigureName figure);
 
 /// One published figure.
 struct ExpectedFigure {
   int line = 0;         ///< its line in the expected figures
   int32_t element = 1;  ///< 1-based
   bool robust = false;
-  FigureName figure = FigureName::mean;
+  const Figure* figure = nullptr;  ///< of the table of figures
   std::string text;     ///< as published
   Decimal published;
   Agreement agreement;  ///< significant 0: at the published decimals
@@ -67,6 +54,7 @@ struct ExpectedFigures {
 /// The expected figures or, for a text that breaks the rules above, the
 /// one complaint "LINE: WHAT":
 ///   "robust ss_geochem 12"        -> "3: ss_geochem is published for the classical method only"
+///   "classical fit_for_purpose 1" -> "3: fit_for_purpose is no number that could be published"
 ///   "classical mean 4.5 agrees to 2 digits: x"  -> "3: agrees to 2 digits: 4.5 shows only 2"
 struct ParsedExpectedFigures {
   std::optional<ExpectedFigures> figures;

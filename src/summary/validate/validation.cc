@@ -53,49 +53,26 @@ struct Ours {
   std::string problem;
 };
 
-Ours stored(const std::optional<float>& figure, const MethodSummary& m) {
-  if (figure) return {static_cast<double>(*figure), shortest(*figure), {}};
+/// Our figure for a published one, as the table of figures reads it: a
+/// stored single-precision value or a double derived from them, or why
+/// there is none.
+Ours oursOf(const ExpectedFigure& f, const SummaryReport& report, const ElementReport& element) {
+  const std::optional<FigureValue> value = figureValue(*f.figure, {report, element, f.robust});
+  if (value && std::holds_alternative<float>(*value)) {
+    const float figure = std::get<float>(*value);
+    return {static_cast<double>(figure), shortest(figure), {}};
+  }
+  if (value && std::holds_alternative<double>(*value)) {
+    const double figure = std::get<double>(*value);
+    return {figure, shortest(figure), {}};
+  }
+  const MethodSummary& m = f.robust ? element.robust : element.classical;
   std::string problem = "no figure";
   for (size_t i = 0; i < m.notes.size(); ++i) problem += (i ? "; " : ": ") + m.notes[i];
   return {std::nullopt, {}, problem};
 }
 
-Ours derived(std::optional<double> figure, const MethodSummary& m) {
-  if (figure) return {*figure, shortest(*figure), {}};
-  return stored(std::nullopt, m);
-}
-
-/// 100 × (factor × sigma) ÷ |mean| from the stored figures; nothing when
-/// either is missing or the mean is 0.
-std::optional<double> relative(const std::optional<float>& sigma, const MethodSummary& m, double factor) {
-  if (!sigma || !m.mean || *m.mean == 0.0f) return std::nullopt;
-  return 100.0 * (factor * static_cast<double>(*sigma)) / std::fabs(static_cast<double>(*m.mean));
-}
-
-Ours oursOf(const ExpectedFigure& f, const MethodSummary& m, double coverage) {
-  switch (f.figure) {
-    case FigureName::mean: return stored(m.mean, m);
-    case FigureName::ssGeochem: return stored(m.ssGeochem, m);
-    case FigureName::ssSampling: return stored(m.ssSampling, m);
-    case FigureName::ssAnalysis: return stored(m.ssAnalysis, m);
-    case FigureName::sigmaGeochem: return stored(m.sigmaGeochem, m);
-    case FigureName::sigmaSampling: return stored(m.sigmaSampling, m);
-    case FigureName::sigmaAnalysis: return stored(m.sigmaAnalysis, m);
-    case FigureName::sigmaTotal: return stored(m.totalSigma, m);
-    case FigureName::shareGeochem: return stored(m.shareGeochem, m);
-    case FigureName::shareSampling: return stored(m.shareSampling, m);
-    case FigureName::shareAnalysis: return stored(m.shareAnalysis, m);
-    case FigureName::rsdGeochem: return derived(relative(m.sigmaGeochem, m, 1.0), m);
-    case FigureName::rsdSampling: return derived(relative(m.sigmaSampling, m, 1.0), m);
-    case FigureName::rsdAnalysis: return derived(relative(m.sigmaAnalysis, m, 1.0), m);
-    case FigureName::urelSampling: return derived(relative(m.sigmaSampling, m, coverage), m);
-    case FigureName::urelAnalysis: return derived(relative(m.sigmaAnalysis, m, coverage), m);
-    case FigureName::urelMeasurement: return derived(m.relativeUncertainty, m);
-  }
-  return {};
-}
-
-FigureCheck check(const ExpectedFigure& f, const SummaryReport& report, double coverage) {
+FigureCheck check(const ExpectedFigure& f, const SummaryReport& report) {
   FigureCheck c;
   c.expected = f;
   const auto element = std::find_if(report.elements.begin(), report.elements.end(),
@@ -105,7 +82,7 @@ FigureCheck check(const ExpectedFigure& f, const SummaryReport& report, double c
                 (report.elements.size() == 1 ? "" : "s") + ", not element " + std::to_string(f.element);
     return c;
   }
-  const Ours ours = oursOf(f, f.robust ? element->robust : element->classical, coverage);
+  const Ours ours = oursOf(f, report, *element);
   c.ours = ours.value;
   c.oursText = ours.text;
   c.problem = ours.problem;
@@ -161,7 +138,7 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
   set.design = report.design;
   set.design.elements = 0;
   set.elements = static_cast<int32_t>(report.elements.size());
-  for (const ExpectedFigure& f : figures) set.figures.push_back(check(f, report, set.expected.coverage));
+  for (const ExpectedFigure& f : figures) set.figures.push_back(check(f, report));
   return set;
 }
 

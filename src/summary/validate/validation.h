@@ -9,8 +9,10 @@
 // relative figures, a double derived from the stored figures of the same
 // method (k is the coverage of the data set):
 //   rsd_X             = 100 × sigma_X ÷ |mean|              X geochem, sampling, analysis
-//   urel_X            = 100 × (k × sigma_X) ÷ |mean|        X sampling, analysis
-//   urel_measurement  = U% of the summary: 100 × (k × √(sigma_sampling² + sigma_analysis²)) ÷ |mean|
+//   U_percent_X       = 100 × (k × sigma_X) ÷ |mean|        X sampling, analysis
+//   U_percent         = U% of the summary: 100 × (k × √(sigma_sampling² + sigma_analysis²)) ÷ |mean|
+// Each is read by the table of figures (model/figure_table.h), as every
+// output reads it.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,11 @@
 
 namespace {
 
-using nestanova::summary::FigureName;
+using nestanova::summary::Figure;
+using nestanova::summary::FigureMethods;
+using nestanova::summary::FigureUnit;
+using nestanova::summary::figureById;
+using nestanova::summary::figureTable;
 using nestanova::summary::parseExpectedFigures;
 
 TEST(ExpectedFigures, ReadsHeaderAndFigures) {
@@ -36,26 +40,38 @@ TEST(ExpectedFigures, ReadsHeaderAndFigures) {
   EXPECT_EQ(f.figures[0].line, 9);
   EXPECT_EQ(f.figures[0].element, 1);
   EXPECT_FALSE(f.figures[0].robust);
-  EXPECT_EQ(f.figures[0].figure, FigureName::ssGeochem);
+  EXPECT_EQ(f.figures[0].figure, figureById("ss_geochem"));
   EXPECT_EQ(f.figures[0].text, "12577113.");
   EXPECT_EQ(f.figures[0].published.decimals, 0);
   EXPECT_EQ(f.figures[0].agreement.significant, 0);
   EXPECT_EQ(f.figures[1].element, 2);
   EXPECT_TRUE(f.figures[1].robust);
-  EXPECT_EQ(f.figures[1].figure, FigureName::sigmaGeochem);
+  EXPECT_EQ(f.figures[1].figure, figureById("sigma_geochem"));
   EXPECT_EQ(f.figures[1].published.decimals, 5);
   EXPECT_EQ(f.figures[1].agreement.significant, 6);
   EXPECT_EQ(f.figures[1].agreement.reason, "halfway case rounded to even");
 }
 
-TEST(ExpectedFigures, EveryFigureNameReadsBack) {
-  for (int n = 0; n <= static_cast<int>(FigureName::urelMeasurement); ++n) {
-    const auto figure = static_cast<FigureName>(n);
-    const std::string text = "title: t\nsource: s\nclassical " + std::string(figureText(figure)) + " 1\n";
+TEST(ExpectedFigures, EveryNumberOfTheTableOfFiguresMayBePublished) {
+  // A figure is published by its id in the table of figures, for a method
+  // it is given for; yes/no, counts, words and intervals are no numbers.
+  int numbers = 0;
+  for (const Figure& figure : figureTable()) {
+    const bool robust = figure.methods == FigureMethods::robust;
+    const std::string text = "title: t\nsource: s\n" + std::string(robust ? "robust " : "classical ") +
+                             std::string(figure.id) + " 1\n";
     const auto parsed = parseExpectedFigures(text);
-    ASSERT_TRUE(parsed.figures) << text << parsed.error;
-    EXPECT_EQ(parsed.figures->figures.at(0).figure, figure) << text;
+    const bool number = figure.unit == FigureUnit::ofValues || figure.unit == FigureUnit::percent ||
+                        figure.unit == FigureUnit::pure;
+    if (number) {
+      ++numbers;
+      ASSERT_TRUE(parsed.figures) << text << parsed.error;
+      EXPECT_EQ(parsed.figures->figures.at(0).figure, &figure) << text;
+    } else {
+      EXPECT_EQ(parsed.error, "3: " + std::string(figure.id) + " is no number that could be published") << text;
+    }
   }
+  EXPECT_GE(numbers, 20);  // the figures of the bundled data sets are among them
 }
 
 TEST(ExpectedFigures, Complaints) {
@@ -64,6 +80,8 @@ TEST(ExpectedFigures, Complaints) {
     std::string text, error;
   } cases[] = {
       {head + "robust ss_geochem 12\n", "3: ss_geochem is published for the classical method only"},
+      {head + "classical fit_for_purpose 1\n", "3: fit_for_purpose is no number that could be published"},
+      {head + "classical urel_measurement 1\n", "3: unknown figure 'urel_measurement'"},
       {head + "classical sigma 1\n", "3: unknown figure 'sigma'"},
       {head + "classical mean 1e3\n", "3: mean: '1e3' is not a decimal number"},
       {head + "classical mean\n", "3: mean: '' is not a decimal number"},

@@ -30,8 +30,8 @@ const char* const HandExpected =
     "classical share_sampling 22.22\n"
     "classical share_analysis 0.00\n"
     "classical rsd_geochem 66.14\n"        // 100 × √7 / 4
-    "classical urel_sampling 70.71\n"      // 100 × 2 × √2 / 4
-    "classical urel_measurement 70.71\n";  // the analysis adds nothing
+    "classical U_percent_sampling 70.71\n"  // 100 × 2 × √2 / 4
+    "classical U_percent 70.71\n";         // the analysis adds nothing
 
 class ValidateTest : public SummaryTest {
  protected:
@@ -156,7 +156,7 @@ TEST_F(ValidateTest, EveryFormNamesTheRunEachFigureAndTheSummary) {
     const RunResult run = summary(std::string("validate --format ") + format + " .");
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* fact : {"nestanova-summary 1.0.0", "-ffp-contract=off", "Worked by hand",
-                             "the test's own arithmetic", "hand.dat", "urel_measurement", "70.71",
+                             "the test's own arithmetic", "hand.dat", "U_percent", "70.71",
                              "1.4142135", "66.14378094673157"})
       EXPECT_NE(run.out.find(fact), std::string::npos) << fact;
     EXPECT_NE(run.out.find(summaryText), std::string::npos);
