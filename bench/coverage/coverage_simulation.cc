@@ -69,7 +69,7 @@ Outcome analyse(const Design& design, const Sigmas& sigmas, const Settings& sett
   const ClassicalFigures classical = classicalFigures(sites);
   const summary::RobustNestedAnova robust = summary::robustNestedAnova(sites, classical.meanSquares);
   Outcome o;
-  o.classical = summary::meanSquareIntervals(classical.meanSquares, classical.layout, settings.confidence);
+  o.classical = summary::sigmaIntervals(classical.meanSquares, classical.layout, settings.confidence);
   o.robust = summary::robustIntervals(robust, settings.confidence);
   if (settings.resamples > 0) o.bootstrap = percentileBootstrap(sites, settings, designNumber, replicate);
   return o;

@@ -135,6 +135,7 @@ BootstrapIntervals resampleSites(int32_t sites, int32_t resamples, uint64_t seed
 
   BootstrapIntervals intervals;
   intervals.resamples = resamples;
+  intervals.confidence = confidencePercent;
   const char* names[5] = {"geochem sigma", "sampling sigma", "analysis sigma", "total sigma", "measurement sigma"};
   for (size_t k = 0; k < 5; ++k) {
     const size_t kept = lists[k].size();

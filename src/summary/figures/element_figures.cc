@@ -117,7 +117,7 @@ void chargeSharedSteps(const RecordedFailure& f, Damage& damage) {
   }
 }
 
-std::optional<float> unless(uint32_t mask, uint32_t figure, Real value) {
+std::optional<double> unless(uint32_t mask, uint32_t figure, Real value) {
   if (mask & figure) return std::nullopt;
   return value.value;
 }

@@ -28,7 +28,7 @@ double uncertaintyFactor(double coverage, double sigmaLn) { return std::exp(cove
 
 double relativeStandardUncertainty(double sigmaLn) { return 100.0 * std::sqrt(std::expm1(sigmaLn * sigmaLn)); }
 
-LogScaleFigures logScaleFigures(std::optional<float> sigmaSampling, std::optional<float> sigmaAnalysis,
+LogScaleFigures logScaleFigures(std::optional<double> sigmaSampling, std::optional<double> sigmaAnalysis,
                                 std::optional<double> measurementSigma, std::optional<double> coverage) {
   LogScaleFigures f;
   const auto fill = [&](std::optional<double> sigma, std::optional<double>& factor, std::optional<double>& relative) {

@@ -46,7 +46,7 @@ double relativeStandardUncertainty(double sigmaLn);
 
 /// The figures for the sigmas of ln x and the coverage factor k.
 ///   σ_samp 0.1, σ_anal 0, k 2  ->  F_U 1.2214, 1, 1.2214; u' 10.025, 0, 10.025
-LogScaleFigures logScaleFigures(std::optional<float> sigmaSampling, std::optional<float> sigmaAnalysis,
+LogScaleFigures logScaleFigures(std::optional<double> sigmaSampling, std::optional<double> sigmaAnalysis,
                                 std::optional<double> measurementSigma, std::optional<double> coverage);
 
 }  // namespace nestanova::summary

@@ -19,14 +19,13 @@
 #include <optional>
 
 #include "summary/figures/coverage.h"
+#include "summary/model/method_figures.h"
 
 namespace nestanova::summary {
 
 /// Mean squares in the order geochem, sampling, analysis; an empty one has
 /// no degrees of freedom.
-struct NestedMeanSquares {
-  std::optional<double> geochem, sampling, analysis;
-};
+using NestedMeanSquares = MeanSquareFigures;
 
 /// Variance components σ²g, σ²s, σ²a; empty where a mean square they need
 /// is empty.

@@ -1,11 +1,8 @@
-// Confidence intervals of the sigma values from mean squares in double, for
-// any nested layout, and the robust intervals built on them.
-//
-// The intervals of the mean squares are those of confidence_intervals.h:
-// chi-square for the analysis level, the modified large-sample method of
-// Ting, Burdick, Graybill, Jeyaratnam & Lu (1990) for every difference or sum
-// of mean squares. The robust intervals put the robust mean squares into the
-// same formulas, each with its level's degrees of freedom scaled by the
+// The confidence intervals of the robust sigma values. They are those of
+// the classical ones (confidence_intervals.h: chi-square for the analysis
+// level, the modified large-sample method of Ting, Burdick, Graybill,
+// Jeyaratnam & Lu (1990) for every difference or sum of mean squares), with
+// the robust mean squares put into the same formulas, each with its level's degrees of freedom scaled by the
 // efficiency of the robust scale at the normal distribution: a robust mean
 // square on ν degrees of freedom varies as much as a classical one on e·ν.
 // For Huber's proposal 2 with k = 1.5 the asymptotic efficiency of the scale
@@ -24,15 +21,6 @@
 
 namespace nestanova::summary {
 
-/// The intervals of the sigma values and of the measurement sigma.
-struct SigmaIntervals {
-  Interval<double> sigmaGeochem, sigmaSampling, sigmaAnalysis, measurementSigma;
-};
-
-/// The intervals from mean squares of a nested layout; an empty mean square
-/// leaves empty the intervals that need it.
-SigmaIntervals meanSquareIntervals(const NestedMeanSquares& ms, const NestedLayout& layout, double confidencePercent);
-
 /// The asymptotic efficiency at the normal distribution of Huber's
 /// proposal 2 scale with winsorising constant `k`, against the standard
 /// deviation:
@@ -40,7 +28,8 @@ SigmaIntervals meanSquareIntervals(const NestedMeanSquares& ms, const NestedLayo
 double huberScaleEfficiency(double k);
 
 /// The layout of a robust analysis with its degrees of freedom scaled by
-/// huberScaleEfficiency(1.5).
+/// huberScaleEfficiency(1.5): the layout of its intervals and of the
+/// Student t coverage of its figures.
 NestedLayout robustIntervalLayout(const NestedLayout& layout);
 
 /// The robust intervals of `anova` at a confidence of P percent.

@@ -79,6 +79,7 @@ SummaryReport reportOfSettings(const SummaryOptions& options) {
   report.targetU = options.targetU;
   report.resamples = options.resamples;
   report.seed = options.seed;
+  report.singleArithmetic = options.singleArithmetic;
   return report;
 }
 
@@ -117,6 +118,7 @@ AnalysisSettings analysisSettings(const SummaryOptions& options) {
   settings.figures.logScale = options.logScale;
   settings.resamples = options.resamples;
   settings.seed = options.seed;
+  settings.singleArithmetic = options.singleArithmetic;
   return settings;
 }
 

@@ -60,20 +60,33 @@ TEST_F(SummaryTest, BootstrapIsReproducibleForASeed) {
 
 TEST_F(SummaryTest, BootstrapOfIdenticalSites) {
   // Every resample is the element itself: the intervals shrink to the
-  // element's own robust sigmas, and every resample leaves the geochem sigma
-  // empty, since the robust site means never spread.
+  // element's own robust sigmas. The robust site means never spread: in
+  // double the geochem sigma of each resample is 0, while nestanova's
+  // analysis leaves it empty in every resample (with --arithmetic single,
+  // whose bootstrap intervals are the robust line's intervals).
   data("f.dat", "10 12 14 16\r\n10 12 14 16\r\n10 12 14 16\r\n");
-  const RunResult run = summary("--design 3x2x2 --bootstrap 50 f.dat");
-  ASSERT_EQ(run.status, 0) << run.err;
-  const auto robust = csvRows(run.out).at(1);
-  for (const char* figure : {"sigma_sampling", "sigma_analysis", "sigma_measurement"}) {
-    EXPECT_EQ(robust.at(std::string(figure) + "_low"), robust.at(figure)) << figure;
-    EXPECT_EQ(robust.at(std::string(figure) + "_high"), robust.at(figure)) << figure;
+  for (const bool single : {false, true}) {
+    SCOPED_TRACE(single ? "single" : "double");
+    const RunResult run = summary(std::string("--design 3x2x2 --bootstrap 50 ") + (single ? "--arithmetic single " : "") +
+                                  "f.dat");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto robust = csvRows(run.out).at(1);
+    const std::string prefix = single ? "" : "bootstrap_";
+    for (const char* figure : {"sigma_sampling", "sigma_analysis", "sigma_measurement"}) {
+      EXPECT_EQ(robust.at(prefix + figure + "_low"), robust.at(figure)) << figure;
+      EXPECT_EQ(robust.at(prefix + figure + "_high"), robust.at(figure)) << figure;
+    }
+    if (single) {
+      EXPECT_EQ(robust.at("sigma_geochem_low"), "");
+      EXPECT_EQ(robust.at("sigma_total_high"), "");
+      EXPECT_NE(robust.at("notes").find("geochem sigma interval: 50 of 50 resamples left out"), std::string::npos)
+          << robust.at("notes");
+    } else {
+      EXPECT_EQ(robust.at("bootstrap_sigma_geochem_low"), "0");
+      EXPECT_EQ(robust.at("bootstrap_sigma_geochem_high"), "0");
+      EXPECT_EQ(robust.at("bootstrap_sigma_total_high"), robust.at("sigma_total"));
+    }
   }
-  EXPECT_EQ(robust.at("sigma_geochem_low"), "");
-  EXPECT_EQ(robust.at("sigma_total_high"), "");
-  EXPECT_NE(robust.at("notes").find("geochem sigma interval: 50 of 50 resamples left out"), std::string::npos)
-      << robust.at("notes");
 }
 
 }  // namespace

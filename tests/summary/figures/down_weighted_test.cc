@@ -29,9 +29,19 @@ TEST_F(SummaryTest, DownWeightedValuesByPlace) {
        "down-weighted, analysis: site 8, sample 2, analysis 1: 123.6, residual -14.91"},
   };
   for (const auto& c : cases) {
-    const RunResult run = summary(std::string(c.arguments) + " --format table --outliers");
+    // The values as nestanova stores them; in double the same places and
+    // residuals (a value is written as the reader gave it).
+    const RunResult run = summary(std::string(c.arguments) + " --format table --outliers --arithmetic single");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find(c.line), std::string::npos) << c.line << "\n" << run.out;
+  }
+  for (const auto& c : cases) {
+    const std::string line(c.line);
+    const std::string place = line.substr(0, line.rfind(": ") + 2), residual = line.substr(line.rfind(", residual"));
+    const RunResult run = summary(std::string(c.arguments) + " --format table --outliers");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(place), std::string::npos) << place << "\n" << run.out;
+    EXPECT_NE(run.out.find(residual), std::string::npos) << residual << "\n" << run.out;
   }
 
   const std::string json = summary("--design 3x2x2 --format json outlier.dat").out;

@@ -535,18 +535,17 @@ TEST(RobustIntervals, ScaleEfficiencyByIntegration) {
   EXPECT_NEAR(huberScaleEfficiency(8.0), 1.0, 1e-9);
 }
 
-// The intervals in double from mean squares are the classical intervals of
-// nestanova-summary, for a balanced and the cost-saving layout.
-TEST(RobustIntervals, MeanSquareIntervalsAreTheClassicalOnes) {
-  const NestedLayout layouts[] = {{2, 2, 4, {7, 8, 16}}, {4.0 / 3, 5.0 / 3, 3, {7, 8, 8}}};
-  for (const NestedLayout& layout : layouts) {
-    const SigmaIntervals d = meanSquareIntervals({30, 10, 2}, layout, 95);
-    const ClassicalIntervals f = classicalIntervals({30.0f, 10.0f, 2.0f}, layout, 95);
-    EXPECT_EQ(d.sigmaGeochem, f.sigmaGeochem);
-    EXPECT_EQ(d.sigmaSampling, f.sigmaSampling);
-    EXPECT_EQ(d.sigmaAnalysis, f.sigmaAnalysis);
-    EXPECT_EQ(d.measurementSigma, f.measurementSigma);
-  }
+// With n0' = n0 (one analysis per sample) the geochem interval takes no
+// part of MS analysis, so it is had without one, and is the same with one.
+TEST(RobustIntervals, GeochemIntervalWithoutAnalysisMeanSquare) {
+  const NestedLayout layout{1, 1, 2.5, {7, 9, 3}};
+  const SigmaIntervals without = sigmaIntervals({20, 10, std::nullopt}, layout, 95);
+  const SigmaIntervals with = sigmaIntervals({20, 10, 4}, layout, 95);
+  ASSERT_TRUE(without.sigmaGeochem);
+  EXPECT_EQ(without.sigmaGeochem, with.sigmaGeochem);
+  EXPECT_FALSE(without.sigmaSampling);
+  EXPECT_FALSE(without.sigmaAnalysis);
+  EXPECT_FALSE(sigmaIntervals({20, 10, std::nullopt}, {4.0 / 3, 5.0 / 3, 3, {7, 8, 8}}, 95).sigmaGeochem);
 }
 
 }  // namespace

@@ -200,24 +200,38 @@ namespace summary_testing {
 namespace {
 
 /// The cost-saving design as a lab exports it, through the whole program:
-/// the hand calculation's figures, and robust figures left empty with a note.
+/// the hand calculation's figures, in double with robust figures beside
+/// them, and with --arithmetic single each rounded to single precision, the
+/// robust figures left empty with a note.
 TEST_F(SummaryTest, CostSavingDesignFromACsvExport) {
   using namespace nestanova::summary;
   data("cost.csv", "target,S1A1,S1A2,S2A1\r\nP,41,43,47\r\nQ,52,51,49\r\nR,38,42,44\r\nS,60,57,55\r\n");
-  const RunResult run = summary("cost.csv");
-  ASSERT_EQ(run.status, 0) << run.err;
-  const auto rows = csvRows(run.out);
-  ASSERT_EQ(rows.size(), 2u);
   const HandCalculation h = byHand(CostSaving);
-  EXPECT_EQ(rows[0].at("mean"), shortest(stored(h.mean.value())));
-  EXPECT_EQ(rows[0].at("sigma_geochem"), shortest(stored(std::sqrt(h.varianceGeochem.value()))));
-  EXPECT_EQ(rows[0].at("sigma_sampling"), shortest(stored(std::sqrt(h.varianceSampling.value()))));
-  EXPECT_EQ(rows[0].at("sigma_analysis"), shortest(stored(std::sqrt(h.varianceAnalysis.value()))));
+  const long double hand[] = {h.mean.value(), std::sqrt(h.varianceGeochem.value()),
+                              std::sqrt(h.varianceSampling.value()), std::sqrt(h.varianceAnalysis.value())};
+  const char* figures[] = {"mean", "sigma_geochem", "sigma_sampling", "sigma_analysis"};
+
+  const auto rows = csvRows(summary("cost.csv").out);
+  ASSERT_EQ(rows.size(), 2u);
+  for (size_t f = 0; f < 4; ++f) {
+    const double ours = std::stod(rows[0].at(figures[f]));
+    EXPECT_NEAR(ours, static_cast<double>(hand[f]), 1e-14 * ours) << figures[f];
+    EXPECT_NE(rows[1].at(figures[f]), "") << figures[f];
+  }
   EXPECT_EQ(rows[0].at("notes"), "missing cells: S2A2 of every site");
+  EXPECT_EQ(rows[1].at("notes"), "missing cells: S2A2 of every site");
+  EXPECT_NE(rows[1].at("sigma_total"), "");
+  EXPECT_NE(rows[1].at("U"), "");
+
+  const auto single = csvRows(summary("--arithmetic single cost.csv").out);
+  ASSERT_EQ(single.size(), 2u);
+  for (size_t f = 0; f < 4; ++f) EXPECT_EQ(single[0].at(figures[f]), shortest(stored(hand[f]))) << figures[f];
+  EXPECT_EQ(single[0].at("notes"), "missing cells: S2A2 of every site");
   for (const char* figure : {"mean", "sigma_geochem", "sigma_sampling", "sigma_analysis", "sigma_total", "U"})
-    EXPECT_EQ(rows[1].at(figure), "") << figure;
-  EXPECT_EQ(rows[1].at("notes"),
-            "missing cells: S2A2 of every site; robust analysis: for balanced data only (4 of 16 cells are missing)");
+    EXPECT_EQ(single[1].at(figure), "") << figure;
+  EXPECT_EQ(single[1].at("notes"),
+            "missing cells: S2A2 of every site; robust analysis: for balanced data only with --arithmetic single (4 "
+            "of 16 cells are missing)");
 }
 
 }  // namespace
