@@ -10,56 +10,6 @@
 namespace nestanova::summary {
 namespace {
 
-/// The stored figures of one method, as bits of a mask of unusable figures.
-enum Figure : uint32_t {
-  Mean = 1u << 0,
-  SumsOfSquaresFigure = 1u << 1,
-  MsGeochem = 1u << 2,
-  MsSampling = 1u << 3,
-  MsAnalysis = 1u << 4,
-  SigmaGeochem = 1u << 5,
-  SigmaSampling = 1u << 6,
-  SigmaAnalysis = 1u << 7,
-  TotalVariance = 1u << 8,
-  ShareGeochem = 1u << 9,
-  ShareSampling = 1u << 10,
-  ShareAnalysis = 1u << 11,
-  TotalSigma = 1u << 12,
-};
-constexpr uint32_t AllMeanSquares = MsGeochem | MsSampling | MsAnalysis;
-constexpr uint32_t AllSigmas = SigmaGeochem | SigmaSampling | SigmaAnalysis;
-constexpr uint32_t Everything = (1u << 13) - 1;
-
-/// The figures that were computed from each figure, so that an unusable
-/// one makes them unusable too. Each sigma value comes from its own mean
-/// square less the one of the level below.
-uint32_t withDependents(uint32_t mask) {
-  if (mask & Mean) mask |= SumsOfSquaresFigure;
-  if (mask & SumsOfSquaresFigure) mask |= AllMeanSquares;
-  if (mask & MsGeochem) mask |= SigmaGeochem;
-  if (mask & MsSampling) mask |= SigmaSampling | SigmaGeochem;
-  if (mask & MsAnalysis) mask |= SigmaAnalysis | SigmaSampling;
-  if (mask & AllSigmas) mask |= TotalVariance;
-  if (mask & TotalVariance) mask |= ShareGeochem | ShareSampling | ShareAnalysis | TotalSigma;
-  return mask;
-}
-
-/// The unusable figures of one method and the notes that explain them.
-class Damage {
- public:
-  void add(uint32_t figures, std::string note) {
-    mask_ |= figures;
-    if (std::find(notes_.begin(), notes_.end(), note) == notes_.end()) notes_.push_back(std::move(note));
-  }
-  void addNote(std::string note) { add(0, std::move(note)); }
-  uint32_t mask() const { return withDependents(mask_); }
-  std::vector<std::string> takeNotes() { return std::move(notes_); }
-
- private:
-  uint32_t mask_ = 0;
-  std::vector<std::string> notes_;
-};
-
 /// The failure's meaning, as a note says it.
 std::string what(RuntimeErrorCode code) {
   const std::string_view meaning = failureMeaning(code);
@@ -69,76 +19,107 @@ std::string what(RuntimeErrorCode code) {
 
 bool isDivisionByZero(const RecordedFailure& f) { return f.code == failure::DivisionByZero; }
 
-/// A level without degrees of freedom: its divisor is 0 for both methods.
-struct EmptyLevel {
-  uint32_t meanSquare;
-  const char* note;
+/// The levels of the nested design, in the order the analyses divide by
+/// their degrees of freedom.
+enum LevelIndex { geochemLevel, samplingLevel, analysisLevel, levelCount };
+
+/// What the failures of one method's analysis left of its steps: each step
+/// the analysis took, as the recorder charged its failures to it, and the
+/// notes that say why. A step that failed leaves its own figures empty;
+/// the figures formed from them are left empty where they are formed.
+struct StepsTaken {
+  bool meanFailed = false;
+  bool sumsOfSquaresFailed = false;
+  bool meanSquareFailed[levelCount] = {};
+  bool sigmasFailed = false;
+  bool totalVarianceFailed = false;
+  bool shareFailed[levelCount] = {};
+  bool totalSigmaFailed = false;
+  std::vector<std::string> notes;
+
+  void note(std::string text) {
+    if (std::find(notes.begin(), notes.end(), text) == notes.end()) notes.push_back(std::move(text));
+  }
 };
 
-std::vector<EmptyLevel> levelsWithoutFreedom(const Design& design) {
-  std::vector<EmptyLevel> levels;
-  if (design.sites == 1) levels.push_back({MsGeochem, "geochem mean square: division by zero (one site)"});
-  if (design.samples == 1)
-    levels.push_back({MsSampling, "sampling mean square: division by zero (one sample per site)"});
-  if (design.analyses == 1)
-    levels.push_back({MsAnalysis, "analysis mean square: division by zero (one analysis per sample)"});
-  return levels;
+/// The note of a level whose mean square has no degrees of freedom, or
+/// nothing when it has some: its divisor is 0 for both methods.
+const char* withoutFreedom(const Design& design, int level) {
+  switch (level) {
+    case geochemLevel: return design.sites == 1 ? "geochem mean square: division by zero (one site)" : nullptr;
+    case samplingLevel:
+      return design.samples == 1 ? "sampling mean square: division by zero (one sample per site)" : nullptr;
+    default:
+      return design.analyses == 1 ? "analysis mean square: division by zero (one analysis per sample)" : nullptr;
+  }
 }
 
-/// The failures of the steps that both methods share: componentsFromMeanSquares
-/// after the sigma values.
-void chargeSharedSteps(const RecordedFailure& f, Damage& damage) {
+/// The failures of the steps that both methods share (componentsFromMeanSquares
+/// after the sigma values): total variance, the three shares, total sigma.
+void takeSharedStep(const RecordedFailure& f, StepsTaken& steps) {
   switch (f.stage) {
     case Stage::totalVariance:
-      damage.add(TotalVariance, "total variance: " + what(f.code));
+      steps.totalVarianceFailed = true;
+      steps.note("total variance: " + what(f.code));
       break;
     case Stage::shareGeochem:
     case Stage::shareSampling:
     case Stage::shareAnalysis: {
-      const uint32_t share = f.stage == Stage::shareGeochem    ? ShareGeochem
-                             : f.stage == Stage::shareSampling ? ShareSampling
-                                                               : ShareAnalysis;
+      const int level = f.stage == Stage::shareGeochem    ? geochemLevel
+                        : f.stage == Stage::shareSampling ? samplingLevel
+                                                          : analysisLevel;
+      steps.shareFailed[level] = true;
       if (isDivisionByZero(f)) {
-        damage.add(share, "percent shares: division by zero (total variance is 0)");
+        steps.note("percent shares: division by zero (total variance is 0)");
       } else {
-        const char* name = f.stage == Stage::shareGeochem    ? "geochem"
-                           : f.stage == Stage::shareSampling ? "sampling"
-                                                             : "analysis";
-        damage.add(share, std::string(name) + " share: " + what(f.code));
+        const char* name = level == geochemLevel ? "geochem" : level == samplingLevel ? "sampling" : "analysis";
+        steps.note(std::string(name) + " share: " + what(f.code));
       }
       break;
     }
     case Stage::totalSigma:
     case Stage::done:
-      damage.add(TotalSigma, "total sigma: " + what(f.code));
+      steps.totalSigmaFailed = true;
+      steps.note("total sigma: " + what(f.code));
       break;
     default:
       break;
   }
 }
 
-std::optional<double> unless(uint32_t mask, uint32_t figure, Real value) {
-  if (mask & figure) return std::nullopt;
+/// A stored figure of a step: empty when the step failed or any figure it
+/// is formed from is empty.
+template <typename... Inputs>
+std::optional<double> formed(Real value, bool stepFailed, const Inputs&... inputs) {
+  if (stepFailed || !(inputs && ...)) return std::nullopt;
   return value.value;
 }
 
-/// Fills a summary from the components and the damage, and derives the
-/// measurement figures, in double, from the stored single-precision values.
+/// Forms the figures of one method step by step, as the analysis computed
+/// them, and derives the measurement figures, in double, from the stored
+/// single-precision values.
 MethodSummary summarise(const Design& design, Real mean, const MeanSquares& ms, const VarianceComponents& c,
-                        Damage damage, const FigureSettings& settings) {
-  const uint32_t mask = damage.mask();
+                        StepsTaken steps, const FigureSettings& settings) {
   MethodSummary s;
-  s.mean = unless(mask, Mean, mean);
-  s.sigmaGeochem = unless(mask, SigmaGeochem, c.sigmaGeochem);
-  s.sigmaSampling = unless(mask, SigmaSampling, c.sigmaSampling);
-  s.sigmaAnalysis = unless(mask, SigmaAnalysis, c.sigmaAnalysis);
-  s.shareGeochem = unless(mask, ShareGeochem, c.shareGeochem);
-  s.shareSampling = unless(mask, ShareSampling, c.shareSampling);
-  s.shareAnalysis = unless(mask, ShareAnalysis, c.shareAnalysis);
-  s.totalSigma = unless(mask, TotalSigma, c.totalSigma);
-  s.meanSquares = {unless(mask, MsGeochem, ms.geochem), unless(mask, MsSampling, ms.sampling),
-                   unless(mask, MsAnalysis, ms.analysis)};
-  s.notes = damage.takeNotes();
+  s.mean = formed(mean, steps.meanFailed);
+  // The mean squares are formed from the sums of squares (classical) or by
+  // the robust estimate of each level (robust), both after the mean.
+  const std::optional<double> ssTaken = formed(Real{}, steps.sumsOfSquaresFailed, s.mean);
+  s.meanSquares = {formed(ms.geochem, steps.meanSquareFailed[geochemLevel], ssTaken),
+                   formed(ms.sampling, steps.meanSquareFailed[samplingLevel], ssTaken),
+                   formed(ms.analysis, steps.meanSquareFailed[analysisLevel], ssTaken)};
+  // Each sigma value comes from its own mean square less the one of the level below.
+  const MeanSquareFigures& m = s.meanSquares;
+  s.sigmaAnalysis = formed(c.sigmaAnalysis, steps.sigmasFailed, m.analysis);
+  s.sigmaSampling = formed(c.sigmaSampling, steps.sigmasFailed, m.sampling, m.analysis);
+  s.sigmaGeochem = formed(c.sigmaGeochem, steps.sigmasFailed, m.geochem, m.sampling);
+  const std::optional<double> total =
+      formed(c.totalVariance, steps.totalVarianceFailed, s.sigmaGeochem, s.sigmaSampling, s.sigmaAnalysis);
+  s.shareGeochem = formed(c.shareGeochem, steps.shareFailed[geochemLevel], total);
+  s.shareSampling = formed(c.shareSampling, steps.shareFailed[samplingLevel], total);
+  s.shareAnalysis = formed(c.shareAnalysis, steps.shareFailed[analysisLevel], total);
+  s.totalSigma = formed(c.totalSigma, steps.totalSigmaFailed, total);
+  s.notes = std::move(steps.notes);
   deriveMeasurementFigures(s, settings, balancedLayout(design));
   return s;
 }
@@ -219,45 +200,54 @@ void deriveMeasurementFigures(MethodSummary& s, const FigureSettings& settings, 
 
 MethodSummary classicalSummary(const Design& design, const ClassicalResult& result,
                                const std::vector<RecordedFailure>& failures, const FigureSettings& settings) {
-  Damage damage;
-  // Each mean square without degrees of freedom raises exactly one division
-  // by zero, in the order geochem, sampling, analysis; any other failure of
-  // that step leaves no mean square to trust.
-  const std::vector<EmptyLevel> empty = levelsWithoutFreedom(design);
-  size_t explained = 0;
+  StepsTaken steps;
+  // A level without degrees of freedom divides by zero when its mean square
+  // is formed: so many divisions by zero are that step's own, and leave
+  // those levels without a mean square; any other failure of the step
+  // leaves no mean square to trust.
+  int withoutFreedomLeft = 0;
+  for (int level = 0; level < levelCount; ++level) withoutFreedomLeft += withoutFreedom(design, level) ? 1 : 0;
   for (const RecordedFailure& f : failures) {
     switch (f.stage) {
       case Stage::estimate:
-        damage.add(Everything, "mean: " + what(f.code));
+        steps.meanFailed = true;
+        steps.note("mean: " + what(f.code));
         break;
       case Stage::sumsOfSquares:
-        damage.add(SumsOfSquaresFigure, "sums of squares: " + what(f.code));
+        steps.sumsOfSquaresFailed = true;
+        steps.note("sums of squares: " + what(f.code));
         break;
       case Stage::sigmas:
-        if (isDivisionByZero(f) && explained < empty.size()) {
-          damage.add(empty[explained].meanSquare, empty[explained].note);
-          ++explained;
+        if (isDivisionByZero(f) && withoutFreedomLeft > 0) {
+          --withoutFreedomLeft;
+          for (int level = 0; level < levelCount; ++level) {
+            if (const char* note = withoutFreedom(design, level)) {
+              steps.meanSquareFailed[level] = true;
+              steps.note(note);
+            }
+          }
         } else {
-          damage.add(AllMeanSquares, "mean squares: " + what(f.code));
+          for (bool& failed : steps.meanSquareFailed) failed = true;
+          steps.note("mean squares: " + what(f.code));
         }
         break;
       default:
-        chargeSharedSteps(f, damage);
+        takeSharedStep(f, steps);
         break;
     }
   }
-  const uint32_t mask = damage.mask();
+  const bool sumsOfSquares = !steps.meanFailed && !steps.sumsOfSquaresFailed;
   MethodSummary s =
-      summarise(design, result.grandMean, result.meanSquares, result.components, std::move(damage), settings);
-  s.ssGeochem = unless(mask, SumsOfSquaresFigure, result.sumsOfSquares.geochem);
-  s.ssSampling = unless(mask, SumsOfSquaresFigure, result.sumsOfSquares.sampling);
-  s.ssAnalysis = unless(mask, SumsOfSquaresFigure, result.sumsOfSquares.analysis);
+      summarise(design, result.grandMean, result.meanSquares, result.components, std::move(steps), settings);
+  s.ssGeochem = formed(result.sumsOfSquares.geochem, !sumsOfSquares);
+  s.ssSampling = formed(result.sumsOfSquares.sampling, !sumsOfSquares);
+  s.ssAnalysis = formed(result.sumsOfSquares.analysis, !sumsOfSquares);
   return s;
 }
 
 MethodSummary robustSummary(const Design& design, const RobustResult& result,
                             const std::vector<RecordedFailure>& failures, const FigureSettings& settings) {
-  Damage damage;
+  StepsTaken steps;
   // The levels are not told apart while they run, so a division by zero
   // during the estimate is charged to the levels that must raise one: a
   // level of groups of one value, and a geochem level whose robust site
@@ -270,30 +260,36 @@ MethodSummary robustSummary(const Design& design, const RobustResult& result,
     }
   }
   if (estimateFailed) {
-    uint32_t charged = 0;
-    for (const EmptyLevel& level : levelsWithoutFreedom(design)) {
-      damage.add(level.meanSquare, level.note);
-      charged |= level.meanSquare;
+    bool charged = false;
+    for (int level = 0; level < levelCount; ++level) {
+      if (const char* note = withoutFreedom(design, level)) {
+        steps.meanSquareFailed[level] = charged = true;
+        steps.note(note);
+      }
     }
-    if (!(charged & MsGeochem) && result.meanSquares.geochem.value == 0.0f) {
-      damage.add(MsGeochem, "geochem mean square: division by zero (the robust site means do not spread)");
-      charged |= MsGeochem;
+    if (!steps.meanSquareFailed[geochemLevel] && result.meanSquares.geochem.value == 0.0f) {
+      steps.meanSquareFailed[geochemLevel] = charged = true;
+      steps.note("geochem mean square: division by zero (the robust site means do not spread)");
     }
-    if (!onlyDivisions || charged == 0) {
+    if (!onlyDivisions || !charged) {
       for (const RecordedFailure& f : failures) {
-        if (f.stage == Stage::estimate && (!isDivisionByZero(f) || charged == 0))
-          damage.add(Mean | AllMeanSquares, "robust estimate: " + what(f.code));
+        if (f.stage == Stage::estimate && (!isDivisionByZero(f) || !charged)) {
+          steps.meanFailed = true;
+          for (bool& failed : steps.meanSquareFailed) failed = true;
+          steps.note("robust estimate: " + what(f.code));
+        }
       }
     }
   }
   for (const RecordedFailure& f : failures) {
     if (f.stage == Stage::sumsOfSquares || f.stage == Stage::sigmas) {
-      damage.add(AllSigmas, "sigma values: " + what(f.code));
+      steps.sigmasFailed = true;
+      steps.note("sigma values: " + what(f.code));
     } else if (f.stage != Stage::estimate) {
-      chargeSharedSteps(f, damage);
+      takeSharedStep(f, steps);
     }
   }
-  MethodSummary s = summarise(design, result.mean, result.meanSquares, result.components, std::move(damage), settings);
+  MethodSummary s = summarise(design, result.mean, result.meanSquares, result.components, std::move(steps), settings);
   s.clipped = result.clipped;
   return s;
 }

@@ -139,6 +139,12 @@ TEST_F(SummaryTest, ArithmeticFailuresLeaveEmptyFieldsWithANote) {
       {"10 12\r\n20 22\r\n15 19\r\n", "3x2x1", {"sigma_geochem"},
        "analysis mean square: division by zero (one analysis per sample)",
        "analysis mean square: no degrees of freedom (no sample has two values)"},
+      // Two levels without degrees of freedom: each divides by zero, and
+      // each sigma formed from either mean square is empty.
+      {"10 12\r\n", "1x1x2", {"sigma_analysis"},
+       "geochem mean square: division by zero (one site); sampling mean square: division by zero (one sample per site)",
+       "geochem mean square: no degrees of freedom (one site); sampling mean square: no degrees of freedom (no site has "
+       "two samples)"},
   };
   for (const auto& c : cases) {
     for (const bool single : {true, false}) {
