@@ -159,7 +159,7 @@ void analyseUnbalancedSingle(const DataSet& data, const std::vector<const SiteDa
   report.classical = unbalancedSummary(anova, settings.figures);
   report.classical.intervals =
       sigmaIntervals(report.classical.meanSquares, unbalancedLayout(anova), settings.figures.confidence);
-  report.robust.notes.push_back("robust analysis: for balanced data only with --arithmetic single (" +
+  report.robust.notes.push_back("robust analysis: for balanced data only (" +
                                 std::to_string(missing) + " of " + std::to_string(sites.size() * data.cellsPerSite()) +
                                 " cells are missing)");
 }

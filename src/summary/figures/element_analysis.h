@@ -15,8 +15,8 @@
 //   unbalanced (some cell is missing)
 //       -> the classical analysis for unequal replication, each figure
 //          rounded to single precision; every robust figure empty, with the
-//          note "robust analysis: for balanced data only with --arithmetic
-//          single (2 of 32 cells are missing)"
+//          note "robust analysis: for balanced data only (2 of 32 cells are
+//          missing)", as nestanova-summary said before it had double
 //   a site without any value
 //       -> left out, with the note "site D has no value and is left out"
 // The notes of the reading (values below the detection limit) and the list

@@ -78,7 +78,7 @@ TEST(ElementAnalysis, RobustFiguresOfUnbalancedElementsInDouble) {
   single.resamples = 20;
   const ElementReport legacy = analyseDataSetElement(dataSet({a, b, c}), 0, single);
   EXPECT_EQ(legacy.robust.notes.back(),
-            "robust analysis: for balanced data only with --arithmetic single (1 of 12 cells are missing)");
+            "robust analysis: for balanced data only (1 of 12 cells are missing)");
   EXPECT_FALSE(legacy.intervals.has_value());
   EXPECT_FALSE(legacy.robust.clipped.has_value());
 

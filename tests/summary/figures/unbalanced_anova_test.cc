@@ -230,8 +230,7 @@ TEST_F(SummaryTest, CostSavingDesignFromACsvExport) {
   for (const char* figure : {"mean", "sigma_geochem", "sigma_sampling", "sigma_analysis", "sigma_total", "U"})
     EXPECT_EQ(single[1].at(figure), "") << figure;
   EXPECT_EQ(single[1].at("notes"),
-            "missing cells: S2A2 of every site; robust analysis: for balanced data only with --arithmetic single (4 "
-            "of 16 cells are missing)");
+            "missing cells: S2A2 of every site; robust analysis: for balanced data only (4 of 16 cells are missing)");
 }
 
 }  // namespace
