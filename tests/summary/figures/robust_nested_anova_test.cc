@@ -468,6 +468,37 @@ TEST(RobustNestedAnova, OutlierResistanceLikeBalanced) {
   }
 }
 
+// Precise data: values near 10 000 that differ by thousandths, which
+// binary32 cannot hold. In double the robust figures are those of the
+// thousandths themselves (a shift moves no robust sigma), to 1e-7 of each.
+TEST(RobustNestedAnova, PreciseDataKeepTheirSpread) {
+  std::mt19937_64 gen(5);
+  for (int round = 0; round < 20; ++round) {
+    NestedValues near10k, small;
+    for (int i = 0; i < 8; ++i) {
+      auto& site = near10k.emplace_back();
+      auto& plain = small.emplace_back();
+      const int siteShift = static_cast<int>(gen() % 5);
+      for (const int analyses : {2, 1}) {
+        auto& sample = site.emplace_back();
+        auto& plainSample = plain.emplace_back();
+        for (int k = 0; k < analyses; ++k) {
+          const int d = siteShift + static_cast<int>(gen() % 4);
+          sample.push_back(10000.0 + d / 1000.0);
+          plainSample.push_back(d / 1000.0);
+        }
+      }
+    }
+    const NestedVariances a = robustNestedAnova(near10k, classicalOf(near10k).ms).variances;
+    const NestedVariances b = robustNestedAnova(small, classicalOf(small).ms).variances;
+    for (const auto& [x, y] : {std::pair{a.geochem, b.geochem}, std::pair{a.sampling, b.sampling},
+                               std::pair{a.analysis, b.analysis}}) {
+      ASSERT_TRUE(x && y);
+      EXPECT_NEAR(std::sqrt(*x), std::sqrt(*y), 1e-7 * std::sqrt(*y) + 1e-12);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The helpers.
 
