@@ -143,15 +143,10 @@ BootstrapIntervals resampleSites(int32_t sites, int32_t resamples, uint64_t seed
       intervals.notes.push_back(std::string(names[k]) + " interval: " + std::to_string(resamples - kept) + " of " +
                                 std::to_string(resamples) + " resamples left out (empty in those)");
   }
-  // The sigma intervals are held as the analyses' single-precision values.
-  const auto narrow = [](Interval<double> i) -> Interval<float> {
-    if (!i) return std::nullopt;
-    return std::pair{static_cast<float>(i->first), static_cast<float>(i->second)};
-  };
-  intervals.sigmaGeochem = narrow(percentileInterval(lists[0], confidencePercent));
-  intervals.sigmaSampling = narrow(percentileInterval(lists[1], confidencePercent));
-  intervals.sigmaAnalysis = narrow(percentileInterval(lists[2], confidencePercent));
-  intervals.totalSigma = narrow(percentileInterval(lists[3], confidencePercent));
+  intervals.sigmaGeochem = percentileInterval(lists[0], confidencePercent);
+  intervals.sigmaSampling = percentileInterval(lists[1], confidencePercent);
+  intervals.sigmaAnalysis = percentileInterval(lists[2], confidencePercent);
+  intervals.totalSigma = percentileInterval(lists[3], confidencePercent);
   intervals.measurementSigma = percentileInterval(lists[4], confidencePercent);
   return intervals;
 }

@@ -1,22 +1,29 @@
 #include "summary/figures/log_scale.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "base/real.h"
 
 namespace nestanova::summary {
 
-std::optional<NonPositiveValue> takeLogarithms(DataSet& data) {
+std::optional<NonPositiveValue> takeLogarithms(DataSet& data, bool single) {
   for (size_t e = 0; e < data.elements.size(); ++e) {
     for (SiteData& site : data.elements[e].sites) {
       for (int32_t j = 0; j < data.samples; ++j) {
         for (int32_t k = 0; k < data.analyses; ++k) {
-          std::optional<float>& x = site.cells[data.cellIndex(j, k)];
+          auto& x = site.cells[data.cellIndex(j, k)];
+          using Value = std::decay_t<decltype(*x)>;
           if (!x) continue;
-          if (!(*x > 0.0f)) return NonPositiveValue{e + 1, site.label, j + 1, k + 1, *x};
-          // ln of a positive binary32 lies within ±104, far inside the range.
-          bool overflow = false;
-          x = roundToStored(std::log(static_cast<long double>(*x)), overflow);
+          if (!(*x > 0)) return NonPositiveValue{e + 1, site.label, j + 1, k + 1, static_cast<double>(*x)};
+          const long double ln = std::log(static_cast<long double>(*x));
+          if (single) {
+            // ln of a positive binary32 lies within ±104, far inside the range.
+            bool overflow = false;
+            x = roundToStored(ln, overflow);
+          } else {
+            x = static_cast<Value>(ln);
+          }
         }
       }
     }

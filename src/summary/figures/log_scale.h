@@ -29,14 +29,16 @@ struct NonPositiveValue {
   size_t element;
   std::string site;
   int32_t sample, analysis;
-  float value;
+  double value;
 };
 
 /// Replaces every value of `data` by its logarithm (a missing cell stays
-/// missing); stops at the first value that is 0 or below (or not a number),
-/// which it returns, leaving the values partly replaced.
+/// missing), with `single` rounded to single precision as nestanova stores
+/// a value (ties away from zero), else held as precisely as the values;
+/// stops at the first value that is 0 or below (or not a number), which it
+/// returns, leaving the values partly replaced.
 ///   10 12 14 16  ->  2.3025851 2.4849067 2.6390574 2.7725887
-std::optional<NonPositiveValue> takeLogarithms(DataSet& data);
+std::optional<NonPositiveValue> takeLogarithms(DataSet& data, bool single = false);
 
 /// F_U = exp(k · σ_ln).
 double uncertaintyFactor(double coverage, double sigmaLn);

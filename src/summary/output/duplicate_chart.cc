@@ -189,6 +189,8 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
   const ChartLayout at = chartLayout(input);
   MarkupWriter svg;
   openChart(svg, Width, at.height, input.title);
+  // The robust mean is a figure: the chart says which arithmetic gave it.
+  if (!input.arithmetic.empty()) svg.leaf("desc", {}, "arithmetic: " + input.arithmetic);
   chartLegend(svg, input, at);
   chartAxes(svg, input, at);
   if (input.robustMean) robustMeanLine(svg, *input.robustMean, at);

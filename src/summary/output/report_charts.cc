@@ -37,6 +37,7 @@ DuplicateChartInput duplicateChartInput(const SummaryReport& report, const Eleme
   input.analyses = report.design.analyses;
   input.sites = element.values;  // with --log already ln x, as the analysis has them
   input.robustMean = element.robust.mean;
+  input.arithmetic = arithmeticName(report);
   // The analysis numbers its sites among those it used; the chart draws
   // every site of the file, so a value is placed by its site's label.
   for (DownWeightedValue mark : element.downWeighted) {

@@ -83,13 +83,13 @@ SummaryReport reportOfSettings(const SummaryOptions& options) {
   return report;
 }
 
-/// The logarithms of every value of `data`; false, with the message on
-/// `err`, when a value is not above 0.
-bool logarithmsTaken(DataSet& data, std::ostream& err) {
-  if (const auto bad = takeLogarithms(data)) {
+/// The logarithms of every value of `data`, in nestanova's arithmetic with
+/// `single`; false, with the message on `err`, when a value is not above 0.
+bool logarithmsTaken(DataSet& data, bool single, std::ostream& err) {
+  if (const auto bad = takeLogarithms(data, single)) {
     err << data.file << ": element " << bad->element << ", site " << printable(bad->site) << ", sample "
         << bad->sample << ", analysis " << bad->analysis << ": --log needs values above 0, not "
-        << shortest(bad->value) << "\n";
+        << shortest(bad->value, single) << "\n";
     return false;
   }
   return true;
@@ -161,7 +161,7 @@ ExitStatus summariseDataFile(const SummaryOptions& options, SummaryReport& repor
     return read.status;
   }
   DataSet& data = *read.data;
-  if (options.logScale && !logarithmsTaken(data, err)) return ExitStatus::dataFile;
+  if (options.logScale && !logarithmsTaken(data, options.singleArithmetic, err)) return ExitStatus::dataFile;
   recordDataSet(data, report);
   std::vector<Analysed> analysed = analyseElements(data, analysisSettings(options), threadsFor(options.threads));
   if (!recordElements(options, data, analysed, report, err)) return ExitStatus::dataFile;

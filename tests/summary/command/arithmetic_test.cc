@@ -83,6 +83,8 @@ TEST_F(SummaryTest, EveryOutputStatesTheArithmetic) {
     EXPECT_NE(summary(args + "--format table outlier.dat").out.find("\narithmetic: " + name + "\n"), std::string::npos);
     EXPECT_NE(summary(args + "--format html outlier.dat").out.find("<th>arithmetic</th><td>" + name + ": "),
               std::string::npos);
+    EXPECT_NE(summary(args + "--format svg --element 1 outlier.dat").out.find("<desc>arithmetic: " + name + "</desc>"),
+              std::string::npos);
   }
   const RunResult bad = summary("--design 3x2x2 --arithmetic half outlier.dat");
   EXPECT_EQ(bad.status, 2);

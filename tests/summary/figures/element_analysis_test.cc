@@ -90,6 +90,23 @@ TEST(ElementAnalysis, RobustFiguresOfUnbalancedElementsInDouble) {
   EXPECT_EQ(balanced.sites, (std::vector<std::string>{"A", "B"}));
 }
 
+// One analysis per sample and a lost sample: in double both methods give
+// the geochem sigma, as for a balanced design of one analysis per sample,
+// and neither has an analysis level.
+TEST(ElementAnalysis, OneAnalysisPerSampleWithALostSample) {
+  DataSet data = dataSet({{"A", {10, 12}}, {"B", {20, 23}}, {"C", {15, _}}, {"D", {30, 28}}, {"E", {18, 17}}});
+  data.samples = 2;
+  data.analyses = 1;
+  const ElementReport r = analyseDataSetElement(data, 0, {});
+  EXPECT_FALSE(r.balanced);
+  for (const MethodSummary* m : {&r.classical, &r.robust}) {
+    EXPECT_TRUE(m->sigmaGeochem.has_value());
+    EXPECT_FALSE(m->sigmaAnalysis.has_value());
+    EXPECT_FALSE(m->sigmaSampling.has_value());
+    EXPECT_TRUE(m->meanSquares.sampling && m->meanSquares.geochem);
+  }
+}
+
 /// A site without any value is left out: the element is analysed as if the
 /// file had not named it, and a note says so; the reading's notes come first.
 TEST(ElementAnalysis, SiteWithoutValuesIsLeftOut) {
