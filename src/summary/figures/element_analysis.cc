@@ -179,7 +179,8 @@ void analyseBalancedSingle(const DataSet& data, const std::vector<const SiteData
   for (int32_t i = 0; i < design.sites; ++i)
     for (int32_t j = 0; j < design.samples; ++j)
       for (int32_t k = 0; k < design.analyses; ++k)
-        ws->observation(i, j, k) = Real(*sites[static_cast<size_t>(i)]->cells[data.cellIndex(j, k)]);
+        // The reader gave nestanova's own single-precision value: exact as a float.
+        ws->observation(i, j, k) = Real{static_cast<float>(*sites[static_cast<size_t>(i)]->cells[data.cellIndex(j, k)])};
 
   FailureRecorder recorder;
   ElementFigures figures = analyseElement(design, *ws, recorder, settings.figures, true);
