@@ -171,6 +171,7 @@ double medianOf(std::vector<double> values) {
 }
 
 double harmonicMean(const std::vector<double>& x, const std::vector<double>& weights) {
+  if (x.empty()) return 0.0;
   if (std::all_of(x.begin(), x.end(), [&](double v) { return v == x.front(); })) return x.front();
   double total = 0.0, reciprocal = 0.0;
   for (size_t i = 0; i < x.size(); ++i) {

@@ -112,7 +112,7 @@ RobustNestedAnova robustNestedAnova(const NestedValues& sites, const NestedMeanS
 double medianOf(std::vector<double> values);
 
 /// The weighted harmonic mean Σw ÷ Σ(w ÷ x) of positive `x`; where every x is
-/// the same, that x itself, to the bit.
+/// the same, that x itself, to the bit; 0 for no x.
 ///   {2, 1}, weights {1, 1} -> 4/3      {3, 3, 3}, any weights -> 3
 double harmonicMean(const std::vector<double>& x, const std::vector<double>& weights);
 
