@@ -58,6 +58,21 @@ TEST_F(SummaryTest, BootstrapIsReproducibleForASeed) {
   EXPECT_EQ(csvRows(a.out).at(0).at("sigma_total_low"), "");  // the classical intervals have no total
 }
 
+// The bootstrap's intervals follow --confidence: the same resamples (the
+// same seed) at 90 % give intervals inside those at 95 %.
+TEST_F(SummaryTest, BootstrapFollowsTheConfidence) {
+  fixture("outlier.dat");
+  const auto at90 = csvRows(summary("--design 3x2x2 --bootstrap 400 --confidence 90 outlier.dat").out).at(1);
+  const auto at95 = csvRows(summary("--design 3x2x2 --bootstrap 400 outlier.dat").out).at(1);
+  for (const char* figure : {"bootstrap_sigma_sampling", "bootstrap_sigma_analysis", "bootstrap_sigma_measurement"}) {
+    EXPECT_GE(std::stod(at90.at(std::string(figure) + "_low")), std::stod(at95.at(std::string(figure) + "_low")));
+    EXPECT_LE(std::stod(at90.at(std::string(figure) + "_high")), std::stod(at95.at(std::string(figure) + "_high")));
+  }
+  EXPECT_NE(summary("--design 3x2x2 --bootstrap 400 --confidence 90 --format json outlier.dat")
+                .out.find("\"bootstrap\": {\"resamples\": 400, \"seed\": 1, \"confidence\": 90}"),
+            std::string::npos);
+}
+
 TEST_F(SummaryTest, BootstrapOfIdenticalSites) {
   // Every resample is the element itself: the intervals shrink to the
   // element's own robust sigmas. The robust site means never spread: in

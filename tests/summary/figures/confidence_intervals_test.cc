@@ -2,6 +2,7 @@
 // calculations from the printed chi-square and F tables.
 #include "summary/figures/confidence_intervals.h"
 
+#include "summary/figures/robust_intervals.h"
 #include "summary_support.h"
 
 namespace nestanova::summary {
@@ -123,4 +124,24 @@ TEST_F(SummaryTest, ClassicalIntervalsInEveryFormat) {
 }
 
 }  // namespace
+// Nothing is clipped in twosites.dat, so each robust mean square is the
+// classical one ÷ 0.7785 and the Welch–Satterthwaite degrees of freedom of
+// the robust measurement variance are the classical ones times the
+// efficiency of the robust scale; the robust intervals follow --confidence.
+TEST_F(SummaryTest, RobustFreedomAndIntervalsFromTheRobustMeanSquares) {
+  fixture("twosites.dat");
+  const auto rows = csvRows(summary("--design 2x2x2 --coverage t twosites.dat").out);
+  ASSERT_EQ(rows.size(), 2u);
+  const double classical = std::stod(rows[0].at("coverage_freedom")), robust = std::stod(rows[1].at("coverage_freedom"));
+  EXPECT_NEAR(robust, nestanova::summary::huberScaleEfficiency(1.5) * classical, 1e-12 * classical);
+
+  const auto at90 = csvRows(summary("--design 2x2x2 --confidence 90 twosites.dat").out).at(1);
+  const auto at95 = csvRows(summary("--design 2x2x2 twosites.dat").out).at(1);
+  EXPECT_EQ(at90.at("confidence"), "90");
+  for (const char* figure : {"sigma_sampling", "sigma_analysis", "sigma_measurement"}) {
+    EXPECT_GE(std::stod(at90.at(std::string(figure) + "_low")), std::stod(at95.at(std::string(figure) + "_low")));
+    EXPECT_LT(std::stod(at90.at(std::string(figure) + "_high")), std::stod(at95.at(std::string(figure) + "_high")));
+  }
+}
+
 }  // namespace nestanova::summary
