@@ -12,6 +12,7 @@
 #include "summary/figures/robust_intervals.h"
 #include "summary/figures/robust_nested_anova.h"
 #include "summary/figures/unbalanced_anova.h"
+#include "summary/input/first_few.h"
 
 namespace nestanova::summary {
 namespace {
@@ -21,27 +22,24 @@ std::string nameOfCell(const DataSet& data, size_t cell) {
   return cellName(static_cast<int32_t>(cell / a), static_cast<int32_t>(cell % a));
 }
 
-/// "missing cells: B S2A1, C S1A2"; a cell missing at every site is named once.
+/// "missing cells: B S2A1, C S1A2"; a cell missing at every site is named
+/// once. Each list shows its first few cells and then how many there are,
+/// so that a header naming millions of cells that no row fills makes one
+/// short note; the work is one pass over the cells.
 std::string missingCellsNote(const DataSet& data, const std::vector<const SiteData*>& sites) {
-  std::string everywhere, list;
-  for (size_t c = 0; c < data.cellsPerSite(); ++c) {
-    bool all = true;
-    for (const SiteData* s : sites) all = all && !s->cells[c];
-    if (all && sites.size() > 1) everywhere += (everywhere.empty() ? "" : ", ") + nameOfCell(data, c);
-  }
-  for (const SiteData* s : sites) {
-    for (size_t c = 0; c < data.cellsPerSite(); ++c) {
-      if (s->cells[c]) continue;
-      bool all = true;
-      for (const SiteData* t : sites) all = all && !t->cells[c];
-      if (all && sites.size() > 1) continue;
-      list += (list.empty() ? "" : ", ") + printable(s->label) + " " + nameOfCell(data, c);
-    }
-  }
+  std::vector<bool> everywhere(data.cellsPerSite(), sites.size() > 1);
+  for (const SiteData* s : sites)
+    for (size_t c = 0; c < everywhere.size(); ++c) everywhere[c] = everywhere[c] && !s->cells[c];
+  FirstFew common(10), list(10);
+  for (size_t c = 0; c < everywhere.size(); ++c)
+    if (everywhere[c]) common.add([&] { return nameOfCell(data, c); });
+  for (const SiteData* s : sites)
+    for (size_t c = 0; c < everywhere.size(); ++c)
+      if (!s->cells[c] && !everywhere[c]) list.add([&] { return printable(s->label) + " " + nameOfCell(data, c); });
   std::string note = "missing cells: ";
-  if (!everywhere.empty()) note += everywhere + " of every site";
-  if (!everywhere.empty() && !list.empty()) note += "; ";
-  return note + list;
+  if (!common.empty()) note += common.text() + " of every site";
+  if (!common.empty() && !list.empty()) note += "; ";
+  return note + list.text();
 }
 
 void addNotes(MethodSummary& m, const std::vector<std::string>& notes) {
@@ -201,6 +199,7 @@ ElementReport analyseDataSetElement(const DataSet& data, size_t index, const Ana
   ElementReport report;
   report.element = static_cast<int32_t>(index + 1);
   report.name = element.name;
+  report.unit = element.unit;
 
   std::vector<std::string> notes = element.notes;
   const auto [sites, missing] = sitesWithValues(element, report, notes);
