@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <iterator>
 #include <system_error>
 
 #include "summary/common/number_text.h"
@@ -218,24 +220,43 @@ TableNumber readTableNumber(std::string_view text, const NumberStyle& style) {
 std::optional<double> readPointDecimal(std::string_view text, bool single) {
   // Such a text is its own plain text (plainText gives it back unchanged),
   // so that converting it directly is what convert(plainText(text)) does.
-  size_t i = !text.empty() && text.front() == '-' ? 1 : 0;
-  size_t digits = 0, points = 0;
-  for (size_t k = i; k < text.size(); ++k) {
-    if (isDigit(text[k])) ++digits;
-    else if (text[k] == '.' && points == 0) ++points;
-    else return std::nullopt;
+  const bool negative = !text.empty() && text.front() == '-';
+  uint64_t digits = 0;  // the digits as one whole number, while it is exact in double
+  size_t count = 0, fraction = 0;
+  bool point = false;
+  for (size_t k = negative ? 1 : 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (isDigit(c)) {
+      if (digits <= (uint64_t{1} << 53) / 10) digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      else digits = UINT64_MAX;
+      ++count;
+      fraction += point ? 1 : 0;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
   }
-  if (digits == 0) return std::nullopt;
+  if (count == 0) return std::nullopt;
   if (single) {
     const RealConversion real = convertReal(text);
     if (real.outcome != RealConversion::Outcome::value || real.length != static_cast<int>(text.size()))
       return std::nullopt;
     return static_cast<double>(real.value);
   }
+  // A whole number of at most 2^53 and a power of ten of at most 10^22 are
+  // both exact in double, so that their quotient, rounded once, is the
+  // correctly rounded value of the text, as from_chars gives it.
+  static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (digits <= (uint64_t{1} << 53) && fraction < std::size(Powers)) {
+    const double value = static_cast<double>(digits) / Powers[fraction];
+    return (negative ? -value : value) + 0.0;  // -0 is +0
+  }
   double value = 0.0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value + 0.0;  // -0 is +0
+  return value + 0.0;
 }
 
 bool readsAsNumber(std::string_view text) {

@@ -481,24 +481,28 @@ void Reader::giveWideUnits(const WideLayout& h) {
 
 // ---- The wide layout in one pass ----
 
-/// The fields of one line of a table without quotes, blanks around each
-/// taken off as the splitter takes them (spaces and tabs; in a
-/// tab-separated file spaces only); false when the line is blank.
-bool plainFields(std::string_view line, char delimiter, std::vector<std::string_view>& fields) {
+/// The fields of the line at `p` of a table without quotes, blanks around
+/// each taken off as the splitter takes them (spaces and tabs; in a
+/// tab-separated file spaces only), into `fields`; `blank` tells whether
+/// they are all empty. The end of the line (its CR or LF, or `end`).
+const char* plainLine(const char* p, const char* end, char delimiter, std::vector<std::string_view>& fields,
+                      bool& blank) {
   fields.clear();
-  const auto blank = [delimiter](char c) { return c == ' ' || (c == '\t' && delimiter != '\t'); };
-  bool any = false;
-  size_t begin = 0;
-  for (size_t i = 0; i <= line.size(); ++i) {
-    if (i < line.size() && line[i] != delimiter) continue;
-    size_t b = begin, e = i;
-    while (b < e && blank(line[b])) ++b;
-    while (e > b && blank(line[e - 1])) --e;
-    fields.push_back(line.substr(b, e - b));
-    any = any || e > b;
-    begin = i + 1;
+  blank = true;
+  const auto isBlank = [delimiter](char c) { return c == ' ' || (c == '\t' && delimiter != '\t'); };
+  const char* field = p;
+  for (;; ++p) {
+    const char c = p < end ? *p : '\n';
+    if (c != delimiter && c != '\n' && c != '\r') continue;
+    const char* b = field;
+    const char* e = p;
+    while (b < e && isBlank(*b)) ++b;
+    while (e > b && isBlank(e[-1])) --e;
+    fields.emplace_back(b, static_cast<size_t>(e - b));
+    blank = blank && e == b;
+    if (c != delimiter) return p;
+    field = p + 1;
   }
-  return any;
 }
 
 /// The longest line that the one pass takes; a longer one may hold a field
@@ -576,13 +580,13 @@ std::optional<TableOutcome> Reader::readPlainWide(std::string_view rest) {
     for (const Field& f : sheet_.rows[r].fields) fields.push_back(textOf(f));
     if (!readPlainWideRow(fields, ++number, h, labels)) return std::nullopt;
   }
-  while (!rest.empty()) {
-    size_t end = 0;
-    while (end < rest.size() && rest[end] != '\n' && rest[end] != '\r') ++end;
-    if (end > PlainLineBytes) return std::nullopt;
-    const std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-    if (plainFields(line, delimiter_, fields) && !readPlainWideRow(fields, ++number, h, labels)) return std::nullopt;
+  bool blank = true;
+  for (const char *p = rest.data(), *end = p + rest.size(); p < end;) {
+    const char* line = p;
+    p = plainLine(p, end, delimiter_, fields, blank);
+    if (static_cast<size_t>(p - line) > PlainLineBytes) return std::nullopt;
+    if (p < end) ++p;  // the line end
+    if (!blank && !readPlainWideRow(fields, ++number, h, labels)) return std::nullopt;
   }
   giveWideUnits(h);
   return outcome();
@@ -1008,17 +1012,21 @@ std::optional<TableOutcome> readPlainWideTable(std::string_view bytes, const Tab
   // The sheet holds the first three rows that are not blank: the header, a
   // units row and the row after it, which tells a units row from data.
   std::vector<std::string_view> fields;
-  size_t end = 0, rows = 0;
-  while (end < text.body.size() && rows < 3) {
-    size_t lineEnd = end;
-    while (lineEnd < text.body.size() && text.body[lineEnd] != '\n' && text.body[lineEnd] != '\r') ++lineEnd;
-    if (lineEnd - end > PlainLineBytes) return std::nullopt;
-    rows += plainFields(text.body.substr(end, lineEnd - end), text.delimiter, fields) ? 1 : 0;
-    end = std::min(lineEnd + 1, text.body.size());
+  const char* const begin = text.body.data();
+  const char* const end = begin + text.body.size();
+  const char* p = begin;
+  for (size_t rows = 0; p < end && rows < 3;) {
+    const char* line = p;
+    bool blank = true;
+    p = plainLine(p, end, text.delimiter, fields, blank);
+    if (static_cast<size_t>(p - line) > PlainLineBytes) return std::nullopt;
+    if (p < end) ++p;  // the line end
+    rows += blank ? 0 : 1;
   }
-  CsvSheet head = splitCsvText(CsvText{text.body.substr(0, end), text.delimiter, text.firstLine}, settings.file);
+  const auto headBytes = static_cast<size_t>(p - begin);
+  CsvSheet head = splitCsvText(CsvText{text.body.substr(0, headBytes), text.delimiter, text.firstLine}, settings.file);
   if (head.error) return std::nullopt;
-  return Reader(head.sheet, settings, text.delimiter).readPlainWide(text.body.substr(end));
+  return Reader(head.sheet, settings, text.delimiter).readPlainWide(text.body.substr(headBytes));
 }
 
 TableOutcome readTableBySheet(std::string_view bytes, const TableSettings& settings) {

@@ -4,6 +4,8 @@
 // the one pass taken where the table is plain, declined where it is not.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 
 #include "fuzz_table_settings.h"
 #include "same_data_set.h"
+#include "summary/input/table_number.h"
 #include "summary/input/table_reader.h"
 
 namespace nestanova::summary {
@@ -43,6 +46,37 @@ TableSettings settings() {
     if (auto same = sameOutcome(*plain, sheet); !same) return same << " (the one pass)";
   }
   return sameOutcome(readTable(bytes, s), sheet);
+}
+
+TEST(OnePassTable, PointDecimalsReadAsTheGrammarReadsThem) {
+  std::mt19937_64 random(25);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint64_t>(n)); };
+  size_t read = 0;
+  for (int t = 0; t < 200000; ++t) {
+    std::string text = pick(3) == 0 ? "-" : "";
+    const int digits = 1 + pick(t % 10 == 0 ? 30 : 18);
+    const int point = pick(digits + 2) - 1;  // -1: no point
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + (pick(4) == 0 ? 0 : pick(10)));
+    }
+    if (point == digits) text += '.';
+    for (const bool single : {false, true}) {
+      const std::optional<double> fast = readPointDecimal(text, single);
+      const TableNumber n = readTableNumber(text, NumberStyle{Thousands::none, false, single});
+      if (!fast) {
+        // Declined only where the grammar refuses the value (out of range).
+        EXPECT_NE(n.outcome, TableNumber::Outcome::value) << text;
+        continue;
+      }
+      ++read;
+      ASSERT_EQ(n.outcome, TableNumber::Outcome::value) << text;
+      ASSERT_EQ(std::bit_cast<uint64_t>(*fast), std::bit_cast<uint64_t>(n.value)) << text << (single ? " single" : "");
+    }
+  }
+  EXPECT_GT(read, 390000u);
+  for (const char* text : {"+1", "1e3", "1E3", "1,5", "", "-", ".", "-.", "1.2.3", " 1", "1 ", "0x10", "--1", "1-"})
+    for (const bool single : {false, true}) EXPECT_FALSE(readPointDecimal(text, single)) << text;
 }
 
 TEST(OnePassTable, ChosenTables) {
