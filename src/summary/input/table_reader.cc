@@ -26,9 +26,13 @@ namespace nestanova::summary {
 namespace {
 
 /// The most cells (sites × samples × analyses, over all elements) that a
-/// table may name: 64 MB of cells. A header with a mistyped index such as
-/// S1A2000 names thousands of cells per site, nearly all of them missing.
+/// table may name: 2^23 (128 MB of cells), or one per byte of a larger
+/// text. A header with a mistyped index such as S1A2000 names thousands of
+/// cells per site, nearly all of them missing, far more cells than the
+/// text has bytes; a table whose cells are there has a few bytes for each.
 constexpr size_t MaxCells = size_t{1} << 23;
+
+size_t maxCellsOf(size_t textBytes) { return std::max(MaxCells, textBytes); }
 
 /// The mistakes of the data rows that one run lists; the rest are counted.
 constexpr size_t ShownProblems = 20;
@@ -134,8 +138,8 @@ bool isWide(const Row& header, const TableSettings& settings);
 
 class Reader {
  public:
-  Reader(const Sheet& sheet, const TableSettings& settings, char delimiter)
-      : sheet_(sheet), settings_(settings), delimiter_(delimiter) {
+  Reader(const Sheet& sheet, const TableSettings& settings, char delimiter, size_t maxCells = MaxCells)
+      : sheet_(sheet), settings_(settings), delimiter_(delimiter), maxCells_(maxCells) {
     style_.thousands = settings.thousands;
     style_.decimalComma = settings.decimalComma;
     style_.single = settings.single;
@@ -220,6 +224,7 @@ class Reader {
   std::vector<std::string> problems_;
   size_t problemCount_ = 0;
   size_t cells_ = 0;
+  size_t maxCells_;
   size_t unitsRow_ = 0;  ///< the index of the units row, 0 when there is none
   std::vector<std::string> mappingNotes_;
   std::deque<std::string> idParts_;  ///< the parts of the IDs split, which the long rows view
@@ -240,8 +245,8 @@ SiteData* Reader::site(size_t e, const std::string& label, bool& made, const Fie
   made = found == index.end();
   if (!made) return &data_.elements[e].sites[found->second];
   const size_t cells = data_.cellsPerSite();
-  if (cells > MaxCells - cells_) {
-    problem(where, "the table names more than " + std::to_string(MaxCells) +
+  if (cells > maxCells_ - cells_) {
+    problem(where, "the table names more than " + std::to_string(maxCells_) +
                        " cells (sites x samples x analyses); is a sample or analysis number mistyped?");
     return nullptr;
   }
@@ -527,7 +532,7 @@ bool Reader::readPlainWideRow(const std::vector<std::string_view>& fields, int32
     label = std::to_string(number);
   }
   const size_t cells = data_.cellsPerSite(), elements = data_.elements.size();
-  if (cells * elements > MaxCells - cells_) return false;
+  if (cells > maxCells_ / elements || cells * elements > maxCells_ - cells_) return false;
   cells_ += cells * elements;
   for (ElementData& e : data_.elements) e.sites.push_back(SiteData{label, std::vector<Cell>(cells)});
   for (size_t c = 0; c < h.cells.size(); ++c) {
@@ -572,13 +577,13 @@ std::optional<TableOutcome> Reader::readPlainWide(std::string_view rest) {
   const size_t first = firstDataRow(valueFields);
   const size_t rows = sheet_.rows.size() - first + static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1;
   for (ElementData& e : data_.elements) e.sites.reserve(rows);
-  LabelIndex labels(h.labelColumn ? rows : 0);
+  std::optional<LabelIndex> labels(std::in_place, h.labelColumn ? rows : 0);
   std::vector<std::string_view> fields;
   int32_t number = 0;
   for (size_t r = first; r < sheet_.rows.size(); ++r) {
     fields.clear();
     for (const Field& f : sheet_.rows[r].fields) fields.push_back(textOf(f));
-    if (!readPlainWideRow(fields, ++number, h, labels)) return std::nullopt;
+    if (!readPlainWideRow(fields, ++number, h, *labels)) return std::nullopt;
   }
   bool blank = true;
   for (const char *p = rest.data(), *end = p + rest.size(); p < end;) {
@@ -586,8 +591,9 @@ std::optional<TableOutcome> Reader::readPlainWide(std::string_view rest) {
     p = plainLine(p, end, delimiter_, fields, blank);
     if (static_cast<size_t>(p - line) > PlainLineBytes) return std::nullopt;
     if (p < end) ++p;  // the line end
-    if (!blank && !readPlainWideRow(fields, ++number, h, labels)) return std::nullopt;
+    if (!blank && !readPlainWideRow(fields, ++number, h, *labels)) return std::nullopt;
   }
+  labels.reset();  // its memory, before the checks of the whole data set
   giveWideUnits(h);
   return outcome();
 }
@@ -918,30 +924,28 @@ void Reader::addNotes() {
 }
 
 void Reader::warnImplausible() {
-  std::vector<double> values;
   for (size_t e = 0; e < data_.elements.size(); ++e) {
-    values.clear();
-    for (const SiteData& s : data_.elements[e].sites)
+    const std::vector<SiteData>& sites = data_.elements[e].sites;
+    std::vector<double> magnitudes;
+    for (const SiteData& s : sites)
       for (const Cell& c : s.cells)
-        if (c) values.push_back(*c);
-    const std::vector<size_t> odd = implausibleValues(values);
-    if (odd.empty()) continue;
-    // The site and cell of each odd value: the values are in site and cell order.
-    std::vector<std::pair<const SiteData*, size_t>> where;
-    for (size_t i = 0, next = 0; const SiteData& s : data_.elements[e].sites)
-      for (size_t c = 0; c < s.cells.size(); ++c)
-        if (s.cells[c] && next < odd.size() && odd[next] == i++) where.emplace_back(&s, c), ++next;
+        if (c && *c != 0) magnitudes.push_back(std::fabs(*c));
+    const double median = medianOfMagnitudes(std::move(magnitudes));
+    if (median == 0) continue;
     FirstFew list(5);
     const auto a = static_cast<size_t>(data_.analyses);
-    for (size_t k = 0; k < odd.size(); ++k)
-      list.add([&] {
-        const auto [s, c] = where[k];
-        return printable(s->label) + " " + cellName(static_cast<int32_t>(c / a), static_cast<int32_t>(c % a)) + " " +
-               shortest(values[odd[k]]);
-      });
-    data_.warnings.push_back(settings_.file + ": element " + elementLabel(e) + ": " + std::to_string(odd.size()) +
-                             (odd.size() == 1 ? " value lies" : " values lie") +
-                             " more than 1000 times above or below the median " + shortest(medianMagnitude(values)) +
+    for (const SiteData& s : sites)
+      for (size_t c = 0; c < s.cells.size(); ++c)
+        if (s.cells[c] && isImplausible(*s.cells[c], median))
+          list.add([&] {
+            return printable(s.label) + " " + cellName(static_cast<int32_t>(c / a), static_cast<int32_t>(c % a)) +
+                   " " + shortest(*s.cells[c]);
+          });
+    if (list.empty()) continue;
+    const size_t odd = list.total();
+    data_.warnings.push_back(settings_.file + ": element " + elementLabel(e) + ": " + std::to_string(odd) +
+                             (odd == 1 ? " value lies" : " values lie") +
+                             " more than 1000 times above or below the median " + shortest(median) +
                              " of its magnitudes (" + list.text() + "); is a unit or a separator misread?");
   }
 }
@@ -1026,13 +1030,14 @@ std::optional<TableOutcome> readPlainWideTable(std::string_view bytes, const Tab
   const auto headBytes = static_cast<size_t>(p - begin);
   CsvSheet head = splitCsvText(CsvText{text.body.substr(0, headBytes), text.delimiter, text.firstLine}, settings.file);
   if (head.error) return std::nullopt;
-  return Reader(head.sheet, settings, text.delimiter).readPlainWide(text.body.substr(headBytes));
+  Reader reader(head.sheet, settings, text.delimiter, maxCellsOf(bytes.size()));
+  return reader.readPlainWide(text.body.substr(headBytes));
 }
 
 TableOutcome readTableBySheet(std::string_view bytes, const TableSettings& settings) {
   CsvSheet split = splitCsv(bytes, settings.file, settings.tabs);
   if (split.error) return {std::nullopt, std::move(*split.error)};
-  return Reader(split.sheet, settings, split.delimiter).read();
+  return Reader(split.sheet, settings, split.delimiter, maxCellsOf(bytes.size())).read();
 }
 
 TableOutcome readTable(std::string_view bytes, const TableSettings& settings) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace nestanova::summary {
 
@@ -10,6 +11,11 @@ double medianMagnitude(const std::vector<double>& values) {
   m.reserve(values.size());
   for (const double v : values)
     if (v != 0) m.push_back(std::fabs(v));
+  return medianOfMagnitudes(std::move(m));
+}
+
+double medianOfMagnitudes(std::vector<double>&& magnitudes) {
+  std::vector<double> m = std::move(magnitudes);
   if (m.empty()) return 0.0;
   const size_t half = m.size() / 2;
   std::nth_element(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(half), m.end());
@@ -23,10 +29,8 @@ std::vector<size_t> implausibleValues(const std::vector<double>& values) {
   std::vector<size_t> out;
   const double median = medianMagnitude(values);
   if (median == 0) return out;
-  for (size_t i = 0; i < values.size(); ++i) {
-    const double v = std::fabs(values[i]);
-    if (v != 0 && (v > median * PlausibleFactor || v < median / PlausibleFactor)) out.push_back(i);
-  }
+  for (size_t i = 0; i < values.size(); ++i)
+    if (isImplausible(values[i], median)) out.push_back(i);
   return out;
 }
 

@@ -17,6 +17,17 @@ inline constexpr double PlausibleFactor = 1000.0;
 /// ones for an even count); 0 when there are none.
 double medianMagnitude(const std::vector<double>& values);
 
+/// The same median of magnitudes given as such (|v|, none of them 0),
+/// reordered as it is found, so that a large element needs no copy.
+double medianOfMagnitudes(std::vector<double>&& magnitudes);
+
+/// Whether `value` lies more than PlausibleFactor above or below `median`
+/// (a zero never does).
+inline bool isImplausible(double value, double median) {
+  const double v = value < 0 ? -value : value;
+  return v != 0 && (v > median * PlausibleFactor || v < median / PlausibleFactor);
+}
+
 /// The indices of the values more than PlausibleFactor above or below that
 /// median, in order.
 std::vector<size_t> implausibleValues(const std::vector<double>& values);

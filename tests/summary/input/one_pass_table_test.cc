@@ -215,6 +215,21 @@ TEST(OnePassTable, GeneratedTables) {
   EXPECT_GT(declined, 300u);
 }
 
+// Beyond 2^23 cells a table may name one cell per byte of its text: a full
+// table of 2.2 million sites reads, a header's mistyped index still does not.
+TEST(OnePassTable, ALargeFullTableReadsAMistypedIndexDoesNot) {
+  std::string bytes = "S1A1,S1A2,S2A1,S2A2\n";
+  for (int r = 0; r < 2200000; ++r) bytes += "1,2,3,4\n";
+  const TableOutcome full = readTable(bytes, settings());
+  ASSERT_TRUE(full.data) << full.error;
+  EXPECT_EQ(full.data->elements.front().sites.size(), 2200000u);
+  EXPECT_EQ(full.data->elements.front().sites.back().label, "2200000");
+  bool onePass = false;
+  EXPECT_TRUE(sameReading("site,S1A1,S3000A3000\nA,1\n", settings(), onePass));
+  EXPECT_NE(readTable("site,S1A1,S3000A3000\nA,1\n", settings()).error.find("more than 8388608 cells"),
+            std::string::npos);
+}
+
 TEST(OnePassTable, FuzzCorpus) {
   const std::filesystem::path corpus = std::filesystem::path(NESTANOVA_SUMMARY_FIXTURES) / "../fuzz/corpus/table";
   size_t files = 0;
