@@ -25,6 +25,12 @@ bool vectorSweepAvailable() {
   return available;
 }
 
+bool avx512SweepAvailable() {
+  static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                                __builtin_cpu_supports("avx512vl");
+  return available;
+}
+
 SweepPath sweepPath() { return chosenPath().load(std::memory_order_relaxed); }
 
 SweepPath selectSweepPath(SweepPath path) {

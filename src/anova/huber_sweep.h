@@ -63,4 +63,12 @@ struct BlockRun {
 /// the range (robust_estimator.cc).
 int32_t sweepBlocksAvx2(BlockRun& run);
 
+/// The same sweep with eight lanes, two blocks at a time (a last single
+/// block with four): the same results, for processors with AVX-512 (F, DQ
+/// and VL) only.
+int32_t sweepBlocksAvx512(BlockRun& run);
+
+/// Whether this processor can run sweepBlocksAvx512.
+bool avx512SweepAvailable();
+
 }  // namespace nestanova
