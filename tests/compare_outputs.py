@@ -7,12 +7,15 @@ places are each build's own.
 
   tests/compare_outputs.py REFERENCE CANDIDATE [--threads N ...] [--quick]
 
+With --exact the call-trace lines are compared as they are: for two builds
+of the same sources (RelWithDebInfo against Debug or AddressSanitizer),
+whose traces must be the same bytes.
+
 REFERENCE and CANDIDATE are commands that start nestanova (a path, or a path
 with arguments in one string). The reference runs on one thread: a
 reference that reads the environment variable NESTANOVA_THREADS gets 1 (the
-builds before the run options), one that is the tests' build
-nestanova_run_options gets "--threads 1" when it ends in
-"nestanova_run_options"; the candidate runs as given and, for each
+builds before the run options); where the tests' build nestanova_run_options
+stands beside the reference, that runs with "--threads 1"; the candidate runs as given and, for each
 --threads N, as the tests' build beside it with --threads N.
 
 The cases: the fuzz corpus of whole runs (tests/fuzz/corpus/run), the
@@ -43,10 +46,13 @@ TRACE = re.compile(rb"(?:address [0-9A-F]{5}\r\n)+")
 QUESTION = b"\r\nDo you wish to continue? "
 
 
+EXACT = False
+
+
 def mask(data):
     """Each run of call-trace lines folded into one masked line: their number
-    and places are each build's own."""
-    return TRACE.sub(b"address .....\r\n", data)
+    and places are each build's own (kept as they are with --exact)."""
+    return data if EXACT else TRACE.sub(b"address .....\r\n", data)
 
 
 def crlf(lines):
@@ -277,8 +283,17 @@ def main():
     parser.add_argument("candidate")
     parser.add_argument("--threads", type=int, action="append", default=[])
     parser.add_argument("--quick", action="store_true", help="leave out the larger generated files")
+    parser.add_argument("--exact", action="store_true",
+                        help="compare the call-trace lines too (two builds whose traces are data, e.g. "
+                             "RelWithDebInfo against Debug or a sanitizer build)")
     opts = parser.parse_args()
+    global EXACT
+    EXACT = opts.exact
     options_build = os.path.join(os.path.dirname(shlex.split(opts.candidate)[0]), "nestanova_run_options")
+    # A reference with the tests' build beside it runs that with --threads 1.
+    reference_options = os.path.join(os.path.dirname(shlex.split(opts.reference)[0]), "nestanova_run_options")
+    if os.path.exists(reference_options):
+        opts.reference = reference_options
     candidates = [(opts.candidate, None)]
     for n in opts.threads:
         candidates.append((options_build, n))

@@ -1,0 +1,23 @@
+
+# Consider dependencies only in project.
+set(CMAKE_DEPENDS_IN_PROJECT_ONLY OFF)
+
+# The set of languages for which implicit dependencies are needed:
+set(CMAKE_DEPENDS_LANGUAGES
+  )
+
+# The set of dependency files which are needed:
+set(CMAKE_DEPENDS_DEPENDENCY_FILES
+  "/work/i19n/tests/run_options_main.cc" "CMakeFiles/nestanova_run_options.dir/tests/run_options_main.cc.o" "gcc" "CMakeFiles/nestanova_run_options.dir/tests/run_options_main.cc.o.d"
+  )
+
+# Targets to which this target links.
+set(CMAKE_TARGET_LINKED_INFO_FILES
+  "/work/i19n/build-debug/CMakeFiles/nestanova_driver.dir/DependInfo.cmake"
+  "/work/i19n/build-debug/CMakeFiles/nestanova_anova.dir/DependInfo.cmake"
+  "/work/i19n/build-debug/CMakeFiles/nestanova_textio.dir/DependInfo.cmake"
+  "/work/i19n/build-debug/CMakeFiles/nestanova_base.dir/DependInfo.cmake"
+  )
+
+# Fortran module output directory.
+set(CMAKE_Fortran_TARGET_MODULE_DIR "")

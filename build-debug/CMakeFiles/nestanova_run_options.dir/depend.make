@@ -1,0 +1,2 @@
+# Empty dependencies file for nestanova_run_options.
+# This may be replaced when dependencies are built.

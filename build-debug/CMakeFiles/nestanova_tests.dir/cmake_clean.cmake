@@ -1,0 +1,42 @@
+file(REMOVE_RECURSE
+  "CMakeFiles/nestanova_tests.dir/tests/classical_anova_test.cc.o"
+  "CMakeFiles/nestanova_tests.dir/tests/classical_anova_test.cc.o.d"
+  "CMakeFiles/nestanova_tests.dir/tests/console_test.cc.o"
+  "CMakeFiles/nestanova_tests.dir/tests/console_test.cc.o.d"
+  "CMakeFiles/nestanova_tests.dir/tests/decimal_steps_test.cc.o"
+  "CMakeFiles/nestanova_tests.dir/tests/decimal_steps_test.cc.o.d"
+  "CMakeFiles/nestanova_tests.dir/tests/element_pipeline_test.cc.o"
+  "CMakeFiles/nestanova_tests.dir/tests/element_pipeline_test.cc.o.d"
+  "CMakeFiles/nestanova_tests.dir/tests/failure_report_test.cc.o"
+  "CMakeFiles/nestanova_tests.dir/tests/failure_report_test.cc.o.d"
+  "CMakeFiles/nestanova_tests.dir/tests/fast_store_test.cc.o"
+  "CMakeFiles/nestanova_tests.dir/tests/fast_store_test.cc.o.d"
+  "CMakeFiles/nestanova_tests.dir/tests/fault_test.cc.o"
+  "CMakeFiles/nestanova_tests.dir/tests/fault_test.cc.o.d"
+  "CMakeFiles/nestanova_tests.dir/tests/fields_test.cc.o"
+  "CMakeFiles/nestanova_tests.dir/tests/fields_test.cc.o.d"
+  "CMakeFiles/nestanova_tests.dir/tests/free_form_reader_test.cc.o"
+  "CMakeFiles/nestanova_tests.dir/tests/free_form_reader_test.cc.o.d"
+  "CMakeFiles/nestanova_tests.dir/tests/hostile_test.cc.o"
+  "CMakeFiles/nestanova_tests.dir/tests/hostile_test.cc.o.d"
+  "CMakeFiles/nestanova_tests.dir/tests/input_lines_test.cc.o"
+  "CMakeFiles/nestanova_tests.dir/tests/input_lines_test.cc.o.d"
+  "CMakeFiles/nestanova_tests.dir/tests/real_test.cc.o"
+  "CMakeFiles/nestanova_tests.dir/tests/real_test.cc.o.d"
+  "CMakeFiles/nestanova_tests.dir/tests/record_writer_test.cc.o"
+  "CMakeFiles/nestanova_tests.dir/tests/record_writer_test.cc.o.d"
+  "CMakeFiles/nestanova_tests.dir/tests/robust_anova_test.cc.o"
+  "CMakeFiles/nestanova_tests.dir/tests/robust_anova_test.cc.o.d"
+  "CMakeFiles/nestanova_tests.dir/tests/robust_estimator_test.cc.o"
+  "CMakeFiles/nestanova_tests.dir/tests/robust_estimator_test.cc.o.d"
+  "CMakeFiles/nestanova_tests.dir/tests/run_test.cc.o"
+  "CMakeFiles/nestanova_tests.dir/tests/run_test.cc.o.d"
+  "nestanova_tests"
+  "nestanova_tests.pdb"
+  "nestanova_tests[1]_tests.cmake"
+)
+
+# Per-language clean rules from dependency scanning.
+foreach(lang CXX)
+  include(CMakeFiles/nestanova_tests.dir/cmake_clean_${lang}.cmake OPTIONAL)
+endforeach()

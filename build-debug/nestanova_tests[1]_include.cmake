@@ -1,0 +1,5 @@
+if(EXISTS "/work/i19n/build-debug/nestanova_tests[1]_tests.cmake")
+  include("/work/i19n/build-debug/nestanova_tests[1]_tests.cmake")
+else()
+  add_test(nestanova_tests_NOT_BUILT nestanova_tests_NOT_BUILT)
+endif()

@@ -1,0 +1,2 @@
+# Empty dependencies file for nestanova_summary.
+# This may be replaced when dependencies are built.

@@ -1,0 +1,5 @@
+if(EXISTS "/work/i19n/build-debug/src/summary/nestanova_summary_tests[1]_tests.cmake")
+  include("/work/i19n/build-debug/src/summary/nestanova_summary_tests[1]_tests.cmake")
+else()
+  add_test(nestanova_summary_tests_NOT_BUILT nestanova_summary_tests_NOT_BUILT)
+endif()
