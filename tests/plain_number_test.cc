@@ -1,7 +1,7 @@
 // The one-pass reading of plain numbers against the free-form reader: the
 // ends of the plain form, then generated and hostile texts, single numbers
 // against convertReal and whole lines against beginRead, readReal and
-// endRead. With -DNESTANOVA_EXHAUSTIVE=ON the value of every plain mantissa
+// endRead. With -DNESTANOVA_EXHAUSTIVE_PLAIN=ON the value of every plain mantissa
 // (below 10^9) at every count of digits after the point (0 to 9) is
 // compared with the reader's.
 #include "textio/plain_number.h"
@@ -290,7 +290,7 @@ TEST(PlainRecord, AgreesWithTheReaderOnGeneratedLines) {
   }
 }
 
-#ifdef NESTANOVA_EXHAUSTIVE
+#ifdef NESTANOVA_EXHAUSTIVE_PLAIN
 // Every plain mantissa M below 10^9 at every count of digits after the
 // point, 0 to 9, written as its digits with the point put in (and leading
 // zeros where the point goes before them): the plain value against the
