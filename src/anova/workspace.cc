@@ -26,8 +26,9 @@ constexpr size_t kCapacityGroups = size_t{MaxSites} * MaxSamplesPerSite;
 
 }  // namespace
 
-bool Workspace::allocate(size_t values, size_t groups, size_t sites, size_t lists, size_t slots) noexcept {
-  const size_t total = values + groups + sites + 2 * lists + 2 * slots;
+bool Workspace::allocate(size_t values, size_t groups, size_t sites, size_t lists, size_t slots,
+                         bool secondSnapshot) noexcept {
+  const size_t total = values + groups + sites + 2 * lists + (secondSnapshot ? 2 : 1) * slots;
   // calloc: the zero bytes are the 0.0 that every array starts with.
   auto* block = static_cast<Real*>(std::calloc(total, sizeof(Real)));
   if (block == nullptr) return false;
@@ -42,7 +43,7 @@ bool Workspace::allocate(size_t values, size_t groups, size_t sites, size_t list
   pooledValues_ = take(lists);
   medianWorkArea_ = take(lists);
   history0_ = take(slots);
-  history1_ = take(slots);
+  history1_ = secondSnapshot ? take(slots) : nullptr;
   return true;
 }
 
@@ -53,7 +54,7 @@ Workspace::Workspace() {
 Workspace::~Workspace() { std::free(block_); }
 
 bool Workspace::reserve() noexcept {
-  return allocate(kCapacityValues, kCapacityGroups, MaxSites, MaxPooledValues, kCapacityGroups);
+  return allocate(kCapacityValues, kCapacityGroups, MaxSites, MaxPooledValues, kCapacityGroups, true);
 }
 
 void Workspace::fitDesign(const Design& design) {
@@ -67,14 +68,23 @@ void Workspace::fitDesign(const Design& design) {
   // design whose product does not fit could not be analysed consistently.
   if (groups > size_t{INT32_MAX} || groups * analyses > size_t{INT32_MAX}) throw StorageShort{};
   const size_t values = groups * analyses;
-  const size_t lists = std::max({values, groups, sites});
+  // Within the capacities every list has a slot per value, and the guard
+  // against a cycle keeps two snapshots. Beyond them the lists keep their
+  // reserved size (and room for one site's samples, whose median is taken
+  // in the list), the longer medians are found by selection, the sweep
+  // goes group after group, and the guard keeps one snapshot: the storage
+  // is then the values, the means and one snapshot.
+  const bool beyond = values > kCapacityValues;
+  const size_t lists = beyond ? std::max(lists_, samples) : std::max({values, groups, sites});
   const size_t slots = std::max({groups, sites, size_t{1}});
-  if (values > values_ || groups > groups_ || sites > sites_ || lists > lists_ || slots > slots_) {
+  const bool secondSnapshot = !beyond;
+  if (values > values_ || groups > groups_ || sites > sites_ || lists > lists_ || slots > slots_ ||
+      secondSnapshot != (history1_ != nullptr)) {
     // Grown once, before the first element: nothing held so far is lost.
-    const size_t bytes = (values + groups + sites + 2 * lists + 2 * slots) * sizeof(Real);
+    const size_t bytes = (values + groups + sites + 2 * lists + (secondSnapshot ? 2 : 1) * slots) * sizeof(Real);
     if (bytes > storageLimit()) throw StorageShort{};
     if (!allocate(std::max(values, values_), std::max(groups, groups_), std::max(sites, sites_),
-                  std::max(lists, lists_), std::max(slots, slots_)))
+                  std::max(lists, lists_), std::max(slots, slots_), secondSnapshot))
       throw StorageShort{};
   }
   samples_ = samples;

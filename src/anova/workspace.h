@@ -53,8 +53,13 @@ class Workspace {
   Real* pooledValues() { return pooledValues_; }
   Real* medianWorkArea() { return medianWorkArea_; }
 
+  /// The slots of each list (pooledValues, medianWorkArea).
+  size_t listLength() const { return lists_; }
+
   /// Two snapshots of the locations of one Huber iteration, used to see that
-  /// it has begun to cycle; each holds at least sites × samples values.
+  /// it has begun to cycle; each holds at least sites × samples values. For
+  /// a design beyond the capacities the second is null (huberIterate then
+  /// keeps one).
   Real* locationHistory(int which) { return which == 0 ? history0_ : history1_; }
 
  private:
@@ -62,7 +67,7 @@ class Workspace {
   size_t index(int32_t i, int32_t j) const { return to(i) * samples_ + to(j); }
   /// Obtains one zero-filled block for arrays of these lengths, in place of
   /// the block held so far; false (the old block kept) when it cannot be had.
-  bool allocate(size_t values, size_t groups, size_t sites, size_t lists, size_t slots) noexcept;
+  bool allocate(size_t values, size_t groups, size_t sites, size_t lists, size_t slots, bool secondSnapshot) noexcept;
 
   size_t samples_ = MaxSamplesPerSite;  // samples per site in the layout
   size_t analyses_ = MaxAnalysesPerSample;
