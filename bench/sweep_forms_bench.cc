@@ -16,7 +16,7 @@ namespace {
 
 void BM_SweepBlocks(benchmark::State& state) {
   const bool wide = state.range(0) == 8;
-  if (!(wide ? avx512SweepAvailable() : vectorSweepAvailable())) {
+  if (!sweepPathAvailable(wide ? SweepPath::avx512 : SweepPath::avx2)) {
     state.SkipWithError("the processor lacks this form");
     return;
   }

@@ -29,8 +29,8 @@ struct Form {
 };
 
 std::vector<Form> forms() {
-  return {{"four lanes", sweepBlocksAvx2, vectorSweepAvailable()},
-          {"eight lanes", sweepBlocksAvx512, avx512SweepAvailable()}};
+  return {{"four lanes", sweepBlocksAvx2, sweepPathAvailable(SweepPath::avx2)},
+          {"eight lanes", sweepBlocksAvx512, sweepPathAvailable(SweepPath::avx512)}};
 }
 
 /// The inputs of one run: values transposed as huber_sweep.h lays them out,

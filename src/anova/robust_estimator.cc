@@ -100,7 +100,8 @@ Real median(const Real* values, int32_t n, Real* workArea) {
 // when a trace is asked for.
 //
 // Where the processor has AVX2, a pass clear of the ends sweeps four groups
-// at once, one per lane (huber_sweep.h). Each lane does its group's
+// at once, one per lane (huber_sweep.h; with AVX-512 two blocks of four at
+// once, block after block the same). Each lane does its group's
 // difference, clamp and sum by the very double operations of sweepFast, so
 // they are the stored values by the argument above. SS is the one chain
 // that runs across groups, and it is carried as whole units: while SS lies
@@ -274,7 +275,7 @@ struct Pass {
       BlockRun run{lanes + extent(b) * 4 * extent(n), at + 4 * b, std::min(ChunkBlocks, blocks - b), n,
                    clamp.bound.value, clamp.lowest.value, perUnit, ss.value * perUnit, reciprocal, sums, unmoved,
                    moved.smallest, moved.largest};
-      const int32_t swept = sweepBlocksAvx2(run);
+      const int32_t swept = nestanova::sweepBlocks(run);
       moved.smallest = run.smallest;
       moved.largest = run.largest;
       for (int32_t k = 0; k < swept; ++k) {
@@ -333,7 +334,7 @@ class Lanes {
   /// used: the path chosen is the scalar one, there is no whole block or no
   /// area, or the groups are too large to be transposed in place.
   explicit Lanes(const HuberGroups& groups) {
-    if (sweepPath() != SweepPath::vector || groups.laneArea == nullptr || groups.groups < 4 || groups.members < 1)
+    if (sweepPath() == SweepPath::scalar || groups.laneArea == nullptr || groups.groups < 4 || groups.members < 1)
       return;
     const size_t n = extent(groups.members);
     const size_t blocks = extent(groups.groups) / 4;
