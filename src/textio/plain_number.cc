@@ -70,24 +70,30 @@ PlainNumber parsePlainNumber(std::string_view text) {
   return plainNumberAt(text.data(), text.data() + text.size());
 }
 
-bool parsePlainRecord(std::string_view line, float* values, int count) {
+bool parsePlainRecord(std::string_view line, float* values, int count, PlainRecordEnd* end) {
   assert(count >= 1);
   const char* p = line.data();
-  const char* const end = p + line.size();
-  while (p != end && isBlank(*p)) ++p;
+  const char* const stop = p + line.size();
+  while (p != stop && isBlank(*p)) ++p;
   for (int k = 0;; ++k) {
-    const PlainNumber number = plainNumberAt(p, end);
+    const PlainNumber number = plainNumberAt(p, stop);
     if (number.length == 0) return false;
     values[k] = number.value;
     p += number.length;
-    if (k + 1 == count) return true;  // the rest of the line is never read
+    if (k + 1 == count) {  // the rest of the line is never read
+      if (end != nullptr) {
+        end->lastColumn = static_cast<int>(p - line.data());
+        end->firstColumn = end->lastColumn - number.length + 1;
+      }
+      return true;
+    }
     // The separator: blanks and tabs with at most one comma among them. A
     // slash stops the request, the line's end would take the next line,
     // and a second comma (met as the start of the next number) is a null.
-    if (p == end || *p == '/') return false;
-    while (p != end && isBlank(*p)) ++p;
-    if (p != end && *p == ',') ++p;
-    while (p != end && isBlank(*p)) ++p;
+    if (p == stop || *p == '/') return false;
+    while (p != stop && isBlank(*p)) ++p;
+    if (p != stop && *p == ',') ++p;
+    while (p != stop && isBlank(*p)) ++p;
   }
 }
 

@@ -55,6 +55,13 @@ PlainNumber parsePlainNumber(std::string_view text);
 ///   (false, 125, 1) -> 12.5      (true, 0, 3) -> +0.0
 float plainValue(bool negative, uint32_t m, int fractionDigits);
 
+/// Where the last value of a plain record stands in its line, as the reader
+/// keeps it for diagnostics (InputSource::valueFirstColumn and
+/// valueLastColumn): the 1-based columns of its first and last character.
+struct PlainRecordEnd {
+  int firstColumn = 0, lastColumn = 0;
+};
+
 /// Reads `count` (at least 1) values from `line`, one line as the reader's
 /// line rules deliver it (without its line end), when the free-form reader
 /// would take all of them from this line as plain numbers with nothing but
@@ -66,10 +73,11 @@ float plainValue(bool negative, uint32_t m, int fractionDigits);
 /// `count` values, holds a null value (two commas, a leading comma), a
 /// slash before the last value, a repeat count or any number that is not
 /// plain. A true return gives the targets exactly what beginRead, `count`
-/// readReal calls and endRead would give them.
+/// readReal calls and endRead would give them, and `end` (when given) the
+/// place of the last value.
 ///   "1 2,3 ,4 , 5"  count 5  -> 1 2 3 4 5
 ///   "1 2 3 lab book"  count 3 -> 1 2 3
 ///   "1,,2"  "1 2/"  "3*2"  "1 2"  count 3  -> false
-bool parsePlainRecord(std::string_view line, float* values, int count);
+bool parsePlainRecord(std::string_view line, float* values, int count, PlainRecordEnd* end = nullptr);
 
 }  // namespace nestanova
