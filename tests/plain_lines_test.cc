@@ -207,6 +207,40 @@ TEST(LinesAhead, AFileChangedAfterItsChunksWereParsed) {
   expectSameSites(changed, files.tried, 30100, count, [&](float* t) { return ahead.take(files.tried, t); });
 }
 
+// The dialogue's thread reading as fast as it can, far ahead of one parser
+// and just behind three: chunks it has read past are skipped, and a slot is
+// filled again only once its parser is done with it.
+TEST(LinesAhead, SitesReadFasterOrSlowerThanTheParsers) {
+  std::mt19937 random(9);
+  const int count = 4;
+  std::string text;
+  for (int site = 0; site < 600000; ++site) {
+    for (int k = 0; k < count; ++k) text += std::to_string(random() % 100000) + (k + 1 < count ? " " : "\r\n");
+  }
+  const int sites = 600000;
+  std::vector<float> expected(static_cast<size_t>(sites) * count);
+  {
+    InputSource reference;
+    openMemorySource(reference, text);
+    RecordFailures failures;
+    for (int site = 0; site < sites; ++site) readSite(reference, &expected[static_cast<size_t>(site) * count], count);
+  }
+  for (const int parsers : {1, 3}) {
+    SCOPED_TRACE(::testing::Message() << parsers << " parsers");
+    FileSources files(text);
+    LinesAhead ahead(files.tried, count, parsers);
+    ASSERT_TRUE(ahead.usable());
+    std::vector<float> got(expected.size());
+    RecordFailures failures;
+    for (int site = 0; site < sites; ++site) {
+      float* t = &got[static_cast<size_t>(site) * count];
+      if (!ahead.take(files.tried, t)) readSite(files.tried, t, count);
+    }
+    EXPECT_TRUE(failures.codes.empty());
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(bitsOf(got[i]), bitsOf(expected[i])) << "value " << i;
+  }
+}
+
 TEST(LinesAhead, NoParsersForWhatIsNoRegularFile) {
   InputSource memory;
   openMemorySource(memory, "1 2\r\n");

@@ -57,7 +57,17 @@ bool Workspace::reserve() noexcept {
   return allocate(kCapacityValues, kCapacityGroups, MaxSites, MaxPooledValues, kCapacityGroups, true);
 }
 
-void Workspace::fitDesign(const Design& design) {
+namespace {
+
+/// The lengths of the arrays a Workspace reserved for the capacities is
+/// laid out with for `design`.
+struct Layout {
+  size_t values, groups, sites, lists, slots;
+  bool secondSnapshot;
+  size_t bytes() const { return (values + groups + sites + 2 * lists + (secondSnapshot ? 2 : 1) * slots) * sizeof(Real); }
+};
+
+Layout layoutFor(const Design& design) {
   // A size below 1 makes the loops over it empty; the site means and the
   // sample means are still written for every site and sample that exists.
   const size_t sites = extent(design.sites);
@@ -71,24 +81,29 @@ void Workspace::fitDesign(const Design& design) {
   // Within the capacities every list has a slot per value, and the guard
   // against a cycle keeps two snapshots. Beyond them the lists keep their
   // reserved size (and room for one site's samples, whose median is taken
-  // in the list), the longer medians are found by selection, the sweep
-  // goes group after group, and the guard keeps one snapshot: the storage
-  // is then the values, the means and one snapshot.
+  // in the list), the longer medians are found by selection, the vector
+  // sweep's lanes are the values themselves, and the guard keeps one
+  // snapshot: the storage is then the values, the means and one snapshot.
   const bool beyond = values > kCapacityValues;
-  const size_t lists = beyond ? std::max(lists_, samples) : std::max({values, groups, sites});
-  const size_t slots = std::max({groups, sites, size_t{1}});
-  const bool secondSnapshot = !beyond;
-  if (values > values_ || groups > groups_ || sites > sites_ || lists > lists_ || slots > slots_ ||
-      secondSnapshot != (history1_ != nullptr)) {
+  const size_t lists = beyond ? std::max(size_t{MaxPooledValues}, samples) : std::max({values, groups, sites});
+  return {std::max(values, kCapacityValues), std::max(groups, kCapacityGroups), std::max(sites, size_t{MaxSites}),
+          std::max(lists, size_t{MaxPooledValues}), std::max({groups, sites, kCapacityGroups}), !beyond};
+}
+
+}  // namespace
+
+size_t Workspace::bytesFor(const Design& design) { return layoutFor(design).bytes(); }
+
+void Workspace::fitDesign(const Design& design) {
+  const Layout l = layoutFor(design);
+  if (l.values > values_ || l.groups > groups_ || l.sites > sites_ || l.lists > lists_ || l.slots > slots_ ||
+      l.secondSnapshot != (history1_ != nullptr)) {
     // Grown once, before the first element: nothing held so far is lost.
-    const size_t bytes = (values + groups + sites + 2 * lists + (secondSnapshot ? 2 : 1) * slots) * sizeof(Real);
-    if (bytes > storageLimit()) throw StorageShort{};
-    if (!allocate(std::max(values, values_), std::max(groups, groups_), std::max(sites, sites_),
-                  std::max(lists, lists_), std::max(slots, slots_), secondSnapshot))
-      throw StorageShort{};
+    if (l.bytes() > storageLimit()) throw StorageShort{};
+    if (!allocate(l.values, l.groups, l.sites, l.lists, l.slots, l.secondSnapshot)) throw StorageShort{};
   }
-  samples_ = samples;
-  analyses_ = analyses;
+  samples_ = extent(design.samples);
+  analyses_ = extent(design.analyses);
 }
 
 }  // namespace nestanova

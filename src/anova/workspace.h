@@ -39,6 +39,10 @@ class Workspace {
   /// design cannot be had.
   void fitDesign(const Design& design);
 
+  /// The bytes of a Workspace reserved for the capacities and fitted to
+  /// `design`. Throws StorageShort for a design that cannot be indexed.
+  static size_t bytesFor(const Design& design);
+
   Real& observation(int32_t i, int32_t j, int32_t k) { return observations_[index(i, j) * analyses_ + to(k)]; }
 
   /// Whole arrays: observations grouped by sample (group g = i × samples + j

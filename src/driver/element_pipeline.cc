@@ -290,11 +290,8 @@ class Pipeline {
            LinesAhead* ahead)
       : design_(design), ws_(ws), dataFile_(dataFile), mainProgram_(mainProgram), ahead_(ahead),
         values_(valueCount(design)) {
-    // A slot's storage, as Workspace::fitDesign lays it out: the values,
-    // the sample and site means, two median lists and two snapshots.
-    const size_t groups = extent(design.sites) * extent(design.samples), sites = extent(design.sites);
-    const size_t perSlot = (values_ + groups + sites + 2 * std::max({values_, groups, sites}) +
-                            2 * std::max({groups, sites, size_t{1}})) * sizeof(Real) + sizeof(Slot);
+    // A slot's storage, as Workspace::fitDesign lays it out.
+    const size_t perSlot = Workspace::bytesFor(design) + sizeof(Slot);
     const size_t wanted = std::min<size_t>(2 * static_cast<size_t>(workers) + 2, SlotStorageBudget / perSlot);
     // Storage short anywhere here (StorageShort is a bad_alloc), or a thread
     // that cannot be had, means fewer slots or workers, never a message.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -79,12 +80,19 @@ void LinesAhead::parse() {
     int64_t index;
     {
       std::unique_lock lock(mutex_);
+      // The next chunk, once it is within reach of the dialogue's thread and
+      // its slot is free: the chunk it held is behind the dialogue's thread
+      // and no parser is filling it any more. Chunks already read past need
+      // no parsing.
       room_.wait(lock, [&] {
-        return stopping_ || ended_ || nextChunk_ < consumed_ + static_cast<int64_t>(ChunksAhead);
+        nextChunk_ = std::max(nextChunk_, consumed_);
+        return stopping_ || ended_ ||
+               (nextChunk_ < consumed_ + static_cast<int64_t>(ChunksAhead) &&
+                !chunks_[static_cast<size_t>(nextChunk_) % ChunksAhead]->busy);
       });
       if (stopping_ || ended_) return;
-      if (nextChunk_ < consumed_) nextChunk_ = consumed_;  // chunks already read past need no parsing
       index = nextChunk_++;
+      chunks_[static_cast<size_t>(index) % ChunksAhead]->busy = true;
     }
     Chunk& chunk = *chunks_[static_cast<size_t>(index) % ChunksAhead];
     chunk.ready.store(-1, std::memory_order_relaxed);
@@ -96,10 +104,12 @@ void LinesAhead::parse() {
       chunk.lines.clear();  // no lines: each is parsed in its turn
     }
     chunk.ready.store(index, std::memory_order_release);
-    if (atEnd) {
+    {
       const std::lock_guard lock(mutex_);
-      ended_ = true;
+      chunk.busy = false;
+      ended_ = ended_ || atEnd;
     }
+    room_.notify_all();
   }
 }
 

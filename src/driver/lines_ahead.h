@@ -49,6 +49,7 @@ class LinesAhead {
   };
   struct Chunk {
     std::atomic<int64_t> ready{-1};  ///< the chunk index it holds, once parsed
+    bool busy = false;               ///< a parser is filling it (guarded by the mutex)
     int64_t regionStart = 0;
     std::vector<char> bytes;         ///< the file from regionStart on
     std::vector<Line> lines;
