@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +21,12 @@
 
 #include "anova/anova.h"
 #include "base/failure.h"
+#include "base/failure.h"
 #include "driver/element_pipeline.h"
+#include "driver/failure_report.h"
 #include "program_harness.h"
+#include "textio/input_lines.h"
+#include "textio/record_writer.h"
 
 namespace {
 
@@ -211,6 +217,80 @@ TEST(ElementPipeline, EveryTraceOfARunThatGoesOn) {
   }
 }
 
+/// What an element loop in this process showed when it went on from every
+/// failure: the report, the console, and for each failure its code, its
+/// call trace and how much of the report and the console stood written then.
+struct LoopOutcome {
+  std::string report, console;
+  std::vector<std::string> failures;
+  bool operator==(const LoopOutcome&) const = default;
+};
+
+void PrintTo(const LoopOutcome& o, std::ostream* out) {
+  *out << "--- report\n" << o.report << "\n--- console\n" << o.console;
+  for (const std::string& f : o.failures) *out << "\n--- failure\n" << f;
+}
+
+/// The element loop of `design` on `data`, in this process, on `threads`
+/// threads, reading ahead wherever it may; every failure is gone on from.
+LoopOutcome loopGoingOn(const std::string& data, const nestanova::Design& design, int threads) {
+  RunDirectory dir;
+  const std::string report = (dir / "results.lis").string(), console = (dir / "console").string();
+  const int savedOutput = dup(STDOUT_FILENO);
+  const int consoleFile = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(consoleFile, STDOUT_FILENO);
+  close(consoleFile);
+  LoopOutcome o;
+  {
+    nestanova::resetFailureState(false);
+    nestanova::openReportUnit(report);
+    nestanova::InputSource source;
+    nestanova::openMemorySource(source, data);
+    nestanova::Workspace ws;
+    ws.fitDesign(design);
+    const nestanova::ScopedFailureHandler goOn([&](nestanova::RuntimeErrorCode code) {
+      std::string failure = std::to_string(code.failureClass) + "/" + std::to_string(code.subclass) + " at";
+      for (const uint32_t place : nestanova::callTrace()) failure += " " + std::to_string(place);
+      failure += ", report " + std::to_string(readFile(report).size()) + " bytes, console " +
+                 std::to_string(readFile(console).size());
+      o.failures.push_back(failure);
+      return true;
+    });
+    nestanova::TracedRoutine mainProgram(nestanova::place::MainProgram);
+    nestanova::analyseElements(design, ws, source, mainProgram, threads, nestanova::ReadAhead::yes);
+    nestanova::closeUnit(nestanova::reportUnit());
+  }
+  dup2(savedOutput, STDOUT_FILENO);
+  close(savedOutput);
+  o.report = readFile(report);
+  o.console = readFile(console);
+  return o;
+}
+
+// Workers record every row and every failure of their elements and go on
+// from each, as a run that goes on does; the dialogue's thread writes the
+// rows and raises the failures in their order, each with its recorded
+// trace, and a read failure comes after every earlier block. Elements with
+// one analysis per sample (two failures each), one of equal values (seven)
+// and one with a value that is no number, on one thread and on three.
+TEST(ElementPipeline, RecordedFailuresComeInTheirPlaces) {
+  const nestanova::Design design{6, 12, 2, 1};
+  std::string data = rawData(6, 12, 2, 1, 3, "equal", 19);
+  const std::string token = rawData(6, 12, 2, 1, 5, "token", 19);
+  // Element 5 from the file with the bad value.
+  const auto lineEnd = [](const std::string& text, int lines) {
+    size_t at = 0;
+    for (int line = 0; line < lines; ++line) at = text.find("\r\n", at) + 2;
+    return at;
+  };
+  data = data.substr(0, lineEnd(data, 48)) + token.substr(lineEnd(token, 48), lineEnd(token, 60) - lineEnd(token, 48)) +
+         data.substr(lineEnd(data, 60));
+  const LoopOutcome one = loopGoingOn(data, design, 1);
+  EXPECT_GT(one.failures.size(), 12u);
+  EXPECT_EQ(one.report.substr(one.report.size() - 3), "\r\n\x1a");
+  EXPECT_EQ(loopGoingOn(data, design, 3), one);
+}
+
 // Five elements of 12 × 2 × 3 with the middle one failing, in every way a
 // run can meet a failure: redirected (the run stops at once), at a console
 // going on from every failure, and at a console stopping at the first.
@@ -242,9 +322,9 @@ TEST(ElementPipeline, FailureInTheMiddleElementAsOnOneThread) {
   }
 }
 
-// A read failure in element 4 while element 3, read ahead of its block,
-// fails in its analysis: the earlier blocks, element 3's reports and
-// questions included, come before the read failure's report.
+// A read failure in element 4 after element 3 fails in its analysis, at a
+// console: the earlier blocks, element 3's reports and questions included,
+// come before the read failure's report, on any number of threads.
 TEST(ElementPipeline, ReadFailureAfterAnElementThatFails) {
   std::string data = rawData(5, 12, 2, 3, 3, "equal", 12);
   const std::string bad = rawData(5, 12, 2, 3, 4, "token", 12);
@@ -401,6 +481,34 @@ TEST(ElementPipeline, DataFileThatIsTheReport) {
       c.lay(dir);
       EXPECT_EQ(runInPlace(dir, a, threads), one) << threads << " threads";
     }
+  }
+}
+
+// The data file is a pipe whose writer sends the second element only once
+// the first element's block is in the report, as a run in turn has written
+// it before it reads on: no thread count reads ahead of that block.
+TEST(ElementPipeline, DataFileThatIsAPipeWaitingForTheReport) {
+  const std::string first = "10 12 14 16\r\n20 22 24 26\r\n", second = "11 12 14 16\r\n20 22 24 29\r\n";
+  Outcome inTurn;
+  {
+    RunDirectory dir;
+    writeFile(dir / "data.dat", first + second);
+    inTurn = runInPlace(dir, answers("2", "2 2 2"), 1);
+    ASSERT_EQ(inTurn.status, 0) << inTurn.errors;
+  }
+  for (const int threads : {1, 2, 0}) {
+    RunDirectory dir;
+    ASSERT_EQ(mkfifo((dir / "data.dat").c_str(), 0600), 0);
+    // The writer waits up to ten seconds for the block, then gives up and
+    // sends the rest all the same.
+    const std::string writer = "cd '" + dir.run().string() + "' && (printf '10 12 14 16\\r\\n20 22 24 26\\r\\n'; " +
+                               "for i in $(seq 1000); do [ \"$(grep -c '' results.lis 2>/dev/null)\" -ge 12 ] && break; " +
+                               "sleep 0.01; done; [ $i -lt 1000 ] || touch gave-up; " +
+                               "printf '11 12 14 16\\r\\n20 22 24 29\\r\\n') >data.dat &";
+    ASSERT_EQ(std::system(writer.c_str()), 0);
+    const Outcome o = runInPlace(dir, answers("2", "2 2 2"), threads);
+    EXPECT_EQ(o, inTurn) << threads << " threads";
+    EXPECT_FALSE(std::filesystem::exists(dir / "gave-up")) << threads << " threads: the block came only after the read";
   }
 }
 

@@ -17,7 +17,8 @@
 //     have before that read.
 // Elements are read ahead only where no one can tell: never at a console,
 // where a question may wait while the data file changes (a run in turn
-// reads nothing across a question that it had not read before it), and
+// reads nothing across a question that it had not read before it), never
+// from a pipe or a device, which may wait for what the run writes, and
 // never when the data file is the report file itself or the standard
 // output, which the lines written change. There, and when no worker can be had, the elements are
 // read and analysed in turn. Workers are limited by the threads asked for

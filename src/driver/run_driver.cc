@@ -69,14 +69,19 @@ Design askDesign(TracedRoutine& mainProgram) {
   return design;
 }
 
-/// Whether the data file is a file that the run writes: the report (under
-/// whatever name or link) or the standard output.
-bool isWrittenByTheRun(const InputSource& dataFile, std::string_view reportName) {
+/// Whether the elements may be read ahead of their blocks without anyone
+/// being able to tell: in a run that asks nothing (at a console a question
+/// may wait while the data file changes), from a regular file (a pipe or a
+/// device may wait for what the run writes) that the run does not write
+/// itself (the report, under whatever name or link, or the standard output:
+/// every line written changes it).
+bool mayReadAhead(const InputSource& dataFile, std::string_view reportName) {
   struct stat data {}, other {};
-  if (dataFile.fd < 0 || fstat(dataFile.fd, &data) != 0) return false;
+  if (failureState().interactive || dataFile.fd < 0 || fstat(dataFile.fd, &data) != 0 || !S_ISREG(data.st_mode))
+    return false;
   const auto same = [&] { return data.st_dev == other.st_dev && data.st_ino == other.st_ino; };
-  return (stat(std::string(reportName).c_str(), &other) == 0 && same()) ||
-         (fstat(STDOUT_FILENO, &other) == 0 && same());
+  return !(stat(std::string(reportName).c_str(), &other) == 0 && same()) &&
+         !(fstat(STDOUT_FILENO, &other) == 0 && same());
 }
 
 /// The dialogue and the element loop; every failure on the way goes through
@@ -93,11 +98,8 @@ void runDialogue(Workspace& ws, InputSource& dataFile, TracedRoutine& mainProgra
   mainProgram.at(place::DesignStorage);
   if (design.elements > 0) ws.fitDesign(design);
 
-  // Reading ahead of the blocks is for a run nobody watches: at a console a
-  // question may wait while the data file changes, and a data file that the
-  // run writes changes with every line written.
-  const bool readAhead = !failureState().interactive && !isWrittenByTheRun(dataFile, kReportFileName);
-  analyseElements(design, ws, dataFile, mainProgram, options.threads, readAhead ? ReadAhead::yes : ReadAhead::no);
+  const ReadAhead readAhead = mayReadAhead(dataFile, kReportFileName) ? ReadAhead::yes : ReadAhead::no;
+  analyseElements(design, ws, dataFile, mainProgram, options.threads, readAhead);
 }
 
 /// Says that the storage of the run cannot be had; the run's exit status.
