@@ -123,6 +123,7 @@ TEST(OnePassTable, ChosenTables) {
       {"S1A1,S1A2\n1,2\n3,4\n", settings(), true},                                        // sites numbered
       {"site,note,S1A1\nA,ok,1\nB,,2\n", settings(), true},                               // a column not read
       {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,2\nD,1,20000\n", settings(), true},             // implausible: warning
+      {"site,S1A1\nA,1000\nB,1000\nC,1000\nD,<0.0001\nE,1e-5\nF,0\n", half, true},        // ... by the cell's rules
       {"site,S1A1\nA,0.1\nB,16777217\nC,-0\nD,1e-50\nE,3.4028236e38\nF,0.1\n", single, false},  // nestanova's conversion
       {"site,S1A1\nA,1\nB,2\nC,3\nD,1e-400\n", settings(), false},                         // out of range
       {"site,S1A1\nA,1\nB,2\nC,3\nD," + std::string(400, '1') + "\n", settings(), false},
