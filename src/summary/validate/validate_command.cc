@@ -45,7 +45,7 @@ fs::path bundledValidationDirectory() {
 }
 
 std::string validateUsageText() {
-  return "Usage: nestanova-summary validate [--format FORMAT] [DIR]\n"
+  return "Usage: nestanova-summary validate [--format FORMAT] [--operator NAME] [--reviewer NAME] [DIR]\n"
          "\n"
          "Runs every data set of DIR (NAME.expected with its data file NAME.csv or\n"
          "NAME.dat) as a normal run does, compares each figure with the published\n"
@@ -54,6 +54,8 @@ std::string validateUsageText() {
          "\n"
          "Options:\n"
          "  --format FORMAT       table (default), csv, json or html\n"
+         "  --operator NAME       who runs the validation, printed on the certificate\n"
+         "  --reviewer NAME       who reviews it, printed on the certificate\n"
          "  -h, --help            show this text\n"
          "\n"
          "Exit status: 0 every figure passed, 1 a figure failed or a data set could\n"
@@ -65,6 +67,7 @@ namespace {
 /// What a validate command line asks for.
 struct ValidateRequest {
   CertificateFormat format = CertificateFormat::table;
+  std::string operatorName, reviewer;
   std::optional<std::string> directory;
   bool help = false;
 };
@@ -76,6 +79,15 @@ std::optional<CertificateFormat> certificateFormat(std::string_view value) {
   if (value == "json") return CertificateFormat::json;
   if (value == "html") return CertificateFormat::html;
   return std::nullopt;
+}
+
+/// The option of validate that `arg` is, "--format" for "--format" and
+/// "--format=csv"; empty for anything else.
+std::string_view optionName(std::string_view arg) {
+  for (const std::string_view name : {"--format", "--operator", "--reviewer"}) {
+    if (arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=')) return name;
+  }
+  return {};
 }
 
 /// `args` read into `request`; the status of a bad command line, with the
@@ -91,18 +103,24 @@ std::optional<int> readValidateArguments(std::span<const std::string_view> args,
     }
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
-    } else if (!optionsEnded && (arg == "--format" || arg.starts_with("--format="))) {
+    } else if (const std::string_view name = optionName(arg); !optionsEnded && !name.empty()) {
       std::string_view value;
-      if (arg != "--format") {
-        value = arg.substr(std::string_view("--format=").size());
+      if (arg.size() > name.size()) {
+        value = arg.substr(name.size() + 1);
       } else if (i + 1 < args.size()) {
         value = args[++i];
       } else {
-        return validateError(err, "--format needs a value");
+        return validateError(err, std::string(name) + " needs a value");
       }
-      const auto format = certificateFormat(value);
-      if (!format) return validateError(err, "--format needs table, csv, json or html, not '" + std::string(value) + "'");
-      request.format = *format;
+      if (name == "--format") {
+        const auto format = certificateFormat(value);
+        if (!format) return validateError(err, "--format needs table, csv, json or html, not '" + std::string(value) + "'");
+        request.format = *format;
+      } else {
+        if (value.empty() || value.find_first_of("\n\r") != std::string_view::npos)
+          return validateError(err, std::string(name) + " needs a name on one line");
+        (name == "--operator" ? request.operatorName : request.reviewer) = std::string(value);
+      }
     } else if (!optionsEnded && arg.starts_with("-") && arg != "-") {
       return validateError(err, "unknown option '" + std::string(arg) + "'");
     } else if (request.directory) {
@@ -153,7 +171,10 @@ int runValidateCommand(std::span<const std::string_view> args, std::ostream& out
   if (folder.empty()) return exitCode(ExitStatus::commandLine);
 
   const ValidationRun run = validateDirectory(folder);
-  out << certificate(request.format, currentCertificateHeader(), run);
+  CertificateHeader header = currentCertificateHeader();
+  header.operatorName = request.operatorName;
+  header.reviewer = request.reviewer;
+  out << certificate(request.format, header, run);
   out.flush();
   if (tally(run).allPassed()) return exitCode(ExitStatus::done);
   err << ProgramName << ": validate: " << summaryLine(run) << "\n";

@@ -12,6 +12,7 @@
 #include "summary/common/number_text.h"
 #include "summary/model/element_report.h"
 #include "summary/run/summary_run.h"
+#include "summary/validate/file_digest.h"
 
 namespace nestanova::summary {
 namespace fs = std::filesystem;
@@ -57,7 +58,17 @@ struct Ours {
 /// stored single-precision value or a double derived from them, or why
 /// there is none.
 Ours oursOf(const ExpectedFigure& f, const SummaryReport& report, const ElementReport& element) {
-  const std::optional<FigureValue> value = figureValue(*f.figure, {report, element, f.robust});
+  std::optional<FigureValue> value = figureValue(*f.figure, {report, element, f.robust});
+  // An interval's end: the low or the high of the pair, of either precision.
+  if (value && f.end != IntervalEnd::none) {
+    const bool low = f.end == IntervalEnd::low;
+    if (const auto* single = std::get_if<std::pair<float, float>>(&*value))
+      value = FigureValue(low ? single->first : single->second);
+    else if (const auto* wide = std::get_if<std::pair<double, double>>(&*value))
+      value = FigureValue(low ? wide->first : wide->second);
+    else
+      value.reset();
+  }
   if (value && std::holds_alternative<float>(*value)) {
     const float figure = std::get<float>(*value);
     return {static_cast<double>(figure), shortest(figure), {}};
@@ -65,6 +76,10 @@ Ours oursOf(const ExpectedFigure& f, const SummaryReport& report, const ElementR
   if (value && std::holds_alternative<double>(*value)) {
     const double figure = std::get<double>(*value);
     return {figure, shortest(figure), {}};
+  }
+  if (value && std::holds_alternative<int64_t>(*value)) {
+    const int64_t figure = std::get<int64_t>(*value);
+    return {static_cast<double>(figure), std::to_string(figure), {}};
   }
   const MethodSummary& m = f.robust ? element.robust : element.classical;
   std::string problem = "no figure";
@@ -95,12 +110,14 @@ FigureCheck check(const ExpectedFigure& f, const SummaryReport& report) {
 DataSetCheck validateDataSet(const fs::path& expectedFile) {
   DataSetCheck set;
   set.name = expectedFile.stem().string();
+  set.expectedFile = expectedFile.filename().string();
   bool readable = false;
   const std::string text = readAll(expectedFile, readable);
   if (!readable) {
     set.error = expectedFile.filename().string() + ": cannot be read";
     return set;
   }
+  set.expectedSha256 = sha256Hex(text);
   ParsedExpectedFigures parsed = parseExpectedFigures(text);
   if (!parsed.figures) {
     set.error = expectedFile.filename().string() + ":" + parsed.error;
@@ -113,6 +130,7 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
   const auto dataFile = dataFileOf(expectedFile, set.error);
   if (!dataFile) return set;
   set.dataFile = dataFile->filename().string();
+  set.dataSha256 = fileSha256(*dataFile).value_or("");
 
   SummaryOptions options;
   if (set.expected.design) {
@@ -124,7 +142,23 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
   }
   options.design.elements = 0;  // every element the file holds
   options.names = set.expected.names;
-  options.coverage = set.expected.coverage;
+  const ReadingSettings& settings = set.expected.settings;
+  options.decimalComma = settings.decimalComma;
+  options.belowLimit = settings.belowLimit;
+  options.logScale = settings.logScale;
+  options.coverage = settings.coverage;
+  options.coverageFromFreedom = settings.coverageFromFreedom;
+  options.confidence = settings.confidence;
+  options.resamples = settings.resamples;
+  options.seed = settings.seed;
+  if (!settings.singleArithmetic) {
+    set.error = expectedFile.filename().string() + ": arithmetic double: this build analyses in nestanova's single precision only";
+    return set;
+  }
+  if (dataFile->extension() == ".dat" && (settings.decimalComma || settings.belowLimit != BelowLimit::error)) {
+    set.error = expectedFile.filename().string() + ": decimal-comma: and below-limit: are for a table (.csv), not a raw-data file";
+    return set;
+  }
   options.dataFile = dataFile->string();
 
   set.design = options.design;
@@ -159,22 +193,38 @@ ValidationRun validateDirectory(const fs::path& directory) {
   return run;
 }
 
-ValidationTally tally(const ValidationRun& run) {
+namespace {
+
+ValidationTally tallyOf(const ValidationRun& run, std::optional<SetKind> kind) {
   ValidationTally t;
   for (const DataSetCheck& set : run.dataSets) {
+    if (kind && set.expected.kind != *kind) continue;
     ++t.dataSets;
     if (!set.error.empty()) ++t.unusable;
     for (const FigureCheck& f : set.figures) {
       ++t.figures;
-      if (f.passed()) {
-        ++t.passed;
-        if (f.expected.agreement.significant > 0) ++t.narrowed;
-      } else {
-        ++t.failed;
+      switch (f.status()) {
+        case FigureStatus::pass: ++t.passed; break;
+        case FigureStatus::passAtDigits: ++t.narrowed; break;
+        case FigureStatus::fail: ++t.failed; break;
       }
     }
   }
   return t;
+}
+
+}  // namespace
+
+ValidationTally tally(const ValidationRun& run) { return tallyOf(run, std::nullopt); }
+ValidationTally tally(const ValidationRun& run, SetKind kind) { return tallyOf(run, kind); }
+
+std::string statusText(const FigureCheck& check) {
+  switch (check.status()) {
+    case FigureStatus::pass: return "pass";
+    case FigureStatus::passAtDigits: return "pass at " + std::to_string(check.expected.agreement.significant) + " digits";
+    case FigureStatus::fail: return "FAIL";
+  }
+  return {};
 }
 
 }  // namespace nestanova::summary

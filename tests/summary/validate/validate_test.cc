@@ -1,8 +1,10 @@
 // nestanova-summary validate, on the built binary: the bundled data sets
 // pass and the certificate lists every one of their figures; a wrong
-// expected figure fails and is named; a data set added as two files is run
-// without any change to the program; the four forms of the certificate; the
-// command line and the data sets that cannot be run.
+// expected figure of each family fails and is named; the reading settings
+// of an expected file change how its data set is read; a data set added as
+// two files is run without any change to the program; the four forms of the
+// certificate, its kinds and statuses, its checksums and signature lines;
+// the command line and the data sets that cannot be run.
 #include "summary_support.h"
 
 namespace {
@@ -16,8 +18,11 @@ using namespace summary_testing;
 const char* const HandData = "1 1 3 3\r\n5 5 7 7\r\n";
 const char* const HandExpected =
     "title: Worked by hand\n"
+    "kind: reference\n"
     "source: the test's own arithmetic\n"
+    "how: by hand, as the comment above says\n"
     "design: 2x2x2\n"
+    "arithmetic: single\n"
     "classical mean 4.0\n"
     "classical ss_geochem 32\n"
     "classical ss_sampling 8.000\n"
@@ -73,7 +78,8 @@ TEST_F(ValidateTest, BundledDataSetsPassAndTheCertificateListsEveryFigure) {
   ASSERT_EQ(run.status, 0) << run.err << run.out;
   EXPECT_EQ(run.err, "");
   const auto rows = certificateRows(run.out);
-  size_t figures = 0, sets = 0;
+  size_t figures = 0, sets = 0, narrowed = 0;
+  std::map<std::string, int> kinds;
   for (const auto& entry : fs::directory_iterator(NESTANOVA_VALIDATION_DIR)) {
     if (entry.path().extension() != ".expected") continue;
     ++sets;
@@ -87,41 +93,85 @@ TEST_F(ValidateTest, BundledDataSetsPassAndTheCertificateListsEveryFigure) {
                element + " " + row.at("method") + " " + row.at("figure") + " " + row.at("published") == key;
       });
       ASSERT_NE(found, rows.end()) << name << ": " << key;
-      EXPECT_EQ(found->at("result"), "pass") << name << ": " << key;
-    }
-    // Every figure compared at fewer digits than published gives its reason.
-    for (const auto& row : rows) {
-      if (row.at("data_set") == name && row.at("compared_at").ends_with("digits")) {
-        EXPECT_NE(row.at("reason"), "") << name << " " << row.at("figure");
+      // A figure compared at fewer digits than published passes as such and
+      // gives its reason; every other one passes at its published digits.
+      if (found->at("compared_at").ends_with("digits")) {
+        EXPECT_EQ(found->at("result"), "pass at " + found->at("compared_at")) << name << ": " << key;
+        EXPECT_NE(found->at("reason"), "") << name << ": " << key;
+        ++narrowed;
+      } else {
+        EXPECT_EQ(found->at("result"), "pass") << name << ": " << key;
       }
     }
+    // Every bundled set is published or reference: nestanova's own output
+    // is no source.
+    const std::string kind = rows.empty() ? "" : std::find_if(rows.begin(), rows.end(), [&](const auto& row) {
+                                                   return row.at("data_set") == name;
+                                                 })->at("kind");
+    EXPECT_TRUE(kind == "published" || kind == "reference") << name << " " << kind;
+    ++kinds[kind];
   }
-  EXPECT_GE(sets, 3u);
+  EXPECT_GE(kinds["published"], 2);
+  EXPECT_GE(kinds["reference"], 4);
   EXPECT_EQ(rows.size(), figures);
-  EXPECT_NE(run.out.find("# summary: " + std::to_string(sets) + " data sets, " + std::to_string(figures) +
-                         " figures: " + std::to_string(figures) + " passed"),
+  EXPECT_NE(run.out.find("# summary: " + std::to_string(sets) + " data sets (" + std::to_string(kinds["published"]) +
+                         " published, " + std::to_string(kinds["reference"]) + " reference), " +
+                         std::to_string(figures) + " figures: " + std::to_string(figures - narrowed) + " passed, " +
+                         std::to_string(narrowed) + " passed at a stated number of digits, 0 failed: PASS"),
             std::string::npos)
       << run.out;
 }
 
-TEST_F(ValidateTest, AWrongExpectedFigureFailsAndIsNamed) {
-  copyBundled();
-  std::string text = readFile(dir_ / "twosites.expected");
-  const std::string right = "classical sigma_sampling 2.646\n";
-  ASSERT_NE(text.find(right), std::string::npos);
-  text.replace(text.find(right), right.size(), "classical sigma_sampling 2.647\n");
-  writeFile(dir_ / "twosites.expected", text);
+TEST_F(ValidateTest, AWrongFigureOfEachFamilyFailsAndIsNamed) {
+  // One figure of each family in the bundled sets, its last published digit
+  // changed: the run fails, and that figure alone, by its name.
+  const struct {
+    const char* set;
+    const char* figure;  ///< "METHOD FIGURE" as the expected file has it
+  } cases[] = {
+      {"twosites", "classical sigma_sampling"},
+      {"twosites", "classical U"},
+      {"student-t-lead", "classical coverage"},
+      {"student-t-lead", "classical coverage_freedom"},
+      {"student-t-lead", "classical sigma_analysis_low"},
+      {"student-t-lead", "classical sigma_analysis_high"},
+      {"log-scale-copper", "classical F_U_measurement"},
+      {"log-scale-copper", "classical u_rel_sampling"},
+      {"log-scale-copper", "classical U_percent"},
+      {"cost-saving-unbalanced", "classical sigma_sampling"},
+      {"cost-saving-unbalanced", "classical share_geochem"},
+      {"decimal-comma-below-limit", "classical mean"},
+      {"lettuce-nitrate", "robust sigma_analysis"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.set) + " " + c.figure);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    copyBundled();
+    const fs::path file = dir_ / (std::string(c.set) + ".expected");
+    std::string text = readFile(file);
+    const size_t line = text.find("\n" + std::string(c.figure) + " ");
+    ASSERT_NE(line, std::string::npos);
+    const size_t end = text.find_first_of(" \n", line + 1 + std::string(c.figure).size() + 1);
+    char& digit = text[end - 1];
+    ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(digit)));
+    const std::string published = text.substr(line + 1 + std::string(c.figure).size() + 1,
+                                              end - (line + 1 + std::string(c.figure).size() + 1));
+    digit = digit == '9' ? '8' : static_cast<char>(digit + 1);
+    const std::string wrong = text.substr(line + 1 + std::string(c.figure).size() + 1, published.size());
+    writeFile(file, text);
 
-  const RunResult run = summary("validate --format csv .");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("1 failed: FAIL"), std::string::npos) << run.err;
-  std::vector<std::string> failed;
-  for (const auto& row : certificateRows(run.out)) {
-    if (row.at("result") != "pass")
-      failed.push_back(row.at("data_set") + " " + row.at("method") + " " + row.at("figure") + " " +
-                       row.at("published") + " " + row.at("ours_rounded") + " " + row.at("result"));
+    const RunResult run = summary("validate --format csv .");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(", 1 failed: FAIL"), std::string::npos) << run.err;
+    std::vector<std::string> failed;
+    for (const auto& row : certificateRows(run.out)) {
+      if (row.at("result") == "fail")
+        failed.push_back(row.at("data_set") + " " + row.at("method") + " " + row.at("figure") + " " +
+                         row.at("published") + " " + row.at("ours_rounded"));
+    }
+    EXPECT_EQ(failed, std::vector<std::string>{std::string(c.set) + " " + c.figure + " " + wrong + " " + published});
   }
-  EXPECT_EQ(failed, std::vector<std::string>{"twosites classical sigma_sampling 2.647 2.646 fail"});
 }
 
 TEST_F(ValidateTest, AnAddedDataSetIsRunWithoutAChange) {
@@ -150,13 +200,14 @@ TEST_F(ValidateTest, AnAddedDataSetIsRunWithoutAChange) {
 TEST_F(ValidateTest, EveryFormNamesTheRunEachFigureAndTheSummary) {
   data("hand.dat", HandData);
   data("hand.expected", HandExpected);
-  const std::string summaryText = "1 data set, 14 figures: 14 passed, 0 failed: PASS";
+  const std::string summaryText = "1 data set (1 reference), 14 figures: 14 passed, 0 failed: PASS";
   for (const char* format : {"table", "csv", "json", "html"}) {
     SCOPED_TRACE(format);
     const RunResult run = summary(std::string("validate --format ") + format + " .");
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const char* fact : {"nestanova-summary 1.0.0", "-ffp-contract=off", "Worked by hand",
-                             "the test's own arithmetic", "hand.dat", "U_percent", "70.71",
+    for (const char* fact : {"nestanova-summary 1.0.0", "-ffp-contract=off", "Worked by hand", "reference",
+                             "the test's own arithmetic", "by hand, as the comment above says", "hand.dat",
+                             "hand.expected", "arithmetic single", "U_percent", "70.71",
                              "1.4142135", "66.14378094673157"})
       EXPECT_NE(run.out.find(fact), std::string::npos) << fact;
     EXPECT_NE(run.out.find(summaryText), std::string::npos);
@@ -188,9 +239,9 @@ TEST_F(ValidateTest, AKnownDifferenceIsListedWithItsReason) {
                        row.at("reason") + " | " + row.at("problem"));
   }
   EXPECT_EQ(stated, (std::vector<std::string>{
-                        "2.64577 2.6458 pass a stated reason | ",
+                        "2.64577 2.6458 pass at 5 digits a stated reason | ",
                         "2.64565 2.6458 fail digits that do not agree | the published figure at 5 digits is 2.6457"}));
-  EXPECT_NE(run.out.find("# summary: 1 data set, 16 figures: 15 passed (1 at a stated number of digits), 1 failed: FAIL"),
+  EXPECT_NE(run.out.find("# summary: 1 data set (1 reference), 16 figures: 14 passed, 1 passed at a stated number of digits, 1 failed: FAIL"),
             std::string::npos)
       << run.out;
   EXPECT_NE(summary("validate .").out.find("agrees to 5 digits: a stated reason\n"), std::string::npos);
@@ -204,10 +255,10 @@ TEST_F(ValidateTest, DataSetsThatCannotBeRunFail) {
     const char* message;
   } cases[] = {
       {"nodata", HandExpected, nullptr, "cannot be run: no data file nodata.csv or nodata.dat"},
-      {"nodesign", "title: t\nsource: s\nclassical mean 4\n", HandData,
+      {"nodesign", "title: t\nkind: published\nsource: s\narithmetic: single\nclassical mean 4\n", HandData,
        "cannot be run: nodesign.expected: a raw-data file needs a design: line"},
-      {"badline", "title: t\nsource: s\nclassical mean four\n", HandData,
-       "cannot be run: badline.expected:3: mean: 'four' is not a decimal number"},
+      {"badline", "title: t\nkind: published\nsource: s\nclassical mean four\n", HandData,
+       "cannot be run: badline.expected:4: mean: 'four' is not a decimal number"},
       {"baddata", HandExpected, "1 1 3 3\r\n5 x 7 7\r\n", "cannot be run: ./baddata.dat:2:3: element 1, site 2: 'x' is not a number"},
       {"short", std::string(HandExpected) + "element: 2\nclassical mean 1\n", HandData,
        "no figure: the data file holds 1 element, not element 2"},
@@ -236,6 +287,8 @@ TEST_F(ValidateTest, CommandLine) {
       {"validate none/such", 2, "nestanova-summary: validate: 'none/such' is not a folder\n"},
       {"validate . ..", 2, "nestanova-summary: validate: only one folder may be given, not '..' as well\n"},
       {"validate --frobnicate", 2, "nestanova-summary: validate: unknown option '--frobnicate'\n"},
+      {"validate --operator", 2, "nestanova-summary: validate: --operator needs a value\n"},
+      {"validate --reviewer=", 2, "nestanova-summary: validate: --reviewer needs a name on one line\n"},
       {"validate empty", 1, "nestanova-summary: validate: no data sets: FAIL\n"},
   };
   fs::create_directories(dir_ / "empty");
@@ -247,7 +300,8 @@ TEST_F(ValidateTest, CommandLine) {
   }
   const RunResult help = summary("validate --help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: nestanova-summary validate [--format FORMAT] [DIR]\n"));
+  EXPECT_TRUE(
+      help.out.starts_with("Usage: nestanova-summary validate [--format FORMAT] [--operator NAME] [--reviewer NAME] [DIR]\n"));
 }
 
 }  // namespace

@@ -1,0 +1,242 @@
+#!/usr/bin/python3
+"""The figures of the reference data sets, worked out independently of
+nestanova-summary: the nested analysis of variance in exact rationals
+(Python's fractions), square roots, logarithms and exponentials in 40-digit
+decimals, and the chi-square quantiles by bisection of the closed-form
+distribution function for even degrees of freedom. Nothing here calls or
+reads nestanova.
+
+    /usr/bin/python3 examples/validation/exact_figures.py [SET]
+
+prints, for each set (or SET alone), its figure lines as its NAME.expected
+holds them. A figure is printed at the significant digits that a relative
+error of `tolerance` (the arithmetic the set states: binary32 figures carry
+about 6e-8, formulas rounded to binary32 a few times that) cannot change;
+digits beyond those are not claimed.
+"""
+import csv
+import sys
+from decimal import Decimal, getcontext
+from fractions import Fraction
+from pathlib import Path
+
+getcontext().prec = 40
+HERE = Path(__file__).resolve().parent
+
+
+def dec(q):
+    return Decimal(q.numerator) / Decimal(q.denominator)
+
+
+def sqrt(q):
+    return dec(q).sqrt()
+
+
+def read_wide(path, decimal_comma=False, below_limit=None):
+    """site -> samples -> values, a missing cell left out; below_limit:
+    'half' takes "<L" as L/2."""
+    text = path.read_text(encoding="utf-8")
+    rows = list(csv.reader(text.splitlines(), delimiter=";" if decimal_comma else ","))
+    header, sites = rows[0], []
+    for row in rows[1:]:
+        if not row:
+            continue
+        samples = {}
+        for name, cell in zip(header[1:], row[1:]):
+            cell = cell.strip()
+            if not cell:
+                continue
+            sample = int(name[1:name.index("A")])
+            if decimal_comma:
+                cell = cell.replace(",", ".")
+            if cell.startswith("<"):
+                assert below_limit == "half"
+                value = Fraction(cell[1:]) / 2
+            else:
+                value = Fraction(cell)
+            samples.setdefault(sample, []).append(value)
+        sites.append([samples[k] for k in sorted(samples)])
+    return sites
+
+
+def read_raw(path, design):
+    sites_n, samples_n, analyses_n = design
+    values = [Fraction(v) for v in path.read_text().split()]
+    assert len(values) == sites_n * samples_n * analyses_n
+    it = iter(values)
+    return [[[next(it) for _ in range(analyses_n)] for _ in range(samples_n)] for _ in range(sites_n)]
+
+
+def nested(sites):
+    """The classical nested analysis for any replication, by the method of
+    moments (expected mean squares of the unbalanced two-way nested
+    classification), each difference below 0 counting as 0."""
+    values = [x for site in sites for sample in site for x in sample]
+    N = len(values)
+    a = len(sites)
+    B = sum(len(site) for site in sites)
+    mean = sum(values) / N
+    n_i = [sum(len(s) for s in site) for site in sites]
+    site_mean = [sum(x for s in site for x in s) / n for site, n in zip(sites, n_i)]
+    ss_g = sum(n * (m - mean) ** 2 for n, m in zip(n_i, site_mean))
+    ss_s = sum(len(s) * (sum(s) / len(s) - m) ** 2 for site, m in zip(sites, site_mean) for s in site)
+    ss_a = sum((x - sum(s) / len(s)) ** 2 for site in sites for s in site for x in s)
+    df_g, df_s, df_a = a - 1, B - a, N - B
+    sum_nij2_ni = sum(Fraction(len(s) ** 2, n) for site, n in zip(sites, n_i) for s in site)
+    sum_nij2 = sum(len(s) ** 2 for site in sites for s in site)
+    n0 = (N - sum_nij2_ni) / df_s
+    n0p = (sum_nij2_ni - Fraction(sum_nij2, N)) / df_g
+    n0pp = (N - Fraction(sum(n * n for n in n_i), N)) / df_g
+    ms_g, ms_s, ms_a = ss_g / df_g, ss_s / df_s, ss_a / df_a
+    var_a = ms_a
+    var_s = max(ms_s - ms_a, Fraction(0)) / n0
+    var_g = max(ms_g - ms_a - (n0p / n0) * (ms_s - ms_a), Fraction(0)) / n0pp
+    total = var_g + var_s + var_a
+    return dict(mean=mean, ss=(ss_g, ss_s, ss_a), df=(df_g, df_s, df_a), n0=(n0, n0p, n0pp),
+                ms=(ms_g, ms_s, ms_a), var=(var_g, var_s, var_a), total=total)
+
+
+def measurement_freedom(r):
+    """Welch-Satterthwaite degrees of freedom of the measurement variance
+    MSS/n0 + (1 - 1/n0) MSA, or MSA alone while MSS < MSA."""
+    ms_g, ms_s, ms_a = r["ms"]
+    _, df_s, df_a = r["df"]
+    n0 = r["n0"][0]
+    terms = [(1 / n0, ms_s, df_s), (1 - 1 / n0, ms_a, df_a)] if ms_s >= ms_a else [(Fraction(1), ms_a, df_a)]
+    theta = sum(c * ms for c, ms, _ in terms)
+    return theta ** 2 / sum((c * ms) ** 2 / df for c, ms, df in terms)
+
+
+def chi2_cdf_even(x, nu):
+    """P(X <= x) for chi-square with an even nu: 1 - e^(-x/2) sum_{j < nu/2} (x/2)^j / j!."""
+    h = x / 2
+    term, total = Decimal(1), Decimal(1)
+    for j in range(1, nu // 2):
+        term = term * h / j
+        total += term
+    return 1 - (-h).exp() * total
+
+
+def chi2_quantile_even(p, nu):
+    lo, hi = Decimal(0), Decimal(1000)
+    for _ in range(200):
+        mid = (lo + hi) / 2
+        if chi2_cdf_even(mid, nu) < p:
+            lo = mid
+        else:
+            hi = mid
+    return (lo + hi) / 2
+
+
+def figures(r, k, log_scale=False):
+    """Every figure of one method as (id, exact Decimal)."""
+    var_g, var_s, var_a = r["var"]
+    var_m = var_s + var_a
+    mean = dec(r["mean"])
+    f = [("mean", mean),
+         ("sigma_geochem", sqrt(var_g)), ("sigma_sampling", sqrt(var_s)), ("sigma_analysis", sqrt(var_a)),
+         ("sigma_total", sqrt(r["total"])),
+         ("share_geochem", dec(100 * var_g / r["total"])), ("share_sampling", dec(100 * var_s / r["total"])),
+         ("share_analysis", dec(100 * var_a / r["total"])),
+         ("sigma_measurement", sqrt(var_m)), ("share_measurement", dec(100 * var_m / r["total"]))]
+    k = Decimal(k)
+    if log_scale:
+        for level, var in (("sampling", var_s), ("analysis", var_a), ("measurement", var_m)):
+            sigma = sqrt(var)
+            f.append(("F_U_" + level, (k * sigma).exp()))
+            f.append(("u_rel_" + level, 100 * ((dec(var)).exp() - 1).sqrt()))
+        f.append(("U_percent", k * 100 * ((dec(var_m)).exp() - 1).sqrt()))
+    else:
+        f.append(("U", k * sqrt(var_m)))
+        f.append(("U_percent", 100 * k * sqrt(var_m) / abs(mean)))
+    return f
+
+
+def published(x, tolerance, most=10):
+    """x at the most significant digits (up to `most`) that a relative
+    error of `tolerance` cannot change."""
+    for digits in range(most, 0, -1):
+        texts = {format_sig(x * (1 + s * Decimal(tolerance)), digits) for s in (-1, 0, 1)}
+        if len(texts) == 1:
+            return texts.pop()
+    return None
+
+
+def format_sig(x, digits):
+    if x == 0:
+        return "0." + "0" * (digits - 1)
+    exponent = x.copy_abs().adjusted()
+    decimals = max(digits - 1 - exponent, 0)
+    return f"{x:.{decimals}f}"
+
+
+def lines(method, named, tolerance, ids=None):
+    out = []
+    for name, x in named:
+        if ids is not None and name not in ids:
+            continue
+        if x == 0:
+            out.append(f"{method} {name} 0.000")  # an exact zero: any digits
+            continue
+        text = published(x, tolerance)
+        if text is not None:
+            out.append(f"{method} {name} {text}")
+    return out
+
+
+SINGLE = "2e-6"   # binary32 figures, rounded once per formula
+LOG_SINGLE = "2e-5"  # and ln x itself stored as binary32 before the analysis
+
+
+def twosites():
+    r = nested(read_raw(HERE / "twosites.dat", (2, 2, 2)))
+    return lines("classical", figures(r, 2), SINGLE)
+
+
+def cost_saving():
+    r = nested(read_wide(HERE / "cost-saving-unbalanced.csv"))
+    assert r["n0"] == (Fraction(4, 3), Fraction(5, 3), Fraction(3))
+    return lines("classical", figures(r, 2), SINGLE)
+
+
+def log_scale():
+    sites = read_wide(HERE / "log-scale-copper.csv")
+    logs = [[[Fraction(dec(Fraction(x)).ln()) for x in s] for s in site] for site in sites]
+    r = nested(logs)
+    return lines("classical", figures(r, 2, log_scale=True), LOG_SINGLE,
+                 ids={"sigma_sampling", "sigma_analysis", "F_U_sampling", "F_U_analysis", "F_U_measurement",
+                      "u_rel_sampling", "u_rel_analysis", "u_rel_measurement", "U_percent"})
+
+
+def student_t():
+    r = nested(read_wide(HERE / "student-t-lead.csv"))
+    assert r["ms"][1] < r["ms"][2], "the sampling mean square must stay below the analysis one"
+    nu = measurement_freedom(r)
+    assert nu == 10
+    out = [f"classical coverage_freedom {format_sig(dec(nu), 4)}"]
+    # k: the published t table value for nu = 10, 95 % two-sided, 2.228.
+    out.append("classical coverage 2.228")
+    sigma = sqrt(r["var"][2])
+    out += lines("classical", [("sigma_analysis", sigma), ("sigma_measurement", sigma)], SINGLE)
+    # U from the table's k, at the digits the table's three decimals carry.
+    out.append(f"classical U {format_sig(Decimal('2.228') * sigma, 3)}")
+    ss_a, df_a = r["ss"][2], r["df"][2]
+    hi, lo = chi2_quantile_even(Decimal("0.975"), df_a), chi2_quantile_even(Decimal("0.025"), df_a)
+    out += lines("classical", [("sigma_analysis_low", (dec(ss_a) / hi).sqrt()),
+                               ("sigma_analysis_high", (dec(ss_a) / lo).sqrt())], SINGLE)
+    out.append(f"# chi-square quantiles for {df_a} degrees of freedom: {format_sig(lo, 6)}, {format_sig(hi, 6)}")
+    return out
+
+
+def reading_options():
+    r = nested(read_wide(HERE / "decimal-comma-below-limit.csv", decimal_comma=True, below_limit="half"))
+    return lines("classical", figures(r, 2), SINGLE)
+
+
+SETS = {"twosites": twosites, "cost-saving-unbalanced": cost_saving, "log-scale-copper": log_scale,
+        "student-t-lead": student_t, "decimal-comma-below-limit": reading_options}
+
+if __name__ == "__main__":
+    for name in sys.argv[1:] or SETS:
+        print(f"# {name}")
+        print("\n".join(SETS[name]()))
