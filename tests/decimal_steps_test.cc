@@ -3,8 +3,9 @@
 // integer references written here from the rules themselves (the platform's
 // printf and strtof round ties to even and are never used).
 //
-// NESTANOVA_EXHAUSTIVE=1 in the environment adds the sweep of decimalDigits
-// over every binary32 in [0.1, 1) (about 28.5 million values, some 9 seconds in an optimized build).
+// Configured with -DNESTANOVA_EXHAUSTIVE_DECIMAL=ON, the sweep of
+// decimalDigits covers every binary32 in [0.1, 1) (about 28.5 million
+// values, some 9 seconds in an optimized build) instead of every 997th.
 #include "textio/decimal_steps.h"
 
 #include <gtest/gtest.h>
@@ -366,11 +367,15 @@ TEST(DecimalDigits, WorkedExamples) {
 }
 
 TEST(DecimalDigits, AreTheTruncatedDecimalsOfTheValue) {
-  // Every 997th binary32 of [0.1, 1), and both ends of each binade.
+  // Every 997th binary32 of [0.1, 1) (every one, exhaustively), and both
+  // ends of each binade.
   const uint32_t first = bitsOf(0x1.99999ap-4f);
   const uint32_t last = bitsOf(0x1.fffffep-1f);
-  const bool exhaustive = std::getenv("NESTANOVA_EXHAUSTIVE") != nullptr;
-  const uint32_t stride = exhaustive ? 1 : 997;
+#ifdef NESTANOVA_EXHAUSTIVE_DECIMAL
+  constexpr uint32_t stride = 1;
+#else
+  constexpr uint32_t stride = 997;
+#endif
   int mismatches = 0;
   auto check = [&](uint32_t bits) {
     const float m = fromBits(bits);

@@ -1,11 +1,19 @@
 // The elements analysed on several threads against the same run on one
-// (NESTANOVA_THREADS=1): the report file, the screen, the failure reports
-// (each call-trace line masked, so that their number still counts) and the
+// (the tests' build of nestanova with run options, --threads 1): the report
+// file, the screen, the failure reports with their call traces, and the
 // exit status must be the same bytes, and at every question the report and
-// the screen must hold exactly what the run on one thread holds then.
+// the screen must hold exactly what the run on one thread holds then. The
+// call traces are pinned to their exact places, which no build type,
+// sanitizer or inlining changes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -13,34 +21,16 @@
 
 #include "anova/anova.h"
 #include "base/failure.h"
+#include "base/failure.h"
 #include "driver/element_pipeline.h"
 #include "driver/failure_report.h"
-#include "driver/run_driver.h"
 #include "program_harness.h"
 #include "textio/input_lines.h"
+#include "textio/record_writer.h"
 
 namespace {
 
 using namespace nestanova_test;
-
-/// Sets an environment variable for the runs started while it lives.
-class EnvironmentScope {
- public:
-  EnvironmentScope(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
-  ~EnvironmentScope() { unsetenv(name_); }
-  EnvironmentScope(const EnvironmentScope&) = delete;
-  EnvironmentScope& operator=(const EnvironmentScope&) = delete;
-
- private:
-  const char* name_;
-};
-
-/// `text` with the five digits of every call-trace line masked.
-std::string maskTrace(std::string text) {
-  for (size_t at = text.find("address "); at != std::string::npos; at = text.find("address ", at + 1))
-    if (at + 13 <= text.size()) text.replace(at + 8, 5, ".....");
-  return text;
-}
 
 /// Raw data of `elements` elements of sites × samples × analyses: values
 /// around a site level with an outlier now and then, one line per site.
@@ -89,19 +79,34 @@ void PrintTo(const Outcome& o, std::ostream* out) {
 /// A run with its standard streams redirected: the first failure stops it.
 /// With `addressSpaceKiB`, the run's address space is limited to it; with
 /// `fileSizeKiB`, the files it writes (a write beyond fails, no signal).
+/// `threads` 0 runs the shipped program itself (every core); from 1 on, the
+/// tests' build with `--threads`.
 Outcome redirectedRun(const std::string& data, const std::string& answers, int threads,
-                      long addressSpaceKiB = 0, long fileSizeKiB = 0) {
+                      long addressSpaceKiB = 0, long fileSizeKiB = 0, const std::string& options = "") {
   RunDirectory dir;
   writeFile(dir / "data.dat", data);
   writeFile(dir / "answers", answers);
-  const EnvironmentScope scope("NESTANOVA_THREADS", std::to_string(threads));
   std::string limit = addressSpaceKiB > 0 ? "ulimit -v " + std::to_string(addressSpaceKiB) + " && " : "";
   if (fileSizeKiB > 0) limit += "trap '' XFSZ && ulimit -f " + std::to_string(fileSizeKiB) + " && ";
-  const std::string command = "cd '" + dir.run().string() + "' && " + limit + "timeout -k 5 60 '" NESTANOVA_BINARY
-                              "' <answers >console 2>errors";
+  const std::string program = threads == 0 ? "'" NESTANOVA_BINARY "'"
+                                            : "'" NESTANOVA_RUN_OPTIONS_BINARY "' --threads " +
+                                                  std::to_string(threads) + " " + options;
+  const std::string command = "cd '" + dir.run().string() + "' && " + limit + "timeout -k 5 60 " + program +
+                              " <answers >console 2>errors";
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "results.lis"), readFile(dir / "console"),
-          maskTrace(readFile(dir / "errors")), {}};
+          readFile(dir / "errors"), {}};
+}
+
+/// Types the answers to the three questions of the dialogue, each once it
+/// is asked: data.dat, `elements` and `design`.
+void answerTheDialogue(TerminalRun& run, const std::string& elements, const std::string& design) {
+  EXPECT_TRUE(run.awaitScreen("Enter file name of raw data  "));
+  run.type("data.dat\r");
+  EXPECT_TRUE(run.awaitScreen("# elements "));
+  run.type(elements + "\r");
+  EXPECT_TRUE(run.awaitScreen("analyses per sample  "));
+  run.type(design + "\r");
 }
 
 /// A run at a console that answers `questions` questions with `key` (the
@@ -110,26 +115,20 @@ Outcome consoleRun(const std::string& data, const std::string& elements, const s
                    char key, char lastKey, int threads) {
   RunDirectory dir;
   writeFile(dir / "data.dat", data);
-  const EnvironmentScope scope("NESTANOVA_THREADS", std::to_string(threads));
-  TerminalRun run(dir, Launch().withErrorsOnScreen());
+  TerminalRun run(dir, Launch().withErrorsOnScreen().withRunOptions({"--threads", std::to_string(threads)}));
   Outcome o;
-  EXPECT_TRUE(run.awaitScreen("Enter file name of raw data  "));
-  run.type("data.dat\r");
-  EXPECT_TRUE(run.awaitScreen("# elements "));
-  run.type(elements + "\r");
-  EXPECT_TRUE(run.awaitScreen("analyses per sample  "));
-  run.type(design + "\r");
+  answerTheDialogue(run, elements, design);
   for (int q = 1; q <= questions; ++q) {
     if (!run.awaitScreen(GoOnQuestion)) {
       ADD_FAILURE() << "question " << q << " did not come:\n" << run.screen();
       break;
     }
-    o.atQuestions.push_back(readFile(dir / "results.lis") + "\n=== screen\n" + maskTrace(run.screen()));
+    o.atQuestions.push_back(readFile(dir / "results.lis") + "\n=== screen\n" + run.screen());
     run.type(std::string(1, q == questions ? lastKey : key));
   }
   o.status = run.finish();
   o.report = readFile(dir / "results.lis");
-  o.console = maskTrace(run.screen());
+  o.console = run.screen();
   return o;
 }
 
@@ -137,143 +136,159 @@ std::string answers(const std::string& elements, const std::string& design) {
   return crlf({"data.dat", elements, design});
 }
 
-// NESTANOVA_THREADS as a whole number from 1, never more than the elements;
-// anything else counts as unset: every core the run may use.
-TEST(ElementPipeline, ThreadsFromTheEnvironment) {
-  const int32_t cores = [] {
-    unsetenv("NESTANOVA_THREADS");
-    return nestanova::elementThreads(1 << 20);
-  }();
+// The threads asked for from 1 on, else every core the run may use; never
+// more than the elements, at least one.
+TEST(ElementPipeline, ThreadsForTheElements) {
+  const int32_t cores = nestanova::elementThreads(1 << 20, 0);
   ASSERT_GE(cores, 1);
   struct Case {
-    const char* value;
+    int32_t requested;
     int64_t elements;
     int32_t threads;
   };
-  const Case cases[] = {{"1", 10, 1}, {"4", 10, 4}, {"4", 2, 2}, {"4", 0, 1},
-                        {"0", 1 << 20, cores}, {"-3", 1 << 20, cores}, {"4x", 1 << 20, cores}, {"", 1 << 20, cores}};
+  const Case cases[] = {{1, 10, 1}, {4, 10, 4}, {4, 2, 2}, {4, 0, 1}, {4, -5, 1}, {0, 1 << 20, cores},
+                        {-3, 1 << 20, cores}, {0, 1, 1}, {5000, 1 << 20, 1024}};
   for (const Case& c : cases) {
-    const EnvironmentScope scope("NESTANOVA_THREADS", c.value);
-    EXPECT_EQ(nestanova::elementThreads(c.elements), c.threads) << "'" << c.value << "', " << c.elements << " elements";
+    EXPECT_EQ(nestanova::elementThreads(c.elements, c.requested), c.threads)
+        << c.requested << " asked for, " << c.elements << " elements";
   }
 }
 
-// --- The call trace of a failure in an element -----------------------------
-
-/// The trace of the first failure that `work` meets, called from here.
-[[gnu::noipa]] std::vector<uint32_t> firstFailureTrace(void (*work)()) {
-  std::vector<uint32_t> first;
-  {
-    const nestanova::ScopedFailureHandler goOn([&](nestanova::RuntimeErrorCode) {
-      if (first.empty()) first = nestanova::callTrace();
-      return true;
-    });
-    nestanova::resetFailureState(false);
-    work();
-  }
-  asm volatile("" ::: "memory");
-  return first;
+/// The call-trace lines of `errors`, in their order, one per line.
+std::string traceLines(const std::string& errors) {
+  std::string lines;
+  for (size_t at = errors.find("address "); at != std::string::npos; at = errors.find("address ", at + 1))
+    lines += errors.substr(at, 13) + "\n";
+  return lines;
 }
 
-[[gnu::noipa]] std::vector<uint32_t> traceOfThisCall() {
-  std::vector<uint32_t> places = nestanova::callTrace();
-  asm volatile("" ::: "memory");
-  return places;
-}
-
-/// The trace taken at the same depth as firstFailureTrace's, with no work
-/// below it: the places of the callers only.
-[[gnu::noipa]] std::vector<uint32_t> traceWithoutWork() {
-  std::vector<uint32_t> places = traceOfThisCall();
-  asm volatile("" ::: "memory");
-  return places;
-}
-
-/// How many places the routines that `work` calls add to a failure's trace,
-/// down to the call of raiseFailure.
-size_t placesOfWork(void (*work)()) { return firstFailureTrace(work).size() - traceWithoutWork().size(); }
-
-const nestanova::Design kEqualDesign{1, 2, 2, 2};
-
-/// The failures of a run's main program: a missing data file, an element of
-/// equal values (its first failure: a classical share, a division by zero)
-/// and a value that is no number.
-[[gnu::noipa]] void openMissingFile() {
-  nestanova::InputSource source;
-  nestanova::openOldFile(source, "no such file.dat");
-  nestanova::closeSource(source);
-}
-[[gnu::noipa]] void analyseEqualValues() {
-  nestanova::Workspace ws;
-  ws.fitDesign(kEqualDesign);
-  for (int32_t i = 0; i < 2; ++i)
-    for (int32_t j = 0; j < 2; ++j)
-      for (int32_t k = 0; k < 2; ++k) ws.observation(i, j, k).value = 7.0f;
-  nestanova::AnovaObserver quiet;
-  nestanova::classicalAnova(kEqualDesign, ws, quiet);
-}
-std::string tokenFile;
-[[gnu::noipa]] void readAToken() {
-  nestanova::Workspace ws;
-  ws.fitDesign(kEqualDesign);
-  nestanova::InputSource source;
-  nestanova::openOldFile(source, tokenFile);
-  nestanova::readObservations(kEqualDesign, source, ws);
-  nestanova::closeSource(source);
-}
-
-/// The number of call-trace lines in `errors`.
-size_t traceLines(const std::string& errors) {
-  size_t n = 0;
-  for (size_t at = errors.find("address "); at != std::string::npos; at = errors.find("address ", at + 1)) ++n;
-  return n;
-}
-
-// A failure's trace shows the main program's place, then the routines of
-// the work that failed: the element loop, on one thread or with workers
-// ahead, adds no place of its own. The main program's share is what a
-// missing data file shows beyond the open's own routines; an element's
-// failure then shows that share and the routines of its read or analysis,
-// as a test calls them, in the first, a middle and the last element.
+// A failure's trace shows the main program at the call it made, then the
+// routines of the work that failed, down to the one that raised it: the
+// same places on one thread and with workers ahead, in the first, a middle
+// and the last element, and whichever way the program was built.
 TEST(ElementPipeline, TraceShowsTheMainProgramAndTheFailingWork) {
-  RunDirectory files;
-  tokenFile = (files / "token.dat").string();
-  writeFile(files / "token.dat", crlf({"10 x 14 16", "20 22 24 26"}));
-  const size_t openPlaces = placesOfWork(&openMissingFile);
-  const size_t analysisPlaces = placesOfWork(&analyseEqualValues);
-  const size_t readPlaces = placesOfWork(&readAToken);
-  ASSERT_GE(analysisPlaces, 2u);  // classicalAnova and what divides
-  ASSERT_GE(readPlaces, 2u);      // readObservations and what reads
-
-  const Outcome missing = redirectedRun("", crlf({"absent.dat", "1", "2 2 2"}), 1);
-  ASSERT_EQ(missing.status, 10) << missing.errors;
-  ASSERT_GT(traceLines(missing.errors), openPlaces);  // the open may end in a jump to raiseFailure: 0
-  const size_t mainPlaces = traceLines(missing.errors) - openPlaces;
-
   const std::string good = "10 12 14 16\r\n20 22 24 26\r\n", equal = "7 7 7 7\r\n7 7 7 7\r\n",
                     token = "10 x 14 16\r\n20 22 24 26\r\n";
+  // The main program at its call of classicalAnova, which called
+  // componentsFromMeanSquares, whose share divided by zero.
+  const std::string share = "address 010A0\naddress 03000\naddress 04000\n";
+  // The main program at its read of an element's values.
+  const std::string read = "address 01090\naddress 02000\n";
   struct Case {
     const char* name;
-    std::string data;
+    std::string data, answers;
     int status;
-    size_t workPlaces;
+    std::string trace;
   };
   const Case cases[] = {
-      {"equal, first", equal + good + good, 4, analysisPlaces},
-      {"equal, middle", good + equal + good, 4, analysisPlaces},
-      {"equal, last", good + good + equal, 4, analysisPlaces},
-      {"token, first", token + good + good, 9, readPlaces},
-      {"token, middle", good + token + good, 9, readPlaces},
-      {"token, last", good + good + token, 9, readPlaces},
+      {"no such data file", "", crlf({"absent.dat", "3", "2 2 2"}), 10, "address 01030\n"},
+      {"equal, first", equal + good + good, answers("3", "2 2 2"), 4, share},
+      {"equal, middle", good + equal + good, answers("3", "2 2 2"), 4, share},
+      {"equal, last", good + good + equal, answers("3", "2 2 2"), 4, share},
+      {"token, first", token + good + good, answers("3", "2 2 2"), 9, read},
+      {"token, middle", good + token + good, answers("3", "2 2 2"), 9, read},
+      {"token, last", good + good + token, answers("3", "2 2 2"), 9, read},
+      {"data file too short", good + good, answers("3", "2 2 2"), 10, read},
+      // One site: the geochem mean square's divisor is 0, in classicalAnova.
+      {"one site", good + good + good, answers("3", "1 2 2"), 4, "address 010A0\naddress 03000\n"},
+      {"no design answer", good, crlf({"data.dat", "3"}), 10, "address 01060\n"},
   };
   for (const Case& c : cases) {
     for (const int threads : {1, 3}) {
-      const Outcome o = redirectedRun(c.data, answers("3", "2 2 2"), threads);
+      const Outcome o = redirectedRun(c.data, c.answers, threads);
       EXPECT_EQ(o.status, c.status) << c.name << ", " << threads << " threads\n" << o.errors;
-      EXPECT_EQ(traceLines(o.errors), mainPlaces + c.workPlaces) << c.name << ", " << threads << " threads\n"
-                                                                 << o.errors;
+      EXPECT_EQ(traceLines(o.errors), c.trace) << c.name << ", " << threads << " threads\n" << o.errors;
     }
   }
+}
+
+// Going on from every failure at a console: each failure's trace in its
+// order, a robust level's included. One analysis per sample makes, in each
+// element, the classical analysis mean square divide by zero, and then the
+// scale of the Huber iteration of the robust analysis level (its degrees of
+// freedom are 0).
+TEST(ElementPipeline, EveryTraceOfARunThatGoesOn) {
+  const std::string data = crlf({"10 14", "20 24", "11 15", "21 26"});
+  const std::string element = "address 010A0\naddress 03000\naddress 010C0\naddress 05010\naddress 07000\n";
+  for (const int threads : {1, 3}) {
+    const Outcome o = consoleRun(data, "2", "2 2 1", 4, 'y', 'y', threads);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(traceLines(o.console), element + element) << o.console;
+  }
+}
+
+/// What an element loop in this process showed when it went on from every
+/// failure: the report, the console, and for each failure its code, its
+/// call trace and how much of the report and the console stood written then.
+struct LoopOutcome {
+  std::string report, console;
+  std::vector<std::string> failures;
+  bool operator==(const LoopOutcome&) const = default;
+};
+
+void PrintTo(const LoopOutcome& o, std::ostream* out) {
+  *out << "--- report\n" << o.report << "\n--- console\n" << o.console;
+  for (const std::string& f : o.failures) *out << "\n--- failure\n" << f;
+}
+
+/// The element loop of `design` on `data`, in this process, on `threads`
+/// threads, reading ahead wherever it may; every failure is gone on from.
+LoopOutcome loopGoingOn(const std::string& data, const nestanova::Design& design, int threads) {
+  RunDirectory dir;
+  const std::string report = (dir / "results.lis").string(), console = (dir / "console").string();
+  const int savedOutput = dup(STDOUT_FILENO);
+  const int consoleFile = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(consoleFile, STDOUT_FILENO);
+  close(consoleFile);
+  LoopOutcome o;
+  {
+    nestanova::resetFailureState(false);
+    nestanova::openReportUnit(report);
+    nestanova::InputSource source;
+    nestanova::openMemorySource(source, data);
+    nestanova::Workspace ws;
+    ws.fitDesign(design);
+    const nestanova::ScopedFailureHandler goOn([&](nestanova::RuntimeErrorCode code) {
+      std::string failure = std::to_string(code.failureClass) + "/" + std::to_string(code.subclass) + " at";
+      for (const uint32_t place : nestanova::callTrace()) failure += " " + std::to_string(place);
+      failure += ", report " + std::to_string(readFile(report).size()) + " bytes, console " +
+                 std::to_string(readFile(console).size());
+      o.failures.push_back(failure);
+      return true;
+    });
+    nestanova::TracedRoutine mainProgram(nestanova::place::MainProgram);
+    nestanova::analyseElements(design, ws, source, mainProgram, threads, nestanova::ReadAhead::yes);
+    nestanova::closeUnit(nestanova::reportUnit());
+  }
+  dup2(savedOutput, STDOUT_FILENO);
+  close(savedOutput);
+  o.report = readFile(report);
+  o.console = readFile(console);
+  return o;
+}
+
+// Workers record every row and every failure of their elements and go on
+// from each, as a run that goes on does; the dialogue's thread writes the
+// rows and raises the failures in their order, each with its recorded
+// trace, and a read failure comes after every earlier block. Elements with
+// one analysis per sample (two failures each), one of equal values (seven)
+// and one with a value that is no number, on one thread and on three.
+TEST(ElementPipeline, RecordedFailuresComeInTheirPlaces) {
+  const nestanova::Design design{6, 12, 2, 1};
+  std::string data = rawData(6, 12, 2, 1, 3, "equal", 19);
+  const std::string token = rawData(6, 12, 2, 1, 5, "token", 19);
+  // Element 5 from the file with the bad value.
+  const auto lineEnd = [](const std::string& text, int lines) {
+    size_t at = 0;
+    for (int line = 0; line < lines; ++line) at = text.find("\r\n", at) + 2;
+    return at;
+  };
+  data = data.substr(0, lineEnd(data, 48)) + token.substr(lineEnd(token, 48), lineEnd(token, 60) - lineEnd(token, 48)) +
+         data.substr(lineEnd(data, 60));
+  const LoopOutcome one = loopGoingOn(data, design, 1);
+  EXPECT_GT(one.failures.size(), 12u);
+  EXPECT_EQ(one.report.substr(one.report.size() - 3), "\r\n\x1a");
+  EXPECT_EQ(loopGoingOn(data, design, 3), one);
 }
 
 // Five elements of 12 × 2 × 3 with the middle one failing, in every way a
@@ -307,9 +322,9 @@ TEST(ElementPipeline, FailureInTheMiddleElementAsOnOneThread) {
   }
 }
 
-// A read failure in element 4 while element 3, read ahead of its block,
-// fails in its analysis: the earlier blocks, element 3's reports and
-// questions included, come before the read failure's report.
+// A read failure in element 4 after element 3 fails in its analysis, at a
+// console: the earlier blocks, element 3's reports and questions included,
+// come before the read failure's report, on any number of threads.
 TEST(ElementPipeline, ReadFailureAfterAnElementThatFails) {
   std::string data = rawData(5, 12, 2, 3, 3, "equal", 12);
   const std::string bad = rawData(5, 12, 2, 3, 4, "token", 12);
@@ -341,7 +356,8 @@ TEST(ElementPipeline, WriteFailureInABlockAsOnOneThread) {
 }
 
 // Generated files like the benchmark's, on 1, 4 and 15 threads, and with
-// the scalar Huber sweep forced: the same report and console.
+// the scalar Huber sweep forced, and by the shipped program on every core:
+// the same report and console.
 TEST(ElementPipeline, LargerFilesAsOnOneThread) {
   struct Shape {
     int elements, sites, samples, analyses;
@@ -356,19 +372,33 @@ TEST(ElementPipeline, LargerFilesAsOnOneThread) {
     ASSERT_EQ(one.status, 0) << one.errors;
     EXPECT_EQ(redirectedRun(data, a, 4), one);
     EXPECT_EQ(redirectedRun(data, a, 15), one);
-    const EnvironmentScope scalar("NESTANOVA_SCALAR_SWEEP", "1");
-    EXPECT_EQ(redirectedRun(data, a, 4), one);
+    EXPECT_EQ(redirectedRun(data, a, 4, 0, 0, "--scalar-sweep"), one);
+    EXPECT_EQ(redirectedRun(data, a, 0), one);
   }
 }
 
 // Under a limit on the address space that leaves room for the run on one
 // thread but not for every worker (each wants its storage and its stack),
-// the run on 15 threads has fewer workers, or none: never a message, and
-// the same bytes.
+// the run on 15 threads, or on every core, has fewer workers, or none:
+// never a message, never an abort, and the same bytes. Between 100 and 200
+// MB, windows about one thread stack apart once showed an abort when a
+// worker could not register a destructor for its thread's storage.
 TEST(ElementPipeline, ShortStorageMeansFewerWorkers) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer build reserves far more address space than any limit here allows";
 #else
+  {
+    SCOPED_TRACE("20 x 240 x 5 x 5");
+    const std::string data = rawData(20, 240, 5, 5, 0, "", 16);
+    const std::string a = answers("20", "240 5 5");
+    const Outcome free = redirectedRun(data, a, 1);
+    ASSERT_EQ(free.status, 0) << free.errors;
+    for (long limit = 100 * 1024; limit <= 200 * 1024; limit += 8 * 1024) {
+      EXPECT_EQ(redirectedRun(data, a, 15, limit), free) << "limit " << limit << " KiB";
+      EXPECT_EQ(redirectedRun(data, a, 0, limit), free) << "limit " << limit << " KiB, every core";
+    }
+  }
+  SCOPED_TRACE("6 x 2000 x 5 x 5");
   const std::string data = rawData(6, 2000, 5, 5, 0, "", 14);
   const std::string a = answers("6", "2000 5 5");
   const Outcome free = redirectedRun(data, a, 1);
@@ -384,6 +414,157 @@ TEST(ElementPipeline, ShortStorageMeansFewerWorkers) {
   for (long limit = high; limit < high + 96 * 1024; limit += 8 * 1024)
     EXPECT_EQ(redirectedRun(data, a, 15, limit), free) << "limit " << limit << " KiB";
 #endif
+}
+
+// --- Runs whose data file changes -------------------------------------------
+
+/// A run in `dir` with redirected streams on `threads` threads (0: the
+/// shipped program), its data file already in place.
+Outcome runInPlace(RunDirectory& dir, const std::string& answers, int threads) {
+  writeFile(dir / "answers", answers);
+  const std::string program = threads == 0 ? "'" NESTANOVA_BINARY "'"
+                                            : "'" NESTANOVA_RUN_OPTIONS_BINARY "' --threads " + std::to_string(threads);
+  const std::string command =
+      "cd '" + dir.run().string() + "' && timeout -k 5 60 " + program + " <answers >console 2>errors";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "results.lis"), readFile(dir / "console"),
+          readFile(dir / "errors"), {}};
+}
+
+// The data file is the report itself, under its own name, as ./results.lis,
+// through a symbolic link either way, or a hard link: the element line that
+// the run writes first makes the file anew, so the first value read is that
+// line's "---", which is no number (9/49). Every thread count reads it so:
+// no element is read ahead of the report's lines.
+TEST(ElementPipeline, DataFileThatIsTheReport) {
+  const std::string data = crlf({"10 12 14 16", "20 22 24 26", "11 12 14 16", "20 22 24 29"});
+  struct Case {
+    const char* name;
+    const char* answer;  ///< the data file's name as typed
+    std::function<void(RunDirectory&)> lay;
+  };
+  const auto asReport = [&](RunDirectory& dir) { writeFile(dir / "results.lis", data); };
+  const Case cases[] = {
+      {"results.lis", "results.lis", asReport},
+      {"./results.lis", "./results.lis", asReport},
+      {"a symbolic link to the report", "link.dat",
+       [&](RunDirectory& dir) {
+         asReport(dir);
+         std::filesystem::create_symlink("results.lis", dir / "link.dat");
+       }},
+      {"the report a symbolic link to it", "data.dat",
+       [&](RunDirectory& dir) {
+         writeFile(dir / "data.dat", data);
+         std::filesystem::create_symlink("data.dat", dir / "results.lis");
+       }},
+      {"a hard link to the report", "hard.dat",
+       [&](RunDirectory& dir) {
+         asReport(dir);
+         std::filesystem::create_hard_link(dir / "results.lis", dir / "hard.dat");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string a = crlf({c.answer, "2", "2 2 2"});
+    Outcome one;
+    {
+      RunDirectory dir;
+      c.lay(dir);
+      one = runInPlace(dir, a, 1);
+    }
+    EXPECT_EQ(one.status, 9) << one.errors;
+    EXPECT_EQ(one.report, reportFile({ElementOne}));
+    EXPECT_NE(one.errors.find("Class 9 -- I/O CONVERSION OR FORMAT ERROR subclass 49\r\n"), std::string::npos)
+        << one.errors;
+    for (const int threads : {2, 4, 0}) {
+      RunDirectory dir;
+      c.lay(dir);
+      EXPECT_EQ(runInPlace(dir, a, threads), one) << threads << " threads";
+    }
+  }
+}
+
+// The data file is a pipe whose writer sends the second element only once
+// the first element's block is in the report, as a run in turn has written
+// it before it reads on: no thread count reads ahead of that block.
+TEST(ElementPipeline, DataFileThatIsAPipeWaitingForTheReport) {
+  const std::string first = "10 12 14 16\r\n20 22 24 26\r\n", second = "11 12 14 16\r\n20 22 24 29\r\n";
+  Outcome inTurn;
+  {
+    RunDirectory dir;
+    writeFile(dir / "data.dat", first + second);
+    inTurn = runInPlace(dir, answers("2", "2 2 2"), 1);
+    ASSERT_EQ(inTurn.status, 0) << inTurn.errors;
+  }
+  for (const int threads : {1, 2, 0}) {
+    RunDirectory dir;
+    ASSERT_EQ(mkfifo((dir / "data.dat").c_str(), 0600), 0);
+    // The writer waits up to ten seconds for the block, then gives up and
+    // sends the rest all the same.
+    const std::string writer = "cd '" + dir.run().string() + "' && (printf '10 12 14 16\\r\\n20 22 24 26\\r\\n'; " +
+                               "for i in $(seq 1000); do [ \"$(grep -c '' results.lis 2>/dev/null)\" -ge 12 ] && break; " +
+                               "sleep 0.01; done; [ $i -lt 1000 ] || touch gave-up; " +
+                               "printf '11 12 14 16\\r\\n20 22 24 29\\r\\n') >data.dat &";
+    ASSERT_EQ(std::system(writer.c_str()), 0);
+    const Outcome o = runInPlace(dir, answers("2", "2 2 2"), threads);
+    EXPECT_EQ(o, inTurn) << threads << " threads";
+    EXPECT_FALSE(std::filesystem::exists(dir / "gave-up")) << threads << " threads: the block came only after the read";
+  }
+}
+
+/// A run at a console that answers every question with y; at the first,
+/// `change` changes the data file.
+Outcome consoleRunChangingData(const std::string& data, const std::string& elements, const std::string& design,
+                               const std::function<void(const std::filesystem::path&)>& change, int threads) {
+  RunDirectory dir;
+  writeFile(dir / "data.dat", data);
+  TerminalRun run(dir, Launch().withErrorsOnScreen().withRunOptions({"--threads", std::to_string(threads)}));
+  Outcome o;
+  answerTheDialogue(run, elements, design);
+  while (run.awaitScreenUnlessEnded(GoOnQuestion)) {
+    if (o.atQuestions.empty()) change(dir / "data.dat");
+    o.atQuestions.push_back(readFile(dir / "results.lis") + "\n=== screen\n" + run.screen());
+    run.type("y");
+  }
+  o.status = run.finish();
+  o.report = readFile(dir / "results.lis");
+  o.console = run.screen();
+  return o;
+}
+
+// Four elements of 240 x 5 x 5, the second of equal values, whose shares
+// ask whether to go on; at the first question the data file is cut after
+// the second element, or its third element is written anew. A run on
+// several threads reads nothing across a question that the run on one has
+// not read before it: the same reports, questions and figures.
+TEST(ElementPipeline, DataFileChangedWhileAQuestionWaits) {
+  const std::string data = rawData(4, 240, 5, 5, 2, "equal", 17);
+  const std::string other = rawData(4, 240, 5, 5, 0, "", 18);
+  const auto linesEnd = [](const std::string& text, int lines) {
+    size_t at = 0;
+    for (int line = 0; line < lines; ++line) at = text.find("\r\n", at) + 2;
+    return at;
+  };
+  const std::string firstTwo = data.substr(0, linesEnd(data, 480));
+  const std::string newThird = other.substr(linesEnd(other, 480), linesEnd(other, 720) - linesEnd(other, 480));
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> change;
+  };
+  const Case cases[] = {
+      {"cut after element 2", [&](const std::filesystem::path& file) { writeFile(file, firstTwo); }},
+      {"element 3 written anew",
+       [&](const std::filesystem::path& file) {
+         writeFile(file, firstTwo + newThird + data.substr(linesEnd(data, 720)));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome one = consoleRunChangingData(data, "4", "240 5 5", c.change, 1);
+    EXPECT_EQ(one.status, 0);
+    EXPECT_GT(one.atQuestions.size(), 1u);
+    EXPECT_EQ(consoleRunChangingData(data, "4", "240 5 5", c.change, 4), one);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "driver/failure_report.h"
 
-#include <dlfcn.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -10,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "base/part_of_caller.h"
+#include "base/trace.h"
 
 namespace nestanova {
 namespace {
@@ -48,7 +48,7 @@ FailureState stateFor(RuntimeErrorCode code, uint16_t osErrorCode, std::string f
   state.raisedClasses = static_cast<uint16_t>(1u << code.failureClass);
   state.lastCode = code;
   state.osErrorCode = osErrorCode;
-  state.lastFileName = std::move(fileName);
+  state.lastFileName.assign(fileName);
   return state;
 }
 
@@ -188,111 +188,95 @@ TEST(RaiseFailure, StoppingThrowsTheClassAsStatus) {
 
 // --- The call trace -------------------------------------------------------
 
-std::vector<uint32_t> tracedPlaces;
+/// The trace of every failure raised while `work` runs, one per failure.
+template <typename Work>
+std::vector<std::vector<uint32_t>> tracesOf(Work work) {
+  std::vector<std::vector<uint32_t>> traces;
+  const ScopedFailureHandler record([&traces](RuntimeErrorCode) {
+    traces.push_back(callTrace());
+    return true;
+  });
+  resetFailureState(false);
+  work();
+  return traces;
+}
 
-[[gnu::noipa]] void failInside() {
+void failInside() {
+  const TracedRoutine traced(0x0AAA0);
   raiseFailure(failure::RootOfNegative);
-  asm volatile("" ::: "memory");  // something after the call: no tail jump
 }
 
-[[gnu::noipa]] void callFailInside() {
-  failInside();
-  asm volatile("" ::: "memory");
+// The places of the guarded routines, outermost first, each at the call it
+// made last; a routine that has returned or was left by an exception is off
+// the trace; with none active the main program's own place stands alone.
+TEST(CallTrace, ShowsTheGuardedRoutinesOutermostFirst) {
+  const auto nested = tracesOf([] {
+    TracedRoutine outer(0x01000);
+    outer.at(0x01010);
+    {
+      const TracedRoutine middle(0x02000);
+      failInside();
+    }
+    outer.at(0x01020);
+    failInside();
+    try {
+      const TracedRoutine thrower(0x03000);
+      throw 1;
+    } catch (int) {
+    }
+    raiseFailure(failure::DivisionByZero);
+  });
+  const std::vector<std::vector<uint32_t>> expected = {
+      {0x01010, 0x02000, 0x0AAA0}, {0x01020, 0x0AAA0}, {0x01020}};
+  EXPECT_EQ(nested, expected);
+  EXPECT_EQ(tracesOf([] { raiseFailure(failure::DivisionByZero); }),
+            std::vector<std::vector<uint32_t>>{{place::MainProgram}});
+  EXPECT_EQ(threadTrace().depth, 0u);
 }
 
-/// A piece of its caller between callFailThroughAPiece and failInside.
-[[gnu::noipa]] NESTANOVA_PART_OF_CALLER void pieceOfCaller() {
-  failInside();
-  asm volatile("" ::: "memory");
+// A replaced trace stands for the thread's own while it lives, with the
+// routines guarded meanwhile on top, and the own one is back after it.
+TEST(CallTrace, AReplacedTraceStandsInForTheThreadsOwn) {
+  const auto traces = tracesOf([] {
+    const TracedRoutine own(0x01000);
+    CallTrace recorded;
+    recorded.places[0] = 0x010A0;
+    recorded.places[1] = 0x03000;
+    recorded.depth = 2;
+    {
+      const ReplacedTrace replaced(recorded);
+      raiseFailure(failure::DivisionByZero);
+      failInside();
+    }
+    raiseFailure(failure::DivisionByZero);
+  });
+  const std::vector<std::vector<uint32_t>> expected = {{0x010A0, 0x03000}, {0x010A0, 0x03000, 0x0AAA0}, {0x01000}};
+  EXPECT_EQ(traces, expected);
 }
 
-[[gnu::noipa]] void callFailThroughAPiece() {
-  pieceOfCaller();
-  asm volatile("" ::: "memory");
+// A chain deeper than the trace holds keeps its outermost places, and its
+// depth still unwinds to nothing.
+TEST(CallTrace, ADeeperChainKeepsItsOutermostPlaces) {
+  std::vector<uint32_t> expected;
+  for (uint32_t i = 1; i <= CallTrace::MaxDepth; ++i) expected.push_back(i);
+  const auto traces = tracesOf([] {
+    std::vector<std::unique_ptr<TracedRoutine>> chain;
+    for (uint32_t i = 1; i <= CallTrace::MaxDepth + 3; ++i) chain.push_back(std::make_unique<TracedRoutine>(i));
+    raiseFailure(failure::DivisionByZero);
+    while (!chain.empty()) chain.pop_back();
+  });
+  EXPECT_EQ(traces, std::vector<std::vector<uint32_t>>{expected});
+  EXPECT_EQ(threadTrace().depth, 0u);
 }
 
-[[gnu::noipa]] std::vector<uint32_t> traceFromHere() {
-  std::vector<uint32_t> places = callTrace();
-  asm volatile("" ::: "memory");
-  return places;
-}
-
-/// How far `place` lies past the start of `routine`, both as offsets in our
-/// executable.
-template <typename Routine>
-uint32_t distanceInto(Routine* routine, uint32_t place) {
-  Dl_info info{};
-  EXPECT_NE(dladdr(reinterpret_cast<void*>(routine), &info), 0);
-  const auto start = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(routine) -
-                                           reinterpret_cast<uintptr_t>(info.dli_fbase));
-  return place - start;
-}
-
-// Routines this small keep every call within their first 256 bytes.
-constexpr uint32_t NearTheStart = 0x100;
-
-/// Expects `place` to be a return address of a call in `routine`.
-template <typename Routine>
-void expectCallIn(Routine* routine, uint32_t place) {
-  const uint32_t distance = distanceInto(routine, place);
-  EXPECT_GT(distance, 0u);
-  EXPECT_LT(distance, NearTheStart);
-}
-
-TEST(CallTrace, RunsFromMainToTheCallOfRaiseFailure) {
-  {
-    const ScopedFailureHandler trace([](RuntimeErrorCode) {
-      tracedPlaces = callTrace();
-      return true;
-    });
-    resetFailureState(false);
-    callFailInside();
-  }
-
-  // Innermost last: the call of raiseFailure in failInside, then its caller;
-  // nothing of the reporter in between.
-  ASSERT_GE(tracedPlaces.size(), 3u);
-  const size_t n = tracedPlaces.size();
-  expectCallIn(&failInside, tracedPlaces[n - 1]);
-  expectCallIn(&callFailInside, tracedPlaces[n - 2]);
-}
-
-// A routine marked as part of its caller has no place: the places run from
-// its caller's call straight to the routine it calls, and there is one
-// place fewer than without it.
-TEST(CallTrace, LeavesOutARoutineThatIsPartOfItsCaller) {
-  const auto traceOf = [](void (*outer)()) {
-    const ScopedFailureHandler trace([](RuntimeErrorCode) {
-      tracedPlaces = callTrace();
-      return true;
-    });
-    resetFailureState(false);
-    outer();
-    return tracedPlaces;
-  };
-  const std::vector<uint32_t> direct = traceOf(&callFailInside);
-  const std::vector<uint32_t> throughAPiece = traceOf(&callFailThroughAPiece);
-  ASSERT_GE(throughAPiece.size(), 3u);
-  EXPECT_EQ(throughAPiece.size(), direct.size());
-  const size_t n = throughAPiece.size();
-  expectCallIn(&failInside, throughAPiece[n - 1]);
-  expectCallIn(&callFailThroughAPiece, throughAPiece[n - 2]);
-  // The piece is out of line, and is recognised by any address in it.
-  EXPECT_TRUE(partOfCaller(reinterpret_cast<const void*>(&pieceOfCaller)));
-  EXPECT_FALSE(partOfCaller(reinterpret_cast<const void*>(&callFailThroughAPiece)));
-}
-
-TEST(CallTrace, OutsideRaiseFailureStartsAtItsCaller) {
-  const std::vector<uint32_t> places = traceFromHere();
-  ASSERT_GE(places.size(), 2u);
-  expectCallIn(&traceFromHere, places.back());
-}
-
-/// A trace line: ^address [0-9A-F]{5}$
-bool isTraceLine(std::string_view line) {
-  constexpr std::string_view Prefix = "address ";
-  return line.size() == Prefix.size() + 5 && line.substr(0, Prefix.size()) == Prefix &&
-         line.substr(Prefix.size()).find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+// Each thread has a trace of its own: a routine guarded on one thread is
+// not on another's.
+TEST(CallTrace, EachThreadHasItsOwn) {
+  const TracedRoutine here(0x01000);
+  std::vector<std::vector<uint32_t>> there;
+  std::thread([&there] { there = tracesOf([] { failInside(); }); }).join();
+  EXPECT_EQ(there, std::vector<std::vector<uint32_t>>{{0x0AAA0}});
+  EXPECT_EQ(callTrace(), std::vector<uint32_t>{0x01000});
 }
 
 /// Sends what is written to standard error into a pipe until `text()`.
@@ -352,15 +336,10 @@ TEST(ConsoleFailureHandler, RedirectedRunReportsToStandardErrorAndStops) {
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], "Runtime Error(s) detected --");
   EXPECT_EQ(lines[3], "Class 4 -- FLOATING POINT DOMAIN ERROR subclass 34");
-  // Nothing but trace lines after the class line: no question when redirected.
-  for (size_t i = 4; i < lines.size(); ++i) {
-    EXPECT_TRUE(isTraceLine(lines[i])) << '"' << lines[i] << '"';
-  }
-  // The innermost line is the call of raiseFailure in failInside.
-  std::istringstream hex(lines.back().substr(8));
-  uint32_t place = 0;
-  hex >> std::hex >> place;
-  EXPECT_LT(distanceInto(&failInside, place) & 0xFFFFF, NearTheStart);
+  // Nothing but the trace after the class line, no question when
+  // redirected: the one routine active, failInside.
+  EXPECT_EQ(lines.size(), 5u) << written;
+  EXPECT_EQ(lines.back(), "address 0AAA0");
 }
 
 // --- The question, on a pseudo-terminal -----------------------------------

@@ -34,7 +34,15 @@ struct RedirectedFault {
   int status;
   std::vector<std::string> console;  ///< records of the redirected standard output
   std::optional<std::string> report;  ///< results.lis afterwards; none: it was not made
+  std::string trace;                  ///< the call-trace lines, each with its CR LF
 };
+
+/// The main program at its open of the data file, its question for the file
+/// name, its open of the report, its element lines; and readObservations
+/// below the main program at its read of an element.
+const std::string AtTheDataFileOpen = "address 01030\r\n", AtTheFileNameQuestion = "address 01020\r\n",
+                  AtTheReportOpen = "address 01040\r\n", AtTheElementLines = "address 01080\r\n",
+                  InTheElementRead = "address 01090\r\naddress 02000\r\n";
 
 const std::string Missing = "Class 10 -- FILE PROGRAMMING ERROR subclass 78";
 const std::string EndOfFile = "Class 10 -- FILE PROGRAMMING ERROR subclass 52";
@@ -44,15 +52,17 @@ void withTwoSites(RunDirectory& dir) { writeFile(dir / "two.dat", TwoSites); }
 TEST(Fault, ReportedAndEndingTheRun) {
   const RedirectedFault faults[] = {
       {"missing raw-data file", nullptr, crlf({"  nothere.dat  ", "1", "2 2 2"}), false, Missing,
-       {"  The most recent file error involved: nothere.dat"}, 10, {Title, FileNamePrompt}, std::nullopt},
+       {"  The most recent file error involved: nothere.dat"}, 10, {Title, FileNamePrompt}, std::nullopt,
+       AtTheDataFileOpen},
       // The name that was remembered is empty: no file line.
       {"empty file name", nullptr, crlf({"", "1", "2 2 2"}), false, Missing, {}, 10, {Title, FileNamePrompt},
-       std::nullopt},
-      {"end of input at the file name", nullptr, "", false, EndOfFile, {}, 10, {Title, FileNamePrompt}, std::nullopt},
+       std::nullopt, AtTheDataFileOpen},
+      {"end of input at the file name", nullptr, "", false, EndOfFile, {}, 10, {Title, FileNamePrompt}, std::nullopt,
+       AtTheFileNameQuestion},
       // Three sites, two lines: the last file opened is results.lis.
       {"raw-data file ending too early", withTwoSites, crlf({"two.dat", "1", "3 2 2"}), false, EndOfFile,
        {ReportFileLine}, 10, {Title, FileNamePrompt, ElementsPrompt, DesignPrompt, ElementOne},
-       reportFile({ElementOne})},
+       reportFile({ElementOne}), InTheElementRead},
       // Read-only, in a directory where only its owner may remove it.
       {"read-only results.lis",
        [](RunDirectory& dir) {
@@ -63,7 +73,7 @@ TEST(Fault, ReportedAndEndingTheRun) {
        },
        crlf({"two.dat", "1", "2 2 2"}), true, "Class 11 -- OPERATING SYSTEM FILE ERROR subclass 125",
        {"  OS error code: 13", ReportFileLine}, 11, {Title, FileNamePrompt, ElementsPrompt, DesignPrompt},
-       OldReport},
+       OldReport, AtTheElementLines},
       {"results.lis cannot be created",
        [](RunDirectory& dir) {
          withTwoSites(dir);
@@ -72,7 +82,7 @@ TEST(Fault, ReportedAndEndingTheRun) {
                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
        },
        crlf({"two.dat", "1", "2 2 2"}), true, "Class 11 -- OPERATING SYSTEM FILE ERROR subclass 139",
-       {"  OS error code: 13", ReportFileLine}, 11, {Title, FileNamePrompt}, std::nullopt},
+       {"  OS error code: 13", ReportFileLine}, 11, {Title, FileNamePrompt}, std::nullopt, AtTheReportOpen},
       // Every write to /dev/full is refused with ENOSPC.
       {"refused write",
        [](RunDirectory& dir) {
@@ -81,7 +91,7 @@ TEST(Fault, ReportedAndEndingTheRun) {
        },
        crlf({"two.dat", "1", "2 2 2"}), false, "Class 11 -- OPERATING SYSTEM FILE ERROR subclass 127",
        {"  OS error code: 28", ReportFileLine}, 11, {Title, FileNamePrompt, ElementsPrompt, DesignPrompt},
-       std::nullopt},
+       std::nullopt, AtTheElementLines},
   };
   for (const auto& fault : faults) {
     SCOPED_TRACE(fault.name);
@@ -92,6 +102,7 @@ TEST(Fault, ReportedAndEndingTheRun) {
                     Launch().readingFrom("../answers").writingTo("../console").asUnprivilegedUser(fault.unprivileged));
     EXPECT_EQ(run.finish(), fault.status);
     EXPECT_EQ(foldTrace(run.errors()), reportText(fault.classLine, fault.details));
+    EXPECT_EQ(run.errors().substr(run.errors().find("address ")), fault.trace);
     EXPECT_EQ(readFile(dir.base() / "console"), crlf(fault.console));
     const fs::path lis = dir / "results.lis";
     if (fs::is_symlink(lis)) {

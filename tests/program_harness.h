@@ -232,19 +232,28 @@ struct Launch {
   bool errorsOnScreen = false;  ///< standard error on the terminal too; else a pipe read apart
   bool unprivileged = false;    ///< run as nobody/nogroup (when the tests run as root)
   rlim_t addressSpace = RLIM_INFINITY;  ///< limit on the program's virtual address space, bytes
+  /// With run options: the tests' own build of the program, given these
+  /// arguments (see tests/run_options_main.cc); empty: the program itself.
+  std::vector<std::string> runOptions;
 
   Launch& readingFrom(std::string file) { input = std::move(file); return *this; }
   Launch& writingTo(std::string file) { output = std::move(file); return *this; }
   Launch& withErrorsOnScreen() { errorsOnScreen = true; return *this; }
   Launch& asUnprivilegedUser(bool yes = true) { unprivileged = yes; return *this; }
   Launch& withAddressSpace(rlim_t bytes) { addressSpace = bytes; return *this; }
+  Launch& withRunOptions(std::vector<std::string> options) { runOptions = std::move(options); return *this; }
 };
 
 /// One run of the program on a pseudo-terminal.
 class TerminalRun {
  public:
   TerminalRun(RunDirectory& dir, const Launch& launch) {
-    const std::string binary = launch.unprivileged ? dir.publicBinary().string() : std::string(NESTANOVA_BINARY);
+    const std::string binary = !launch.runOptions.empty() ? std::string(NESTANOVA_RUN_OPTIONS_BINARY)
+                               : launch.unprivileged      ? dir.publicBinary().string()
+                                                          : std::string(NESTANOVA_BINARY);
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const std::string& option : launch.runOptions) argv.push_back(const_cast<char*>(option.c_str()));
+    argv.push_back(nullptr);
     const std::string runDir = dir.run().string();
     const std::string input = launch.input.empty() ? "" : (dir / launch.input).string();
     const std::string output = launch.output.empty() ? "" : (dir / launch.output).string();
@@ -293,7 +302,7 @@ class TerminalRun {
         const rlimit limit{launch.addressSpace, launch.addressSpace};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
       }
-      execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+      execv(binary.c_str(), argv.data());
       _exit(127);
     }
     close(slave);
@@ -336,6 +345,21 @@ class TerminalRun {
   /// Waits until the screen shows `text` after everything awaited on it
   /// before; false when it does not come within the bound.
   bool awaitScreen(std::string_view text) { return await(screen_, screenSeen_, text); }
+  /// The same, except that the program's end before `text` came is no
+  /// failure: false then.
+  bool awaitScreenUnlessEnded(std::string_view text) {
+    size_t found = std::string::npos;
+    pump(Clock::now() + WaitBound, [&] {
+      found = screen_.find(text, screenSeen_);
+      return found != std::string::npos;
+    });
+    if (found == std::string::npos) {
+      if (screenOpen_) ADD_FAILURE() << "waited in vain for \"" << text << "\"; screen so far:\n" << screen_;
+      return false;
+    }
+    screenSeen_ = found + text.size();
+    return true;
+  }
   /// The same for the standard error pipe.
   bool awaitErrors(std::string_view text) { return await(errors_, errorsSeen_, text); }
 

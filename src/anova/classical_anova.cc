@@ -15,17 +15,17 @@
 
 #include "anova/anova.h"
 #include "anova/fast_store.h"
+#include "base/trace.h"
 
 namespace nestanova {
 namespace {
 
-// The steps below are always inlined: each is a piece of classicalAnova, so
-// a failure in one of its formulas shows the place of classicalAnova, and
-// the sweeps keep the speed of code written in one routine.
+// The steps below are pieces of classicalAnova: a failure in one of their
+// formulas shows the place of classicalAnova (base/trace.h).
 
 /// 1. Sample means: the analyses of sample (i, j) are the group
 ///    g = i × samples + j, at [g × analyses ..].
-[[gnu::always_inline]] inline void storeSampleMeans(const Design& design, const Real* x, Real* sampleMeans) {
+void storeSampleMeans(const Design& design, const Real* x, Real* sampleMeans) {
   const int32_t samples = design.samples;
   const int32_t analyses = design.analyses;
   for (int32_t i = 0; i < design.sites; ++i) {
@@ -40,7 +40,7 @@ namespace {
 }
 
 /// 2. Site means, from the sample means.
-[[gnu::always_inline]] inline void storeSiteMeans(const Design& design, const Real* sampleMeans, Real* siteMeans) {
+void storeSiteMeans(const Design& design, const Real* sampleMeans, Real* siteMeans) {
   const int32_t samples = design.samples;
   for (int32_t i = 0; i < design.sites; ++i) {
     const Real* means = sampleMeans + extent(i) * extent(samples);
@@ -51,14 +51,14 @@ namespace {
 }
 
 /// 3. Grand mean: the mean of the site means, not a sum over every value.
-[[gnu::always_inline]] inline Real grandMeanOf(const Real* siteMeans, int32_t sites) {
+Real grandMeanOf(const Real* siteMeans, int32_t sites) {
   Real acc{};
   for (int32_t i = 0; i < sites; ++i) acc = sumOf(acc, siteMeans[i]);
   return quotientOf(acc, sites);
 }
 
 /// 4. Geochem: r × (a × Σ (site mean − m)²), the inner product stored first.
-[[gnu::always_inline]] inline Real geochemSumOfSquares(const Design& design, const Real* siteMeans, Real m) {
+Real geochemSumOfSquares(const Design& design, const Real* siteMeans, Real m) {
   Real acc{};
   acc = sumOfSquaredDifferences(acc, siteMeans, design.sites, m);
   const Real perSample{Wide(design.analyses) * acc};
@@ -66,7 +66,7 @@ namespace {
 }
 
 /// 5. Sampling: a × Σ (sample mean − site mean)².
-[[gnu::always_inline]] inline Real samplingSumOfSquares(const Design& design, const Real* sampleMeans,
+Real samplingSumOfSquares(const Design& design, const Real* sampleMeans,
                                                    const Real* siteMeans) {
   const int32_t samples = design.samples;
   Real acc{};
@@ -78,7 +78,7 @@ namespace {
 }
 
 /// 6. Analysis: Σ (x − sample mean)², with no factor.
-[[gnu::always_inline]] inline Real analysisSumOfSquares(const Design& design, const Real* x, const Real* sampleMeans) {
+Real analysisSumOfSquares(const Design& design, const Real* x, const Real* sampleMeans) {
   const int32_t samples = design.samples;
   const int32_t analyses = design.analyses;
   Real acc{};
@@ -95,7 +95,7 @@ namespace {
 /// 7. Mean squares. The degrees of freedom are 32-bit products that wrap
 ///    like the sizes they come from; one site, one sample or one analysis
 ///    makes its divisor 0, reported as a division by zero.
-[[gnu::always_inline]] inline MeanSquares meanSquaresOf(const Design& design, const SumsOfSquares& ss) {
+MeanSquares meanSquaresOf(const Design& design, const SumsOfSquares& ss) {
   const int32_t sites = design.sites;
   const int32_t samples = design.samples;
   MeanSquares ms{};
@@ -108,6 +108,7 @@ namespace {
 }  // namespace
 
 ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserver& observer) {
+  const TracedRoutine traced(place::ClassicalAnova);
   const Real* x = ws.observations();
   Real* sampleMeans = ws.sampleMeans();
   Real* siteMeans = ws.siteMeans();
@@ -131,6 +132,7 @@ ClassicalResult classicalAnova(const Design& design, Workspace& ws, AnovaObserve
 
 VarianceComponents componentsFromMeanSquares(const MeanSquares& ms, int32_t samples, int32_t analyses,
                                              AnovaObserver& observer) {
+  const TracedRoutine traced(place::ComponentsFromMeanSquares);
   const Wide zero{int32_t{0}};
   VarianceComponents vc{};
 

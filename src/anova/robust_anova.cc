@@ -16,7 +16,7 @@
 
 #include "anova/anova.h"
 #include "anova/fast_store.h"
-#include "base/part_of_caller.h"
+#include "base/trace.h"
 
 namespace nestanova {
 namespace {
@@ -35,15 +35,13 @@ int32_t valueCount(int32_t groups, int32_t members) {
   return groups < 1 || members < 1 ? 0 : wrapMul(groups, members);
 }
 
-// The levels below are marked NESTANOVA_PART_OF_CALLER: each is a piece of
-// robustAnova, and a failure in one of its formulas, or in the Huber
-// iteration it runs, shows the place of robustAnova above it.
+// The levels below are pieces of robustAnova: a failure in one of them shows
+// robustAnova at the call of that level (base/trace.h).
 
 /// 1. Analysis level: the analyses of each sample around the classical
 ///    sample mean. Its start scale is the plain median deviation. Stores
 ///    the level's robust mean square in `meanSquare`; gives its clipped count.
-NESTANOVA_PART_OF_CALLER int64_t robustAnalysisLevel(const Design& design, Workspace& ws, const MeanSquares& classical,
-                                                     HuberTrace* trace, Real& meanSquare) {
+int64_t robustAnalysisLevel(const Design& design, Workspace& ws, const MeanSquares& classical, HuberTrace* trace, Real& meanSquare) {
   const int32_t analyses = design.analyses;
   const Real* x = ws.observations();
   Real* sampleMeans = ws.sampleMeans();
@@ -68,8 +66,7 @@ NESTANOVA_PART_OF_CALLER int64_t robustAnalysisLevel(const Design& design, Works
 /// 2. Sampling level: the robust sample means of each site around their
 ///    median. Stores the level's robust mean square in `meanSquare`; gives
 ///    its clipped count.
-NESTANOVA_PART_OF_CALLER int64_t robustSamplingLevel(const Design& design, Workspace& ws, const MeanSquares& classical,
-                                                     HuberTrace* trace, Real& meanSquare) {
+int64_t robustSamplingLevel(const Design& design, Workspace& ws, const MeanSquares& classical, HuberTrace* trace, Real& meanSquare) {
   const int32_t sites = design.sites;
   const int32_t samples = design.samples;
   const int32_t analyses = design.analyses;
@@ -98,8 +95,7 @@ NESTANOVA_PART_OF_CALLER int64_t robustSamplingLevel(const Design& design, Works
 ///    median, stopped by the relative change of the scale. Stores the robust
 ///    mean in `mean` and the level's robust mean square in `meanSquare`;
 ///    gives its clipped count.
-NESTANOVA_PART_OF_CALLER int64_t robustGeochemLevel(const Design& design, Workspace& ws, const MeanSquares& classical,
-                                                    HuberTrace* trace, Real& mean, Real& meanSquare) {
+int64_t robustGeochemLevel(const Design& design, Workspace& ws, const MeanSquares& classical, HuberTrace* trace, Real& mean, Real& meanSquare) {
   const int32_t sites = design.sites;
   Real* siteMeans = ws.siteMeans();
   Real* pooled = ws.pooledValues();
@@ -120,17 +116,21 @@ NESTANOVA_PART_OF_CALLER int64_t robustGeochemLevel(const Design& design, Worksp
 
 RobustResult robustAnova(const Design& design, Workspace& ws, const MeanSquares& classical,
                          AnovaObserver& observer, RobustTrace* trace) {
+  TracedRoutine traced(place::RobustAnalysisLevel);
   RobustResult result{};
   MeanSquares& ms = result.meanSquares;
   result.clipped.analysis =
       robustAnalysisLevel(design, ws, classical, trace ? &trace->analysis : nullptr, ms.analysis);
+  traced.at(place::RobustSamplingLevel);
   result.clipped.sampling =
       robustSamplingLevel(design, ws, classical, trace ? &trace->sampling : nullptr, ms.sampling);
+  traced.at(place::RobustGeochemLevel);
   result.clipped.geochem =
       robustGeochemLevel(design, ws, classical, trace ? &trace->geochem : nullptr, result.mean, ms.geochem);
 
   // 4. The geochem level's final location is the robust mean; the robust
   //    mean squares go through the same derivation as the classical ones.
+  traced.at(place::RobustComponents);
   observer.meanReady(result.mean);
   result.components = componentsFromMeanSquares(ms, design.samples, design.analyses, observer);
   return result;

@@ -9,7 +9,7 @@
 #include "anova/anova.h"
 #include "anova/fast_store.h"
 #include "anova/huber_sweep.h"
-#include "base/part_of_caller.h"
+#include "base/trace.h"
 #include "base/single.h"
 
 namespace nestanova {
@@ -47,6 +47,7 @@ void remember(const Real* locations, Real* snapshot, int32_t groups) {
 // value a sort would leave in those slots.
 //   2 2 1 2  ->  partitioned 1 2 | 2 | 2 ...  ->  (2 + 2) × 0.5 = 2
 Real median(const Real* values, int32_t n, Real* workArea) {
+  const TracedRoutine traced(place::Median);
   if (n <= 0) return Real{};
   const size_t count = extent(n);
   std::copy(values, values + count, workArea);
@@ -160,7 +161,7 @@ bool clearOfTheEnds(const Magnitudes& values, const Magnitudes& locations, Real 
 
 /// One group's sweep by the checked formulas: returns the sum of its
 /// winsorised residuals and adds their squares to `ss`.
-NESTANOVA_PART_OF_CALLER Real sweepChecked(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss) {
+Real sweepChecked(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss) {
   Real sum{};
   for (int32_t i = 0; i < n; ++i) {
     const Real r = differenceOf(v[i], location);
@@ -176,7 +177,7 @@ NESTANOVA_PART_OF_CALLER Real sweepChecked(const Real* v, int32_t n, Real locati
 /// The same sweep in double, for a pass clear of the ends. True, with the
 /// results stored in `sum` and `ss`, when SS was never in doubt; false, with
 /// nothing changed, otherwise.
-NESTANOVA_PART_OF_CALLER bool sweepFast(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss, Real& sum) {
+bool sweepFast(const Real* v, int32_t n, Real location, Clamp clamp, Real& ss, Real& sum) {
   const double at = location.value;
   const double bound = clamp.bound.value;
   const double lowest = clamp.lowest.value;
@@ -197,10 +198,6 @@ NESTANOVA_PART_OF_CALLER bool sweepFast(const Real* v, int32_t n, Real location,
   return true;
 }
 
-// The routines of one pass are marked NESTANOVA_PART_OF_CALLER: they are
-// steps of huberIterate, and a failure in a pass shows huberIterate and the
-// failing operation, however the compiler lays the steps out.
-
 /// One pass over the groups: their locations move, SS grows, and `moved`
 /// gathers the magnitudes of the new locations (each a store: finite, and
 /// never −0.0).
@@ -214,7 +211,7 @@ struct Pass {
   Magnitudes moved{};
 
   /// Group g's new location from its stored sum.
-  NESTANOVA_PART_OF_CALLER void move(int32_t g, Real sum) {
+  void move(int32_t g, Real sum) {
     Real& location = locations[g];
     location = sumOfQuotient(location, sum, groups.members, reciprocal);
     const double a = std::fabs(static_cast<double>(location.value));
@@ -223,7 +220,7 @@ struct Pass {
   }
 
   /// Groups [first, last) one after the other, each operation in its order.
-  NESTANOVA_PART_OF_CALLER void sweepInTurn(int32_t first, int32_t last) {
+  void sweepInTurn(int32_t first, int32_t last) {
     const int32_t n = groups.members;
     for (int32_t g = first; g < last; ++g) {
       const Real* v = groups.values + extent(g) * extent(n);
@@ -239,7 +236,7 @@ struct Pass {
   /// sweep. A block is swept by the lanes only while SS lies in a binade
   /// (SS ≥ 2^-126, since SS is a store) and stays in it; a block starting
   /// from SS = 0, or one that would reach the next binade, is swept in turn.
-  NESTANOVA_PART_OF_CALLER int32_t sweepBlocks(const float* lanes) {
+  int32_t sweepBlocks(const float* lanes) {
     constexpr int32_t ChunkBlocks = 64;
     float sums[4 * ChunkBlocks];
     uint8_t unmoved[ChunkBlocks];
@@ -283,8 +280,7 @@ struct Pass {
 /// `moved` enters with the magnitudes of the locations and leaves with those
 /// of the new ones. `lanes` holds the values transposed for the vector sweep,
 /// or is null for the scalar one.
-NESTANOVA_PART_OF_CALLER Real sweepAll(const HuberGroups& groups, const Magnitudes& values, Real* locations, Clamp clamp,
-              Magnitudes& moved, const float* lanes) {
+Real sweepAll(const HuberGroups& groups, const Magnitudes& values, Real* locations, Clamp clamp, Magnitudes& moved, const float* lanes) {
   const int32_t n = groups.members;
   Pass pass{groups, locations, clamp, clearOfTheEnds(values, moved, clamp.bound, n), 1.0 / n};
   const int32_t first = pass.fast && lanes != nullptr ? pass.sweepBlocks(lanes) : 0;
@@ -330,6 +326,7 @@ int64_t clippedCount(const HuberGroups& groups, const Real* locations, Real boun
 
 int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, StopRule rule, Real* history0,
                      Real* history1, HuberTrace* trace) {
+  const TracedRoutine traced(place::HuberIterate);
   const int32_t g = groups.groups;
   const int32_t n = groups.members;
   const Real c{sqrt((Wide(n) - Wide(int32_t{1})) / n) * HuberK};

@@ -7,6 +7,7 @@
 // its exit status. Nothing ever returns a failure to a caller as a status.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <new>
@@ -19,13 +20,34 @@
 
 namespace nestanova {
 
+/// The name given to the most recent open, in storage of its own: at most
+/// 255 characters, the rest cut off.
+class RememberedName {
+ public:
+  static constexpr size_t Capacity = 255;
+
+  void assign(std::string_view name) {
+    length_ = static_cast<uint8_t>(name.size() < Capacity ? name.size() : Capacity);
+    name.copy(text_.data(), length_);
+  }
+  std::string_view view() const { return {text_.data(), length_}; }
+  operator std::string_view() const { return view(); }
+  bool empty() const { return length_ == 0; }
+  friend bool operator==(const RememberedName& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::array<char, Capacity> text_{};
+  uint8_t length_ = 0;
+};
+
 /// The run-wide record of failures (one per thread: the dialogue's thread
-/// holds the run's).
+/// holds the run's). It needs no destructor, so that a thread started when
+/// memory is short never has to register one for it.
 struct FailureState {
   uint16_t raisedClasses = 0;  ///< bit c set: class c raised and not yet dealt with
   std::optional<RuntimeErrorCode> lastCode;
   uint16_t osErrorCode = 0;    ///< error number of the most recent refused file request
-  std::string lastFileName;    ///< name of the most recent open, blanks trimmed, ≤ 255
+  RememberedName lastFileName; ///< name of the most recent open, blanks trimmed, ≤ 255
   bool interactive = false;    ///< standard input and standard output are both terminals
 };
 
@@ -53,27 +75,30 @@ inline void clearOsError() { failureState().osErrorCode = 0; }
 /// Decides what happens after a failure: true = go on, false = stop the run.
 using FailureHandler = std::function<bool(RuntimeErrorCode)>;
 
-/// Installs the handler that raiseFailure calls on this thread; returns the
-/// one it replaces. With no handler installed every failure stops the run
-/// without a report.
-FailureHandler installFailureHandler(FailureHandler handler);
-
-/// Installs a handler for its lifetime and puts back the one it replaced when
-/// it ends, on every path, a stop thrown through it included.
+/// Installs a handler on this thread for its lifetime, the one that
+/// raiseFailure calls, and puts back the one it replaced when it ends, on
+/// every path, a stop thrown through it included. With no handler installed
+/// every failure stops the run without a report.
 ///   {
 ///     ScopedFailureHandler goOn([](RuntimeErrorCode) { return true; });
 ///     ...                    // every failure here goes on
 ///   }                        // the handler before it is back
+/// The thread keeps only a pointer to the handler, which lives here: so the
+/// guard stays where it was made (it is neither copied nor moved).
 class ScopedFailureHandler {
  public:
-  explicit ScopedFailureHandler(FailureHandler handler) : previous_(installFailureHandler(std::move(handler))) {}
-  ~ScopedFailureHandler() { installFailureHandler(std::move(previous_)); }
+  explicit ScopedFailureHandler(FailureHandler handler);
+  ~ScopedFailureHandler();
   ScopedFailureHandler(const ScopedFailureHandler&) = delete;
   ScopedFailureHandler& operator=(const ScopedFailureHandler&) = delete;
 
  private:
-  FailureHandler previous_;
+  FailureHandler handler_;
+  const FailureHandler* previous_;
 };
+
+/// The handler installed on this thread, or null.
+const FailureHandler* installedFailureHandler();
 
 /// Thrown by raiseFailure when the handler chose to stop. `main` catches it
 /// once, finishes the output and exits with `status`.

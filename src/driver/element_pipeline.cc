@@ -3,8 +3,8 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -12,24 +12,14 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "anova/anova.h"
-#include "driver/run_driver.h"
 #include "base/failure.h"
-#include "base/part_of_caller.h"
-#include "textio/free_form_reader.h"
+#include "driver/run_driver.h"
 #include "textio/record_writer.h"
-
-// A routine that keeps a frame of its own, never inlined nor specialised
-// into its caller (clang has no noipa, and no such specialisation either):
-// the replays of the analyses' rows, which stand where the analyses stand.
-#if defined(__clang__)
-#define NESTANOVA_OWN_FRAME [[gnu::noinline]]
-#else
-#define NESTANOVA_OWN_FRAME [[gnu::noipa]]
-#endif
 
 namespace nestanova {
 namespace {
@@ -44,7 +34,8 @@ constexpr BlockLabels kClassicalLabels = {"Sigma values(geochem, sampling, analy
 constexpr BlockLabels kRobustLabels = {"Sigma values (geochem, sampling,analysis)      - ",
                                        "Percent variances (geochem, sampling,analysis) - "};
 
-/// Writes each report row of an element the moment its values exist.
+/// Writes each report row of one half of an element's block the moment its
+/// values exist.
 class ReportRows : public AnovaObserver {
  public:
   ReportRows(std::string_view meanLabel, const BlockLabels& labels) : meanLabel_(meanLabel), labels_(labels) {}
@@ -89,93 +80,190 @@ class ReportRows : public AnovaObserver {
   BlockLabels labels_;
 };
 
-// The element loop's own routines below are marked NESTANOVA_PART_OF_CALLER:
-// a failure in what they call shows the routines that a loop written
-// inline in the main program shows, whether the loop runs on one thread or
-// with workers ahead, and whichever of them the compiler inlines.
+/// Where the rows of an element's block go: the two halves' observers and
+/// the two rows of the block's own.
+class BlockRows {
+ public:
+  virtual ~BlockRows() = default;
+  virtual AnovaObserver& classicalRows() = 0;
+  virtual AnovaObserver& robustRows() = 0;
+  virtual void robustHeading() = 0;
+  virtual void blockEnd() = 0;
+};
 
-NESTANOVA_PART_OF_CALLER void writeElementLine(OutputUnit& unit, int32_t element) {
+/// The rows written to the report as they come.
+class WrittenRows final : public BlockRows {
+ public:
+  AnovaObserver& classicalRows() override { return classical_; }
+  AnovaObserver& robustRows() override { return robust_; }
+  void robustHeading() override {
+    beginWrite(reportUnit(), "(1x,a)");
+    writeText("Robust results:");
+    endWrite();
+  }
+  void blockEnd() override {
+    beginWrite(reportUnit());
+    endWrite();
+  }
+
+ private:
+  ReportRows classical_{"Classical results: Mean = ", kClassicalLabels};
+  ReportRows robust_{"mean = ", kRobustLabels};
+};
+
+/// The classical and the robust analysis of the element in `ws`, each row
+/// handed to `rows` as soon as its figures exist; the main program's place
+/// moves to each step.
+void analyseElement(const Design& design, Workspace& ws, TracedRoutine& mainProgram, BlockRows& rows) {
+  mainProgram.at(place::ClassicalAnalysis);
+  const ClassicalResult classical = classicalAnova(design, ws, rows.classicalRows());
+  mainProgram.at(place::RobustHeading);
+  rows.robustHeading();
+  mainProgram.at(place::RobustAnalysis);
+  robustAnova(design, ws, classical.meanSquares, rows.robustRows());
+  mainProgram.at(place::BlockEnd);
+  rows.blockEnd();
+}
+
+void writeElementLine(OutputUnit& unit, int32_t element) {
   beginWrite(unit);
   writeText("--- element");
   writeInteger(element);
   endWrite();
 }
 
-NESTANOVA_PART_OF_CALLER void writeElementLines(int64_t element) {
+/// The element's line in the report, then on the console.
+void writeElementLines(TracedRoutine& mainProgram, int64_t element) {
+  mainProgram.at(place::ElementLines);
   writeElementLine(reportUnit(), static_cast<int32_t>(element));
   writeElementLine(consoleUnit(), static_cast<int32_t>(element));
 }
 
-NESTANOVA_PART_OF_CALLER void writeRobustHeading() {
-  beginWrite(reportUnit(), "(1x,a)");
-  writeText("Robust results:");
-  endWrite();
-}
-
-NESTANOVA_PART_OF_CALLER void writeBlockEnd() {
-  beginWrite(reportUnit());
-  endWrite();
-}
-
-/// The classical and the robust analysis of the element in `ws`, each row
-/// written as soon as its figures exist.
-NESTANOVA_PART_OF_CALLER void analyseAndReport(const Design& design, Workspace& ws) {
-  ReportRows classicalRows("Classical results: Mean = ", kClassicalLabels);
-  const ClassicalResult classical = classicalAnova(design, ws, classicalRows);
-  writeRobustHeading();
-  ReportRows robustRows("mean = ", kRobustLabels);
-  robustAnova(design, ws, classical.meanSquares, robustRows);
-  writeBlockEnd();
-}
-
-/// The figures of one element, as a worker computed them.
-struct Figures {
-  ClassicalResult classical;
-  RobustResult robust;
-};
-
-// The rows of the components come from componentsFromMeanSquares itself,
-// from the mean squares the worker found: the same values, computed again
-// (a few roots and quotients), and the same routines active below. The
-// replays are kept out of line and end in no tail call (the empty asm after
-// the last call), so that a failure while a row is written reports the same
-// routines, whether the row comes from the analysis or from figures a
-// worker computed.
-
-/// The observer calls of classicalAnova, from its result.
-NESTANOVA_OWN_FRAME void replayClassical(const Design& design, const ClassicalResult& r, AnovaObserver& observer) {
-  observer.meanReady(r.grandMean);
-  observer.sumsOfSquaresReady(r.sumsOfSquares);
-  componentsFromMeanSquares(r.meanSquares, design.samples, design.analyses, observer);
-  asm volatile("");
-}
-
-/// The observer calls of robustAnova, from its result.
-NESTANOVA_OWN_FRAME void replayRobust(const Design& design, const RobustResult& r, AnovaObserver& observer) {
-  observer.meanReady(r.mean);
-  componentsFromMeanSquares(r.meanSquares, design.samples, design.analyses, observer);
-  asm volatile("");
-}
-
-/// The report block of analyseAndReport, from figures already computed
-/// without a failure.
-NESTANOVA_PART_OF_CALLER void replayAndReport(const Design& design, const Figures& figures) {
-  ReportRows classicalRows("Classical results: Mean = ", kClassicalLabels);
-  replayClassical(design, figures.classical, classicalRows);
-  writeRobustHeading();
-  ReportRows robustRows("mean = ", kRobustLabels);
-  replayRobust(design, figures.robust, robustRows);
-  writeBlockEnd();
-}
-
 /// The elements one after the other, each read, analysed and reported
 /// before the next.
-NESTANOVA_PART_OF_CALLER void analyseInTurn(const Design& design, Workspace& ws, InputSource& dataFile) {
+void analyseInTurn(const Design& design, Workspace& ws, InputSource& dataFile, TracedRoutine& mainProgram) {
+  WrittenRows rows;
   // A 64-bit counter: an element count of 2,147,483,647 must end its loop.
   for (int64_t element = 1; element <= design.elements; ++element) {
-    writeElementLines(element);
+    writeElementLines(mainProgram, element);
+    mainProgram.at(place::ElementRead);
     readObservations(design, dataFile, ws);
-    analyseAndReport(design, ws);
+    analyseElement(design, ws, mainProgram, rows);
+  }
+}
+
+/// One thing an analysis handed over, with the call trace at that moment: a
+/// row's figures, or a failure.
+struct BlockEvent {
+  enum Kind : uint8_t { mean, sumsOfSquares, sigmas, sharesBegin, share, sharesEnd, totalSigma, robustHeading,
+                        blockEnd, failure };
+  Kind kind = mean;
+  bool robust = false;  ///< of the robust half
+  RuntimeErrorCode code;
+  Real value;
+  SumsOfSquares sums;
+  VarianceComponents components;
+  CallTrace trace;
+};
+
+/// The events of one element's block as a worker recorded them. Room for
+/// the block's 17 rows and a good many failures; an element that has more
+/// is analysed again by the dialogue's thread.
+struct RecordedBlock {
+  static constexpr size_t Capacity = 64;
+  std::array<BlockEvent, Capacity> events;
+  size_t count = 0;
+  bool overflow = false;
+
+  void clear() {
+    count = 0;
+    overflow = false;
+  }
+  /// A new event of `kind` with this thread's trace, or null when full.
+  BlockEvent* add(BlockEvent::Kind kind, bool robust) {
+    if (count == Capacity) {
+      overflow = true;
+      return nullptr;
+    }
+    BlockEvent& e = events[count++];
+    e.kind = kind;
+    e.robust = robust;
+    e.trace = threadTrace();
+    return &e;
+  }
+};
+
+/// One half's rows, recorded.
+class RecordedRows final : public AnovaObserver {
+ public:
+  RecordedRows(RecordedBlock*& block, bool robust) : block_(block), robust_(robust) {}
+
+  void meanReady(Real mean) override {
+    if (BlockEvent* e = block_->add(BlockEvent::mean, robust_)) e->value = mean;
+  }
+  void sumsOfSquaresReady(const SumsOfSquares& ss) override {
+    if (BlockEvent* e = block_->add(BlockEvent::sumsOfSquares, robust_)) e->sums = ss;
+  }
+  void sigmasReady(const VarianceComponents& c) override {
+    if (BlockEvent* e = block_->add(BlockEvent::sigmas, robust_)) e->components = c;
+  }
+  void sharesBegin() override { block_->add(BlockEvent::sharesBegin, robust_); }
+  void shareReady(Real share) override {
+    if (BlockEvent* e = block_->add(BlockEvent::share, robust_)) e->value = share;
+  }
+  void sharesEnd() override { block_->add(BlockEvent::sharesEnd, robust_); }
+  void totalSigmaReady(Real totalSigma) override {
+    if (BlockEvent* e = block_->add(BlockEvent::totalSigma, robust_)) e->value = totalSigma;
+  }
+
+ private:
+  RecordedBlock*& block_;  ///< the block of the element being analysed
+  bool robust_;
+};
+
+/// A whole block, recorded, failures included: the worker's side.
+class BlockRecorder final : public BlockRows {
+ public:
+  /// The block that the next events go to.
+  void recordInto(RecordedBlock& block) {
+    block_ = &block;
+    block.clear();
+  }
+  void failure(RuntimeErrorCode code) {
+    if (BlockEvent* e = block_->add(BlockEvent::failure, false)) e->code = code;
+  }
+
+  AnovaObserver& classicalRows() override { return classical_; }
+  AnovaObserver& robustRows() override { return robust_; }
+  void robustHeading() override { block_->add(BlockEvent::robustHeading, false); }
+  void blockEnd() override { block_->add(BlockEvent::blockEnd, false); }
+
+ private:
+  RecordedBlock* block_ = nullptr;
+  RecordedRows classical_{block_, false};
+  RecordedRows robust_{block_, true};
+};
+
+/// Writes a recorded block's rows and raises its failures, in their order,
+/// each with the trace the worker recorded: what the analysis writes and
+/// raises in a run in turn. A stop ends it where the run in turn stops.
+void writeRecorded(const RecordedBlock& block, WrittenRows& rows) {
+  for (size_t i = 0; i < block.count; ++i) {
+    const BlockEvent& e = block.events[i];
+    const ReplacedTrace trace(e.trace);
+    AnovaObserver& half = e.robust ? rows.robustRows() : rows.classicalRows();
+    switch (e.kind) {
+      case BlockEvent::mean: half.meanReady(e.value); break;
+      case BlockEvent::sumsOfSquares: half.sumsOfSquaresReady(e.sums); break;
+      case BlockEvent::sigmas: half.sigmasReady(e.components); break;
+      case BlockEvent::sharesBegin: half.sharesBegin(); break;
+      case BlockEvent::share: half.shareReady(e.value); break;
+      case BlockEvent::sharesEnd: half.sharesEnd(); break;
+      case BlockEvent::totalSigma: half.totalSigmaReady(e.value); break;
+      case BlockEvent::robustHeading: rows.robustHeading(); break;
+      case BlockEvent::blockEnd: rows.blockEnd(); break;
+      case BlockEvent::failure: raiseFailure(e.code); break;
+    }
   }
 }
 
@@ -183,9 +271,6 @@ NESTANOVA_PART_OF_CALLER void analyseInTurn(const Design& design, Workspace& ws,
 size_t valueCount(const Design& design) {
   return extent(design.sites) * extent(design.samples) * extent(design.analyses);
 }
-
-/// Thrown by the handler to give up a read made ahead of earlier blocks.
-struct ReadAgain {};
 
 /// Storage that the slots of the workers may take together, at most.
 constexpr size_t SlotStorageBudget = size_t{512} << 20;
@@ -196,16 +281,16 @@ class Pipeline {
   /// Lays out up to 2 × workers + 2 slots (fewer when storage is short or
   /// the budget is reached) and starts the workers; `usable()` is false
   /// when fewer than two slots or no worker could be had.
-  Pipeline(const Design& design, Workspace& ws, InputSource& dataFile, int32_t workers)
-      : design_(design), ws_(ws), dataFile_(dataFile), values_(valueCount(design)) {
+  Pipeline(const Design& design, Workspace& ws, InputSource& dataFile, TracedRoutine& mainProgram, int32_t workers)
+      : design_(design), ws_(ws), dataFile_(dataFile), mainProgram_(mainProgram), values_(valueCount(design)) {
     // A slot's storage, as Workspace::fitDesign lays it out: the values,
     // the sample and site means, two median lists and two snapshots.
     const size_t groups = extent(design.sites) * extent(design.samples), sites = extent(design.sites);
     const size_t perSlot = (values_ + groups + sites + 2 * std::max({values_, groups, sites}) +
-                            2 * std::max({groups, sites, size_t{1}})) * sizeof(Real);
+                            2 * std::max({groups, sites, size_t{1}})) * sizeof(Real) + sizeof(Slot);
     const size_t wanted = std::min<size_t>(2 * static_cast<size_t>(workers) + 2, SlotStorageBudget / perSlot);
-    // Storage short anywhere here (StorageShort is a bad_alloc) means fewer
-    // slots or workers, never a message.
+    // Storage short anywhere here (StorageShort is a bad_alloc), or a thread
+    // that cannot be had, means fewer slots or workers, never a message.
     try {
       for (size_t i = 0; i < wanted; ++i) {
         auto slot = std::make_unique<Slot>();
@@ -213,11 +298,7 @@ class Pipeline {
         slot->ws.fitDesign(design);
         slots_.push_back(std::move(slot));
       }
-    } catch (const std::bad_alloc&) {
-    }
-    if (slots_.size() < 2) return;
-    try {
-      before_.resize(values_);
+      if (slots_.size() < 2) return;
       workers_.reserve(static_cast<size_t>(workers));
     } catch (const std::bad_alloc&) {
       slots_.clear();
@@ -226,7 +307,9 @@ class Pipeline {
     for (int32_t w = 0; w < workers; ++w) {
       try {
         workers_.emplace_back([this] { work(); });
-      } catch (const std::system_error&) {  // no thread to be had: fewer workers
+      } catch (const std::system_error&) {
+        break;
+      } catch (const std::bad_alloc&) {
         break;
       }
     }
@@ -245,122 +328,103 @@ class Pipeline {
 
   bool usable() const { return slots_.size() >= 2 && !workers_.empty(); }
 
-  /// Every element, with the run's handler in charge of what the dialogue's
-  /// thread meets.
-  NESTANOVA_PART_OF_CALLER void run() {
-    const HandlerScope scope(*this);
+  /// Every element: each read in its order on this thread and analysed by a
+  /// worker, each block written in its order.
+  void run() {
+    const ScopedFailureHandler handler([this](RuntimeErrorCode code) { return onFailure(code); });
+    loopTrace_ = threadTrace();
     const int64_t total = design_.elements;
-    while (written_ < total) {
-      while (read_ < total && read_ - written_ < static_cast<int64_t>(slots_.size())) {
-        Slot& slot = slotOf(read_ + 1);
-        slot.element = read_ + 1;
-        slot.headerWritten = slot.wouldFail = slot.done = false;
-        // The element is read where a run in turn reads it, into the run's
-        // own workspace: a value that is not read keeps the one of the
-        // element before. A failure meanwhile comes, in a run in turn, after
-        // every earlier block and the element's own first lines: the read is
-        // then given up (the handler throws ReadAgain), the source and the
-        // values are put back, those lines are written, and the element is
-        // read again with the run's handler in charge.
-        SourceMark mark;
-        const bool marked = markSource(dataFile_, mark);
-        if (values_ > 0) std::memcpy(before_.data(), ws_.observations(), values_ * sizeof(Real));
-        const FailureState& failures = failureState();
-        const uint16_t classes = failures.raisedClasses;
-        const std::optional<RuntimeErrorCode> lastCode = failures.lastCode;
-        if (!marked) {  // no way back: the earlier blocks go first
-          while (written_ < read_) writeNext();
-          writeElementLines(slot.element);
-          slot.headerWritten = true;
-        }
-        reading_ = marked;
-        try {
-          readObservations(design_, dataFile_, ws_);
-          reading_ = false;
-        } catch (const ReadAgain&) {
-          reading_ = false;
-          rewindSource(dataFile_, mark);
-          if (values_ > 0) std::memcpy(ws_.observations(), before_.data(), values_ * sizeof(Real));
-          failureState().raisedClasses = classes;
-          failureState().lastCode = lastCode;
-          while (written_ < read_) writeNext();
-          writeElementLines(slot.element);
-          slot.headerWritten = true;
-          readObservations(design_, dataFile_, ws_);
-        }
-        if (values_ > 0) std::memcpy(slot.ws.observations(), ws_.observations(), values_ * sizeof(Real));
-        queue(slot);
-        ++read_;
-      }
-      writeNext();
+    for (int64_t element = 1; element <= total; ++element) {
+      if (element - written_ > static_cast<int64_t>(slots_.size())) writeNext();  // its slot is free then
+      Slot& slot = slotOf(element);
+      reading_ = element;
+      mainProgram_.at(place::ElementRead);
+      readObservations(design_, dataFile_, ws_);
+      reading_ = 0;
+      if (values_ > 0) std::memcpy(slot.ws.observations(), ws_.observations(), values_ * sizeof(Real));
+      queue(slot);
     }
+    while (written_ < total) writeNext();
   }
 
  private:
   struct Slot {
     Workspace ws{Workspace::Deferred{}};
-    Figures figures;
-    int64_t element = 0;
-    bool headerWritten = false;  ///< its "--- element" lines are written
-    bool wouldFail = false;      ///< the worker met a failure: analysed again here
-    bool done = false;           ///< the worker has finished with it
-  };
-
-  /// Installs the dialogue's handler for the pipeline and puts the run's
-  /// back at the end, whatever the way out.
-  class HandlerScope {
-   public:
-    explicit HandlerScope(Pipeline& p) : pipeline_(p) {
-      pipeline_.runHandler_ = installFailureHandler([this](RuntimeErrorCode code) {
-        return pipeline_.onFailure(code);
-      });
-    }
-    ~HandlerScope() { installFailureHandler(std::move(pipeline_.runHandler_)); }
-    HandlerScope(const HandlerScope&) = delete;
-    HandlerScope& operator=(const HandlerScope&) = delete;
-
-   private:
-    Pipeline& pipeline_;
+    RecordedBlock block;
+    bool analyseHere = false;  ///< the worker could not record the block: analysed again here
+    bool done = false;         ///< the worker has finished with it
   };
 
   Slot& slotOf(int64_t element) { return *slots_[static_cast<size_t>((element - 1) % static_cast<int64_t>(slots_.size()))]; }
 
-  /// A failure on the dialogue's thread: the run's handler decides, except
-  /// while an element is read ahead (see run).
+  /// A failure on the dialogue's thread. One met while an element is read
+  /// comes, in a run in turn, after every earlier block and the element's
+  /// own lines: those are written first. The run's handler then decides.
   bool onFailure(RuntimeErrorCode code) {
-    if (reading_) throw ReadAgain{};
-    return runHandler_(code);
+    if (reading_ != 0) catchUpWith(reading_);
+    return runHandler_ != nullptr && *runHandler_ ? (*runHandler_)(code) : false;
+  }
+
+  /// Writes every block before `element` and the element's lines, from the
+  /// main program's place in the loop, as a run in turn does before it
+  /// reads the element; the failure being raised keeps its record.
+  void catchUpWith(int64_t element) {
+    reading_ = 0;
+    FailureState& failures = failureState();
+    const uint16_t classes = failures.raisedClasses, osError = failures.osErrorCode;
+    const std::optional<RuntimeErrorCode> code = failures.lastCode;
+    {
+      const ReplacedTrace loop(loopTrace_);
+      while (written_ < element - 1) writeNext();
+      if (linesWritten_ < element) {
+        writeElementLines(mainProgram_, element);
+        linesWritten_ = element;
+      }
+    }
+    failures.raisedClasses = classes;
+    failures.osErrorCode = osError;
+    failures.lastCode = code;
+    reading_ = element;
   }
 
   /// Waits for the oldest element not yet written and writes its block.
-  NESTANOVA_PART_OF_CALLER void writeNext() {
-    Slot& slot = slotOf(written_ + 1);
+  void writeNext() {
+    const int64_t element = written_ + 1;
+    Slot& slot = slotOf(element);
     {
       std::unique_lock lock(mutex_);
       finished_.wait(lock, [&] { return slot.done; });
     }
-    if (!slot.headerWritten) writeElementLines(slot.element);
-    slot.headerWritten = true;
-    if (slot.wouldFail)
-      analyseAndReport(design_, slot.ws);
+    if (linesWritten_ < element) {
+      writeElementLines(mainProgram_, element);
+      linesWritten_ = element;
+    }
+    if (slot.analyseHere)
+      analyseElement(design_, slot.ws, mainProgram_, rows_);
     else
-      replayAndReport(design_, slot.figures);
-    ++written_;
+      writeRecorded(slot.block, rows_);
+    written_ = element;
   }
 
   void queue(Slot& slot) {
     {
       const std::lock_guard lock(mutex_);
+      slot.done = false;
       waiting_.push_back(&slot);
     }
     queued_.notify_one();
   }
 
-  /// A worker: analyses queued elements until the pipeline ends. Its
-  /// failure handler stops at the first failure, which marks the element
-  /// for the dialogue's thread.
+  /// A worker: analyses queued elements until the pipeline ends, recording
+  /// each block; every failure is recorded and gone on from, as a run that
+  /// goes on does.
   void work() {
-    installFailureHandler([](RuntimeErrorCode) { return false; });
+    TracedRoutine mainProgram(place::MainProgram);
+    BlockRecorder recorder;
+    const ScopedFailureHandler record([&recorder](RuntimeErrorCode code) {
+      recorder.failure(code);
+      return true;
+    });
     for (;;) {
       Slot* slot;
       {
@@ -370,17 +434,17 @@ class Pipeline {
         slot = waiting_.front();
         waiting_.pop_front();
       }
-      bool failed = false;
+      bool here = false;
       try {
-        AnovaObserver quiet;
-        slot->figures.classical = classicalAnova(design_, slot->ws, quiet);
-        slot->figures.robust = robustAnova(design_, slot->ws, slot->figures.classical.meanSquares, quiet);
-      } catch (...) {  // a failure's stop, or anything else: the element is analysed again
-        failed = true;
+        recorder.recordInto(slot->block);
+        analyseElement(design_, slot->ws, mainProgram, recorder);
+        here = slot->block.overflow;
+      } catch (...) {  // anything unforeseen: the element is analysed again in its turn
+        here = true;
       }
       {
         const std::lock_guard lock(mutex_);
-        slot->wouldFail = failed;
+        slot->analyseHere = here;
         slot->done = true;
       }
       finished_.notify_all();
@@ -390,13 +454,16 @@ class Pipeline {
   const Design& design_;
   Workspace& ws_;
   InputSource& dataFile_;
+  TracedRoutine& mainProgram_;
   const size_t values_;
+  const FailureHandler* runHandler_ = installedFailureHandler();
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<std::thread> workers_;
-  FailureHandler runHandler_;
-  std::vector<Real> before_;  ///< the run's values before the element being read
-  bool reading_ = false;      ///< an element is being read ahead of the earlier blocks
-  int64_t read_ = 0, written_ = 0;
+  WrittenRows rows_;
+  CallTrace loopTrace_;      ///< the dialogue's trace in the element loop: the main program alone
+  int64_t reading_ = 0;      ///< the element being read, 0 for none
+  int64_t written_ = 0;      ///< blocks written
+  int64_t linesWritten_ = 0; ///< elements whose lines are written
 
   std::mutex mutex_;
   std::condition_variable queued_, finished_;
@@ -406,30 +473,26 @@ class Pipeline {
 
 }  // namespace
 
-int32_t elementThreads(int64_t elements) {
-  int64_t threads = 0;
-  if (const char* text = std::getenv("NESTANOVA_THREADS")) {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && n >= 1) threads = n;
-  }
-  if (threads == 0) {
+int32_t elementThreads(int64_t elements, int32_t requested) {
+  int64_t threads = requested;
+  if (threads < 1) {
     cpu_set_t cores;
     threads = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
   }
   return static_cast<int32_t>(std::clamp<int64_t>(std::min(threads, elements), 1, 1024));
 }
 
-NESTANOVA_PART_OF_CALLER void analyseElements(const Design& design, Workspace& ws, InputSource& dataFile) {
-  const int32_t threads = elementThreads(design.elements);
-  if (threads > 1) {
-    Pipeline pipeline(design, ws, dataFile, threads - 1);
+void analyseElements(const Design& design, Workspace& ws, InputSource& dataFile, TracedRoutine& mainProgram,
+                     int32_t threads, ReadAhead readAhead) {
+  const int32_t used = elementThreads(design.elements, threads);
+  if (used > 1 && readAhead == ReadAhead::yes) {
+    Pipeline pipeline(design, ws, dataFile, mainProgram, used - 1);
     if (pipeline.usable()) {
       pipeline.run();
       return;
     }
   }
-  analyseInTurn(design, ws, dataFile);
+  analyseInTurn(design, ws, dataFile, mainProgram);
 }
 
 }  // namespace nestanova

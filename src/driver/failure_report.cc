@@ -1,12 +1,9 @@
 #include "driver/failure_report.h"
 
-#include "base/part_of_caller.h"
+#include "base/trace.h"
 
-#include <dlfcn.h>
-#include <execinfo.h>
 #include <termios.h>
 #include <unistd.h>
-#include <unwind.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,9 +13,6 @@ namespace nestanova {
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
-
-/// Deep enough for any chain of this program's routines.
-constexpr int MaxTraceFrames = 256;
 
 /// Places are shown by their low 20 bits: five hex digits.
 constexpr uint32_t PlaceMask = 0xFFFFF;
@@ -45,16 +39,6 @@ std::string fiveHexDigits(uint32_t place) {
     place >>= 4;
   }
   return text;
-}
-
-uintptr_t addressOf(const void* p) { return reinterpret_cast<uintptr_t>(p); }
-
-/// The start of the routine that holds the call a return address comes back
-/// to. The address is stepped back by one so that it lies inside the call
-/// instruction: a call that is the last instruction of its routine (one that
-/// never returns) has its return address already in the next routine.
-uintptr_t routineOfCall(void* returnAddress) {
-  return addressOf(_Unwind_FindEnclosingFunction(static_cast<char*>(returnAddress) - 1));
 }
 
 /// Holds the terminal on standard input in single-key mode (no line editing,
@@ -119,7 +103,8 @@ std::string formatFailureReport(const FailureState& state,
       report += LineEnd;
     }
     if ((c == 10 || c == 11) && !state.lastFileName.empty()) {
-      report += "  The most recent file error involved: " + state.lastFileName;
+      report += "  The most recent file error involved: ";
+      report += state.lastFileName.view();
       report += LineEnd;
     }
   }
@@ -130,47 +115,10 @@ std::string formatFailureReport(const FailureState& state,
   return report;
 }
 
-// Kept out of line so that its frame and its return address are its caller's
-// call, which the walk below and its fallback rely on.
-[[gnu::noinline]] std::vector<uint32_t> callTrace() {
-  void* frames[MaxTraceFrames];
-  const int count = backtrace(frames, MaxTraceFrames);
-
-  Dl_info self{};
-  const bool selfKnown = dladdr(reinterpret_cast<void*>(&callTrace), &self) != 0;
-  const uintptr_t base = selfKnown ? addressOf(self.dli_fbase) : 0;
-  const auto inOurExecutable = [&](void* address) {
-    Dl_info info{};
-    return selfKnown && dladdr(address, &info) != 0 && info.dli_fbase == self.dli_fbase;
-  };
-  const auto placeOf = [&](void* address) {
-    return static_cast<uint32_t>(addressOf(address) - base);
-  };
-
-  // Between this function and raiseFailure lie the handler and the dispatch
-  // of the installed handler, how many frames depending on inlining; so the
-  // reporter's frames end at the innermost frame that returns into
-  // raiseFailure, whatever stands in between. Without one, they end at the
-  // frame that returns into this function (usually frames[0], but a tool
-  // that wraps backtrace() adds its own frames before it).
-  const auto frameAfter = [&](uintptr_t routine) {
-    for (int i = 0; i < count; ++i) {
-      if (routineOfCall(frames[i]) == routine) return i + 1;
-    }
-    return 0;
-  };
-  int first = frameAfter(addressOf(reinterpret_cast<void*>(&raiseFailure)));
-  if (first == 0) first = frameAfter(addressOf(reinterpret_cast<void*>(&callTrace)));
-  if (first == 0) first = 1;
-
-  // A return address stepped back by one lies inside its call (see
-  // routineOfCall), so in the routine that made it.
-  std::vector<uint32_t> places;
-  for (int i = first; i < count && inOurExecutable(frames[i]); ++i) {
-    if (!partOfCaller(static_cast<char*>(frames[i]) - 1)) places.push_back(placeOf(frames[i]));
-  }
-  if (places.empty()) places.push_back(placeOf(__builtin_return_address(0)));
-  std::reverse(places.begin(), places.end());
+std::vector<uint32_t> callTrace() {
+  const CallTrace& trace = threadTrace();
+  std::vector<uint32_t> places(trace.places.begin(), trace.places.begin() + trace.kept());
+  if (places.empty()) places.push_back(place::MainProgram);
   return places;
 }
 

@@ -13,8 +13,8 @@
 //   Runtime Error(s) detected --⏎
 //   Class 10 -- FILE PROGRAMMING ERROR subclass 78⏎
 //     The most recent file error involved: mydata.dat⏎
-//   address 0A1C4⏎          (one line per active routine, main first)
-//   address 0B2E7⏎
+//   address 01030⏎          (one line per active routine, main first:
+//                            here the main program alone, at its open)
 //   ⏎
 //   Do you wish to continue? y⏎
 #pragma once
@@ -56,25 +56,9 @@ bool decideInteractive();
 std::string formatFailureReport(const FailureState& state,
                                 const std::vector<uint32_t>& tracePlaces);
 
-/// The places of the active routines of our program between main and the
-/// failing operation, outermost (main) first, innermost last; never empty.
-/// Frames of routines marked NESTANOVA_PART_OF_CALLER are left out.
-///
-/// A place is the return address of a call that is still active: for main
-/// and every routine below it, the point in that routine just after the call
-/// that led to the failure; the innermost place lies just after the call of
-/// raiseFailure in the failing operation. It is numbered as its offset from
-/// the load base of our executable (so the same place keeps its number from
-/// run to run of one build), of which the report shows the low 20 bits.
-///
-/// Only frames of our own executable count: the walk goes outwards from the
-/// caller of raiseFailure and ends at the first frame that lies elsewhere
-/// (the C library that called main, or any library in between). The frames
-/// of the reporter itself (raiseFailure, the handler, this function) are not
-/// shown. Called outside raiseFailure, the walk starts at the caller of this
-/// function. When no frame qualifies (a routine folded into another, an
-/// unwinder that gives nothing), the one place is the return address of this
-/// function's own call.
+/// The places of the routines active on this thread (base/trace.h), the
+/// main program first and the routine that raised the failure last; never
+/// empty: with no counted routine active, the main program's own place.
 std::vector<uint32_t> callTrace();
 
 /// Asks whether to go on and returns true for Y or y, false for N or n.

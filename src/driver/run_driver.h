@@ -25,8 +25,16 @@ enum ExitStatus : int {
   ExitStorageShort = 8,  ///< "Insufficient data space" on the standard error stream
 };
 
+/// How a run is carried out, where that cannot change what it shows: for
+/// tests and benchmarks, which call runNestanova in-process or through a
+/// program of their own. The shipped program runs with the defaults.
+struct RunOptions {
+  int32_t threads = 0;       ///< threads for the elements, the dialogue's included; 0: every core
+  bool scalarSweep = false;  ///< the Huber passes sweep one group at a time, never four at once
+};
+
 /// The whole run of nestanova, from the reservation of storage to the end of
 /// the output; returns its exit status.
-int runNestanova();
+int runNestanova(const RunOptions& options = {});
 
 }  // namespace nestanova

@@ -186,8 +186,13 @@ void clippedMarks(MarkupWriter& svg, const DuplicateChartInput& input, const Cha
 }  // namespace
 
 std::string duplicateChartSvg(const DuplicateChartInput& input) {
-  const ChartLayout at = chartLayout(input);
   MarkupWriter svg;
+  writeDuplicateChart(svg, input);
+  return svg.finish();
+}
+
+void writeDuplicateChart(MarkupWriter& svg, const DuplicateChartInput& input) {
+  const ChartLayout at = chartLayout(input);
   openChart(svg, Width, at.height, input.title);
   chartLegend(svg, input, at);
   chartAxes(svg, input, at);
@@ -195,7 +200,7 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
   for (size_t i = 0; i < input.sites.size(); ++i)
     for (int32_t j = 0; j < at.samples; ++j) samplePoints(svg, input.sites[i], i, j, at);
   clippedMarks(svg, input, at);
-  return svg.finish();
+  svg.close();
 }
 
 }  // namespace nestanova::summary

@@ -1,6 +1,6 @@
 #include "summary/output/report_charts.h"
 
-#include <algorithm>
+#include <vector>
 
 namespace nestanova::summary {
 namespace {
@@ -29,20 +29,28 @@ std::string elementTitle(const ElementReport& element) {
 DuplicateChartInput duplicateChartInput(const SummaryReport& report, const ElementReport& element) {
   DuplicateChartInput input;
   input.title = elementTitle(element) + ": values by site and sample";
-  input.valueLabel = withUnit(element.name.empty() ? "value" : element.name, report.unit);
+  input.valueLabel = withUnit(element.name.empty() ? "value" : element.name, element.unit);
   if (report.logScale) input.valueLabel = "ln of " + input.valueLabel;
   input.samples = report.design.samples;
   input.analyses = report.design.analyses;
   input.sites = element.values;  // with --log already ln x, as the analysis has them
   input.robustMean = element.robust.mean;
-  // The analysis numbers its sites among those it used; the chart draws
-  // every site of the file, so a value is placed by its site's label.
+  // The analysis numbers its sites among those it used, which are the
+  // sites of the file that have a value, in file order; the chart draws
+  // every site of the file. One walk along both finds each used site's
+  // place in the file, so that a value is placed by index, never by a
+  // search for its label.
+  std::vector<int32_t> placeInFile(element.sites.size(), 0);
+  size_t file = 0;
+  for (size_t used = 0; used < element.sites.size(); ++used) {
+    while (file < element.values.size() && element.values[file].label != element.sites[used]) ++file;
+    if (file == element.values.size()) break;  // not a site of the file: its values are not drawn
+    placeInFile[used] = static_cast<int32_t>(++file);
+  }
   for (DownWeightedValue mark : element.downWeighted) {
-    const std::string label = siteLabel(element, mark.site);
-    const auto at = std::find_if(element.values.begin(), element.values.end(),
-                                 [&](const SiteData& site) { return site.label == label; });
-    if (at == element.values.end()) continue;
-    mark.site = static_cast<int32_t>(at - element.values.begin()) + 1;
+    const auto used = static_cast<size_t>(mark.site - 1);
+    if (mark.site < 1 || used >= placeInFile.size() || placeInFile[used] == 0) continue;
+    mark.site = placeInFile[used];
     input.clipped.push_back(mark);
   }
   return input;
@@ -66,7 +74,7 @@ std::optional<SigmaIntervalInput> sigmaIntervalInput(const SummaryReport& report
   const MethodSummary& c = element.classical;
   SigmaIntervalInput input;
   input.title = elementTitle(element) + ": robust sigma values with their 95 % intervals";
-  input.valueLabel = withUnit(element.name.empty() ? "sigma" : "sigma of " + element.name, report.unit);
+  input.valueLabel = withUnit(element.name.empty() ? "sigma" : "sigma of " + element.name, element.unit);
   if (report.logScale) input.valueLabel = element.name.empty() ? "sigma of ln x" : "sigma of ln " + element.name;
   input.resamples = report.resamples;
   input.sigmas = {

@@ -12,7 +12,7 @@
 
 namespace nestanova::summary {
 
-/// How the results are written to the standard output.
+/// How the results are written.
 enum class OutputFormat { csv, json, table, html, svg };
 
 struct SummaryOptions : ReadOptions {
@@ -32,6 +32,11 @@ struct SummaryOptions : ReadOptions {
   // The HTML report and its charts: --unit, --element.
   std::string unit;          ///< of the values, for axes and headings; may be empty
   int32_t chartElement = 0;  ///< the element whose chart --format svg writes (1-based)
+  std::string chartElementName;  ///< or its name, when --element gave one
+
+  /// -o/--output: the file the output replaces once it is whole; empty for
+  /// the standard output.
+  std::string outputFile;
 };
 
 }  // namespace nestanova::summary

@@ -22,11 +22,22 @@
 namespace nestanova::summary {
 namespace {
 
-constexpr std::array<SetKind, 3> Kinds = {SetKind::published, SetKind::reference, SetKind::regression};
+/// The sections of a certificate: the data sets of each kind, then those
+/// whose expected figures could not be read.
+constexpr std::array<std::optional<SetKind>, 4> Kinds = {SetKind::published, SetKind::reference, SetKind::regression,
+                                                         std::nullopt};
+
+bool inSection(const DataSetCheck& set, std::optional<SetKind> kind) {
+  return kind ? set.expectedRead && set.expected.kind == *kind : !set.expectedRead;
+}
+
+/// "published", ...; "unread" for a data set without readable expected figures.
+const char* kindWord(std::optional<SetKind> kind) { return kind ? setKindName(*kind) : "unread"; }
 
 /// The heading of the data sets of one kind, and what such a set proves.
-std::pair<const char*, const char*> kindHeading(SetKind kind) {
-  switch (kind) {
+std::pair<const char*, const char*> kindHeading(std::optional<SetKind> section) {
+  if (!section) return {"Unread data sets", "their expected figures could not be read"};
+  switch (*section) {
     case SetKind::published: return {"Published data sets", "figures from a cited outside source"};
     case SetKind::reference:
       return {"Reference data sets", "figures worked out independently of nestanova, as each says how"};
@@ -37,7 +48,7 @@ std::pair<const char*, const char*> kindHeading(SetKind kind) {
 }
 
 /// One figure (or one data set that could not be run) as every form shows it.
-struct Row {
+struct FigureRow {
   std::string element, method, figure, published, ours, rounded, compared, reason, result, problem;
 };
 
@@ -47,8 +58,8 @@ std::string elementText(const DataSetCheck& set, int32_t element) {
   return std::to_string(element) + (name.empty() ? "" : " (" + name + ")");
 }
 
-Row rowOf(const DataSetCheck& set, const FigureCheck& f) {
-  Row row;
+FigureRow rowOf(const DataSetCheck& set, const FigureCheck& f) {
+  FigureRow row;
   row.element = elementText(set, f.expected.element);
   row.method = f.expected.robust ? "robust" : "classical";
   row.figure = f.expected.name;
@@ -68,12 +79,12 @@ Row rowOf(const DataSetCheck& set, const FigureCheck& f) {
 }
 
 /// The status of a row in CSV and JSON: "pass", "pass at 6 digits", "fail".
-std::string resultWord(const Row& row) { return row.result == "FAIL" ? "fail" : row.result; }
+std::string resultWord(const FigureRow& row) { return row.result == "FAIL" ? "fail" : row.result; }
 
-std::vector<Row> rowsOf(const DataSetCheck& set) {
-  std::vector<Row> rows;
+std::vector<FigureRow> rowsOf(const DataSetCheck& set) {
+  std::vector<FigureRow> rows;
   if (!set.error.empty()) {
-    Row row;
+    FigureRow row;
     row.result = "FAIL";
     row.problem = "cannot be run: " + set.error;
     rows.push_back(row);
@@ -132,7 +143,7 @@ std::string runLines(const CertificateHeader& h, const ValidationRun& run, const
 /// The facts of one data set, as (label, value).
 std::vector<std::pair<std::string, std::string>> setFacts(const DataSetCheck& set) {
   std::vector<std::pair<std::string, std::string>> facts;
-  facts.emplace_back("kind", setKindName(set.expected.kind));
+  facts.emplace_back("kind", set.expectedRead ? setKindName(set.expected.kind) : "-");
   for (const std::string& source : set.expected.sources) facts.emplace_back("source", source);
   for (const std::string& how : set.expected.how) facts.emplace_back("how", how);
   facts.emplace_back("data", dataText(set));
@@ -145,7 +156,7 @@ std::vector<std::pair<std::string, std::string>> setFacts(const DataSetCheck& se
 
 /// The last column of the table: how it was compared, with the reason of
 /// a stated number of digits, and what went wrong.
-std::string comparedColumn(const Row& row) {
+std::string comparedColumn(const FigureRow& row) {
   std::string text = row.reason.empty() ? row.compared : "agrees to " + row.compared + ": " + row.reason;
   if (!row.problem.empty()) text += (text.empty() ? "" : "; ") + row.problem;
   return text;
@@ -209,49 +220,49 @@ std::string summaryLine(const ValidationRun& run) {
   const ValidationTally t = tally(run);
   if (t.dataSets == 0) return "no data sets: FAIL";
   std::string kinds;
-  for (const SetKind kind : Kinds) {
+  for (const auto kind : Kinds) {
     const int sets = tally(run, kind).dataSets;
-    if (sets > 0) kinds += (kinds.empty() ? "" : ", ") + std::to_string(sets) + " " + setKindName(kind);
+    if (kind && sets > 0) kinds += (kinds.empty() ? "" : ", ") + std::to_string(sets) + " " + setKindName(*kind);
   }
-  std::string line = countText(t.dataSets, "data set", "data sets") + " (" + kinds + ")";
+  std::string line = countText(t.dataSets, "data set", "data sets") + (kinds.empty() ? "" : " (" + kinds + ")");
   if (t.unusable > 0) line += " (" + std::to_string(t.unusable) + " could not be run)";
   return line + ", " + figureCounts(t) + ": " + (t.allPassed() ? "PASS" : "FAIL");
 }
 
-std::string kindLine(const ValidationRun& run, SetKind kind) {
+std::string kindLine(const ValidationRun& run, std::optional<SetKind> kind) {
   const ValidationTally t = tally(run, kind);
   if (t.dataSets == 0) return {};
-  std::string line = std::string(setKindName(kind)) + ": " + countText(t.dataSets, "data set", "data sets");
+  std::string line = std::string(kindWord(kind)) + ": " + countText(t.dataSets, "data set", "data sets");
   if (t.unusable > 0) line += " (" + std::to_string(t.unusable) + " could not be run)";
   return line + ", " + figureCounts(t);
 }
 
 std::string certificateTable(const CertificateHeader& header, const ValidationRun& run) {
   std::string out = runLines(header, run, "", true);
-  const Row titles{"element", "method", "figure", "published", "ours", "rounded", "", "", "result", ""};
-  for (const SetKind kind : Kinds) {
+  const FigureRow titles{"element", "method", "figure", "published", "ours", "rounded", "", "", "result", ""};
+  for (const auto kind : Kinds) {
     if (tally(run, kind).dataSets == 0) continue;
     const auto [heading, meaning] = kindHeading(kind);
     out += "\n" + std::string(heading) + ": " + meaning + "\n";
     for (const DataSetCheck& set : run.dataSets) {
-      if (set.expected.kind != kind) continue;
+      if (!inSection(set, kind)) continue;
       out += "\n" + set.name + (set.expected.title.empty() ? "" : ": " + set.expected.title) + "\n";
       for (const auto& [key, value] : setFacts(set)) {
         const std::string label = key + ":";
         out += "  " + label + std::string(10 - std::min<size_t>(label.size(), 9), ' ') + value + "\n";
       }
-      std::vector<Row> rows = rowsOf(set);
+      std::vector<FigureRow> rows = rowsOf(set);
       rows.insert(rows.begin(), titles);
-      const auto cellsOf = [](const Row& row) {
+      const auto cellsOf = [](const FigureRow& row) {
         return std::array<const std::string*, 7>{&row.element, &row.method,  &row.figure, &row.published,
                                                  &row.ours,    &row.rounded, &row.result};
       };
       std::array<size_t, 7> width{};
-      for (const Row& row : rows) {
+      for (const FigureRow& row : rows) {
         const auto cells = cellsOf(row);
         for (size_t i = 0; i < cells.size(); ++i) width[i] = std::max(width[i], cells[i]->size());
       }
-      for (const Row& row : rows) {
+      for (const FigureRow& row : rows) {
         const auto cells = cellsOf(row);
         std::string line = " ";
         for (size_t i = 0; i < cells.size(); ++i) line += " " + padRight(*cells[i], width[i]);
@@ -262,7 +273,7 @@ std::string certificateTable(const CertificateHeader& header, const ValidationRu
     }
   }
   out += "\n";
-  for (const SetKind kind : Kinds)
+  for (const auto kind : Kinds)
     if (const std::string line = kindLine(run, kind); !line.empty()) out += line + "\n";
   out += summaryLine(run) + "\n\n" + signatureLines(header);
   return out;
@@ -276,16 +287,16 @@ std::string certificateCsv(const CertificateHeader& header, const ValidationRun&
   }
   csvLine(out, {"data_set", "kind", "element", "method", "figure", "published", "ours", "ours_rounded", "compared_at",
                 "reason", "result", "problem"});
-  for (const SetKind kind : Kinds) {
+  for (const auto kind : Kinds) {
     for (const DataSetCheck& set : run.dataSets) {
-      if (set.expected.kind != kind) continue;
-      for (const Row& row : rowsOf(set)) {
-        csvLine(out, {set.name, setKindName(kind), row.element, row.method, row.figure, row.published, row.ours,
+      if (!inSection(set, kind)) continue;
+      for (const FigureRow& row : rowsOf(set)) {
+        csvLine(out, {set.name, kindWord(kind), row.element, row.method, row.figure, row.published, row.ours,
                       row.rounded, row.compared, row.reason, resultWord(row), row.problem});
       }
     }
   }
-  for (const SetKind kind : Kinds)
+  for (const auto kind : Kinds)
     if (const std::string line = kindLine(run, kind); !line.empty()) out += "# " + line + "\n";
   out += "# summary: " + summaryLine(run) + "\n";
   return out;
@@ -339,7 +350,7 @@ std::string certificateJson(const CertificateHeader& header, const ValidationRun
     const ReadingSettings& settings = set.expected.settings;
     json.beginObject(JsonWriter::lines);
     text("name", set.name);
-    text("kind", setKindName(set.expected.kind));
+    textOrNull("kind", set.expectedRead ? setKindName(set.expected.kind) : "");
     textOrNull("title", set.expected.title);
     json.key("sources");
     json.strings(set.expected.sources);
@@ -384,7 +395,7 @@ std::string certificateJson(const CertificateHeader& header, const ValidationRun
     json.key("figures");
     json.beginArray(JsonWriter::lines);
     for (const FigureCheck& f : set.figures) {
-      const Row row = rowOf(set, f);
+      const FigureRow row = rowOf(set, f);
       json.beginObject(JsonWriter::inline_);
       count("element", f.expected.element);
       text("method", row.method);
@@ -406,8 +417,8 @@ std::string certificateJson(const CertificateHeader& header, const ValidationRun
   json.key("summary");
   const ValidationTally t = tally(run);
   counts(t);
-  for (const SetKind kind : Kinds) {
-    json.key(setKindName(kind));
+  for (const auto kind : Kinds) {
+    json.key(kindWord(kind));
     counts(tally(run, kind));
     json.endObject();
   }
@@ -448,12 +459,12 @@ std::string certificateHtml(const CertificateHeader& header, const ValidationRun
     html.leaf("dd", {}, value.empty() ? std::string("-") : value);
   }
   html.close();
-  for (const SetKind kind : Kinds) {
+  for (const auto kind : Kinds) {
     if (tally(run, kind).dataSets == 0) continue;
     const auto [heading, meaning] = kindHeading(kind);
     html.leaf("h2", {}, std::string(heading) + ": " + meaning);
     for (const DataSetCheck& set : run.dataSets) {
-      if (set.expected.kind != kind) continue;
+      if (!inSection(set, kind)) continue;
       html.leaf("h3", {}, set.name + (set.expected.title.empty() ? "" : ": " + set.expected.title));
       html.open("dl", {{"class", "set"}});
       for (const auto& [term, value] : setFacts(set)) {
@@ -468,7 +479,7 @@ std::string certificateHtml(const CertificateHeader& header, const ValidationRun
                                "result", "compared at"})
         html.leaf("th", {}, head);
       html.close();
-      for (const Row& row : rowsOf(set)) {
+      for (const FigureRow& row : rowsOf(set)) {
         const char* style = row.result == "pass" ? "pass" : row.result == "FAIL" ? "fail" : "narrowed";
         html.open("tr");
         html.leaf("td", {}, row.element);
@@ -484,7 +495,7 @@ std::string certificateHtml(const CertificateHeader& header, const ValidationRun
       html.close();
     }
   }
-  for (const SetKind kind : Kinds)
+  for (const auto kind : Kinds)
     if (const std::string line = kindLine(run, kind); !line.empty()) html.leaf("p", {}, line);
   html.leaf("p", {{"class", tally(run).allPassed() ? "pass" : "fail"}}, summaryLine(run));
   html.open("div", {{"class", "signature"}});

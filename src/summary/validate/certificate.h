@@ -44,10 +44,11 @@ CertificateHeader currentCertificateHeader();
 ///   "no data sets: FAIL"
 std::string summaryLine(const ValidationRun& run);
 
-/// The counts of the data sets of one kind, without a line end; empty
-/// when the run has none of it.
+/// The counts of the data sets of one kind (nothing: those whose expected
+/// figures could not be read), without a line end; empty when the run has
+/// none of it.
 ///   "published: 2 data sets, 27 figures: 26 passed, 1 passed at a stated number of digits, 0 failed"
-std::string kindLine(const ValidationRun& run, SetKind kind);
+std::string kindLine(const ValidationRun& run, std::optional<SetKind> kind);
 
 /// The run's facts, then per data set its title, sources, data and warnings
 /// and an aligned row per figure, then the summary line.

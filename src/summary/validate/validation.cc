@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
 #include "summary/common/exit_status.h"
 #include "summary/common/program.h"
 #include "summary/common/number_text.h"
+#include "summary/input/source_bytes.h"
 #include "summary/model/element_report.h"
 #include "summary/run/summary_run.h"
 #include "summary/validate/file_digest.h"
@@ -18,10 +17,21 @@ namespace nestanova::summary {
 namespace fs = std::filesystem;
 namespace {
 
-std::string readAll(const fs::path& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = static_cast<bool>(in);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+/// The expected file read whole, within its limits; nothing, with the
+/// message in `error`, when it cannot be.
+std::optional<std::string> readExpectedFile(const fs::path& path, std::string& error) {
+  InputLimits limits;
+  limits.maxBytes = MaxExpectedBytes;
+  SourceBytes source = readSourceBytes(path.string(), limits);
+  if (source.fault == SourceBytes::Fault::none && !source.workbook) return std::move(source.bytes);
+  const std::string name = path.filename().string();
+  if (source.workbook)
+    error = name + ": a workbook, not the text of published figures";
+  else if (source.line > 0)
+    error = name + ":" + std::to_string(source.line) + ":" + std::to_string(source.column) + ": " + source.reason;
+  else
+    error = name + ": cannot be read: " + source.reason;
+  return std::nullopt;
 }
 
 /// A message without its program name and without its line end.
@@ -111,20 +121,17 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
   DataSetCheck set;
   set.name = expectedFile.stem().string();
   set.expectedFile = expectedFile.filename().string();
-  bool readable = false;
-  const std::string text = readAll(expectedFile, readable);
-  if (!readable) {
-    set.error = expectedFile.filename().string() + ": cannot be read";
-    return set;
-  }
-  set.expectedSha256 = sha256Hex(text);
-  ParsedExpectedFigures parsed = parseExpectedFigures(text);
+  const std::optional<std::string> text = readExpectedFile(expectedFile, set.error);
+  if (!text) return set;
+  set.expectedSha256 = sha256Hex(*text);
+  ParsedExpectedFigures parsed = parseExpectedFigures(*text);
   if (!parsed.figures) {
     set.error = expectedFile.filename().string() + ":" + parsed.error;
     return set;
   }
   std::vector<ExpectedFigure> figures = std::move(parsed.figures->figures);
   set.expected = std::move(*parsed.figures);
+  set.expectedRead = true;
   set.expected.figures.clear();
 
   const auto dataFile = dataFileOf(expectedFile, set.error);
@@ -195,10 +202,10 @@ ValidationRun validateDirectory(const fs::path& directory) {
 
 namespace {
 
-ValidationTally tallyOf(const ValidationRun& run, std::optional<SetKind> kind) {
+ValidationTally tallyOf(const ValidationRun& run, bool all, std::optional<SetKind> kind) {
   ValidationTally t;
   for (const DataSetCheck& set : run.dataSets) {
-    if (kind && set.expected.kind != *kind) continue;
+    if (!all && !(kind ? set.expectedRead && set.expected.kind == *kind : !set.expectedRead)) continue;
     ++t.dataSets;
     if (!set.error.empty()) ++t.unusable;
     for (const FigureCheck& f : set.figures) {
@@ -215,8 +222,8 @@ ValidationTally tallyOf(const ValidationRun& run, std::optional<SetKind> kind) {
 
 }  // namespace
 
-ValidationTally tally(const ValidationRun& run) { return tallyOf(run, std::nullopt); }
-ValidationTally tally(const ValidationRun& run, SetKind kind) { return tallyOf(run, kind); }
+ValidationTally tally(const ValidationRun& run) { return tallyOf(run, true, std::nullopt); }
+ValidationTally tally(const ValidationRun& run, std::optional<SetKind> kind) { return tallyOf(run, false, kind); }
 
 std::string statusText(const FigureCheck& check) {
   switch (check.status()) {

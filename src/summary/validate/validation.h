@@ -60,6 +60,7 @@ struct DataSetCheck {
   std::string dataFile;    ///< NAME.csv or NAME.dat; empty when there is none
   std::string dataSha256;  ///< of the data file's bytes as they were read; empty without one
   ExpectedFigures expected;  ///< title, kind, sources, design and settings (figures are in `figures`)
+  bool expectedRead = false;  ///< the expected figures were read: `expected` holds what they say
   Design design;           ///< the design of the run (sites 0 before there is one)
   int32_t elements = 0;    ///< the elements the data file holds
   std::string error;       ///< the data set could not be run: why
@@ -86,8 +87,9 @@ struct ValidationTally {
   bool allPassed() const { return dataSets > 0 && unusable == 0 && failed == 0; }
 };
 ValidationTally tally(const ValidationRun& run);
-/// The counts of the data sets of one kind.
-ValidationTally tally(const ValidationRun& run, SetKind kind);
+/// The counts of the data sets of one kind; nothing: of those whose
+/// expected figures could not be read (and so have no kind).
+ValidationTally tally(const ValidationRun& run, std::optional<SetKind> kind);
 
 /// Runs every data set of `directory`. A folder that cannot be read gives
 /// a run without data sets.
