@@ -5,6 +5,8 @@
 // two files is run without any change to the program; the four forms of the
 // certificate, its kinds and statuses, its checksums and signature lines;
 // the command line and the data sets that cannot be run.
+#include <nlohmann/json.hpp>
+
 #include "summary_support.h"
 
 namespace {
@@ -65,6 +67,30 @@ class ValidateTest : public SummaryTest {
       if (!line.starts_with("# ")) table += line + "\n";
     }
     return csvRows(table);
+  }
+
+  /// The figures that failed in a CSV certificate: "DATA_SET METHOD FIGURE".
+  static std::vector<std::string> failedFigures(const std::string& csv) {
+    std::vector<std::string> failed;
+    for (const auto& row : certificateRows(csv))
+      if (row.at("result") == "fail") failed.push_back(row.at("data_set") + " " + row.at("method") + " " + row.at("figure"));
+    return failed;
+  }
+
+  /// `text` with its line `from` (whole, without its line end) replaced by `to`.
+  static std::string withLine(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find("\n" + from + "\n");
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at + 1, from.size(), to);
+    return text;
+  }
+
+  /// The SHA-256 of a file by the system's own sha256sum, a program apart
+  /// from nestanova-summary's.
+  std::string sha256sum(const fs::path& file) {
+    const std::string command = "sha256sum '" + file.string() + "' >'" + (dir_ / "digest").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return readFile(dir_ / "digest").substr(0, 64);
   }
 
   void copyBundled() {
@@ -245,6 +271,183 @@ TEST_F(ValidateTest, AKnownDifferenceIsListedWithItsReason) {
             std::string::npos)
       << run.out;
   EXPECT_NE(summary("validate .").out.find("agrees to 5 digits: a stated reason\n"), std::string::npos);
+}
+
+TEST_F(ValidateTest, TheReadingSettingsOfAnExpectedFileChangeHowItsDataSetIsRead) {
+  // Each bundled set passes with its settings; changing one setting of its
+  // expected file changes how its data set is read or analysed.
+  const struct {
+    const char* set;
+    const char* from;
+    const char* to;
+    const char* problem;  ///< in the certificate: the set cannot be run, or nothing
+    std::vector<std::string> failed;
+  } cases[] = {
+      {"decimal-comma-below-limit", "decimal-comma: yes", "decimal-comma: no", "cannot be run", {}},
+      {"decimal-comma-below-limit", "below-limit: half", "# none", "below the detection limit", {}},
+      // "<0,4" read as 0.4 (the limit) or left out: other figures.
+      {"decimal-comma-below-limit", "below-limit: half", "below-limit: limit", "",
+       {"classical mean", "classical sigma_geochem", "classical sigma_sampling", "classical sigma_analysis",
+        "classical sigma_total", "classical share_geochem", "classical share_sampling", "classical share_analysis",
+        "classical sigma_measurement", "classical share_measurement", "classical U", "classical U_percent"}},
+      {"log-scale-copper", "log: yes", "log: no", "F_U_sampling exists only with log: yes", {}},
+      {"student-t-lead", "coverage: t", "coverage: 2", "",
+       {"classical coverage_freedom", "classical coverage", "classical U"}},
+      {"student-t-lead", "confidence: 95", "confidence: 99", "",
+       {"classical coverage", "classical U", "classical sigma_analysis_low", "classical sigma_analysis_high"}},
+      {"twosites", "arithmetic: single", "arithmetic: double", "arithmetic double", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.set) + ": " + c.to);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    copyBundled();
+    const fs::path file = dir_ / (std::string(c.set) + ".expected");
+    writeFile(file, withLine(readFile(file), c.from, c.to));
+    if (!std::string(c.problem).empty()) {
+      // The set as a whole cannot be run, and the certificate says why (in
+      // the table: a message of the reader may take several lines).
+      const RunResult run = summary("validate .");
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.out.find("(1 could not be run)"), std::string::npos) << run.out;
+      EXPECT_NE(run.out.find(c.problem), std::string::npos) << run.out;
+      continue;
+    }
+    const RunResult run = summary("validate --format csv .");
+    EXPECT_EQ(run.status, 1);
+    std::vector<std::string> failed;
+    for (const std::string& figure : failedFigures(run.out)) {
+      if (figure.starts_with(std::string(c.set) + " ")) failed.push_back(figure.substr(std::string(c.set).size() + 1));
+      else ADD_FAILURE() << "another set failed: " << figure;
+    }
+    EXPECT_EQ(failed, c.failed);
+  }
+}
+
+TEST_F(ValidateTest, TheBootstrapOfAnExpectedFileIsRunWithItsSeed) {
+  // The robust interval ends of the bootstrap exist only with bootstrap:,
+  // and they follow its seed: ours for seed 3 passes at all its digits
+  // under seed 3, and not under seed 4.
+  fs::copy_file(fs::path(NESTANOVA_VALIDATION_DIR) / "lettuce-nitrate.csv", dir_ / "boot.csv");
+  const std::string head = "title: t\nkind: reference\nsource: s\nhow: h\narithmetic: single\n";
+  const std::string figures = "robust sigma_geochem_low 1\nrobust sigma_geochem_high 1\nrobust sigma_total_high 1\n";
+  data("boot.expected", head + figures);
+  const std::vector<std::string> all = {"boot robust sigma_geochem_low", "boot robust sigma_geochem_high",
+                                        "boot robust sigma_total_high"};
+  const RunResult without = summary("validate --format csv .");
+  EXPECT_EQ(failedFigures(without.out), all);
+  for (const auto& row : certificateRows(without.out)) EXPECT_EQ(row.at("ours"), "");
+
+  data("boot.expected", head + "bootstrap: 100\nseed: 3\n" + figures);
+  const RunResult first = summary("validate --format csv .");
+  std::string published;
+  for (const auto& row : certificateRows(first.out)) {
+    ASSERT_NE(row.at("ours"), "") << row.at("figure") << " " << row.at("problem");
+    published += "robust " + row.at("figure") + " " + row.at("ours") + "\n";
+  }
+  data("boot.expected", head + "bootstrap: 100\nseed: 3\n" + published);
+  const RunResult same = summary("validate --format csv .");
+  EXPECT_EQ(same.status, 0) << same.out;
+  EXPECT_NE(same.out.find("bootstrap 100 (seed 3)"), std::string::npos);
+  data("boot.expected", head + "bootstrap: 100\nseed: 4\n" + published);
+  EXPECT_FALSE(failedFigures(summary("validate --format csv .").out).empty());
+}
+
+TEST_F(ValidateTest, TheCertificateNamesWhatRanByItsChecksums) {
+  data("hand.dat", HandData);
+  data("hand.expected", HandExpected);
+  const auto files = [&] {
+    const auto json = nlohmann::json::parse(summary("validate --format json .").out);
+    return std::pair{json.at("program"), json.at("data_sets").at(0).at("files")};
+  };
+  const auto [program, before] = files();
+  EXPECT_EQ(program.at("file"), fs::canonical(NESTANOVA_SUMMARY_BINARY).string());
+  EXPECT_EQ(program.at("sha256"), sha256sum(NESTANOVA_SUMMARY_BINARY));
+  EXPECT_EQ(before.at("data"), "hand.dat");
+  EXPECT_EQ(before.at("data_sha256"), sha256sum(dir_ / "hand.dat"));
+  EXPECT_EQ(before.at("expected_sha256"), sha256sum(dir_ / "hand.expected"));
+
+  // One value changed by one digit: the data file's checksum changes, the
+  // expected file's does not.
+  data("hand.dat", "1 1 3 3\r\n5 5 7 8\r\n");
+  const auto after = files().second;
+  EXPECT_NE(after.at("data_sha256"), before.at("data_sha256"));
+  EXPECT_EQ(after.at("data_sha256"), sha256sum(dir_ / "hand.dat"));
+  EXPECT_EQ(after.at("expected_sha256"), before.at("expected_sha256"));
+  const std::string table = summary("validate .").out;
+  EXPECT_NE(table.find("sha256:    " + sha256sum(NESTANOVA_SUMMARY_BINARY) + "\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("sha256:   hand.dat " + std::string(after.at("data_sha256")) + "\n"), std::string::npos);
+  EXPECT_NE(table.find("\nrevision:  "), std::string::npos);
+}
+
+TEST_F(ValidateTest, TheCertificateKeepsTheKindsAndTheStatusesApart) {
+  // A published set with a figure that agrees at stated digits only, a
+  // reference set with a wrong figure, a regression set that passes.
+  const auto set = [&](const std::string& name, const std::string& kind, const std::string& figures) {
+    data(name + ".dat", HandData);
+    data(name + ".expected", "title: " + name + "\nkind: " + kind + "\nsource: s\nhow: h\ndesign: 2x2x2\n" +
+                                 "arithmetic: single\n" + figures);
+  };
+  set("pub", "published", "classical mean 4.0\nclassical sigma_geochem 2.64577 agrees to 5 digits: a reason\n");
+  set("ref", "reference", "classical mean 4.0\nclassical sigma_sampling 1.42\n");  // √2 = 1.414
+  set("reg", "regression", "classical mean 4.0\n");
+  const RunResult table = summary("validate .");
+  EXPECT_EQ(table.status, 1);
+  const std::string& t = table.out;
+  const size_t published = t.find("\nPublished data sets: "), reference = t.find("\nReference data sets: "),
+               regression = t.find("\nRegression data sets: ");
+  ASSERT_NE(published, std::string::npos) << t;
+  ASSERT_NE(reference, std::string::npos) << t;
+  ASSERT_NE(regression, std::string::npos) << t;
+  EXPECT_LT(published, t.find("\npub: pub\n"));
+  EXPECT_LT(t.find("\npub: pub\n"), reference);
+  EXPECT_LT(reference, t.find("\nref: ref\n"));
+  EXPECT_LT(t.find("\nref: ref\n"), regression);
+  EXPECT_LT(regression, t.find("\nreg: reg\n"));
+  for (const char* line :
+       {"\npublished: 1 data set, 2 figures: 1 passed, 1 passed at a stated number of digits, 0 failed\n",
+        "\nreference: 1 data set, 2 figures: 1 passed, 1 failed\n",
+        "\nregression: 1 data set, 1 figure: 1 passed, 0 failed\n",
+        "\n3 data sets (1 published, 1 reference, 1 regression), 5 figures: 3 passed, 1 passed at a stated number of "
+        "digits, 1 failed: FAIL\n"})
+    EXPECT_NE(t.find(line), std::string::npos) << line << t;
+
+  std::map<std::string, std::string> statuses;
+  for (const auto& row : certificateRows(summary("validate --format csv .").out))
+    statuses[row.at("kind") + " " + row.at("figure")] = row.at("result");
+  EXPECT_EQ(statuses, (std::map<std::string, std::string>{{"published mean", "pass"},
+                                                          {"published sigma_geochem", "pass at 5 digits"},
+                                                          {"reference mean", "pass"},
+                                                          {"reference sigma_sampling", "fail"},
+                                                          {"regression mean", "pass"}}));
+  const auto json = nlohmann::json::parse(summary("validate --format json .").out).at("summary");
+  EXPECT_EQ(json.at("passed"), 3);
+  EXPECT_EQ(json.at("passed_at_stated_digits"), 1);
+  EXPECT_EQ(json.at("failed"), 1);
+  EXPECT_EQ(json.at("published").at("passed_at_stated_digits"), 1);
+  EXPECT_EQ(json.at("reference").at("failed"), 1);
+  EXPECT_EQ(json.at("regression").at("data_sets"), 1);
+  EXPECT_EQ(json.at("unread").at("data_sets"), 0);
+}
+
+TEST_F(ValidateTest, OperatorAndReviewerSignTheCertificateOnA4) {
+  data("hand.dat", HandData);
+  data("hand.expected", HandExpected);
+  const std::string who = "validate --operator 'A. Analyst' --reviewer='R. Reviewer'";
+  const std::string table = summary(who + " .").out;
+  for (const char* line : {"\noperator:  A. Analyst\n", "\nreviewer:  R. Reviewer\n",
+                           "\nsignature: ________________________________   date: ________________\n"})
+    EXPECT_NE(table.find(line), std::string::npos) << line << table;
+  // Without names the lines stay, blank, to be filled in by hand.
+  EXPECT_NE(summary("validate .").out.find("\noperator:  ________________________\n"), std::string::npos);
+  const std::string html = summary(who + " --format html .").out;
+  EXPECT_NE(html.find("@page { size: A4;"), std::string::npos);
+  EXPECT_EQ(html.find("letter"), std::string::npos);
+  EXPECT_NE(html.find("Operator: A. Analyst    Signature: ____"), std::string::npos);
+  EXPECT_NE(html.find("Reviewer: R. Reviewer    Signature: ____"), std::string::npos);
+  const auto json = nlohmann::json::parse(summary(who + " --format json .").out);
+  EXPECT_EQ(json.at("operator"), "A. Analyst");
+  EXPECT_EQ(json.at("reviewer"), "R. Reviewer");
 }
 
 TEST_F(ValidateTest, DataSetsThatCannotBeRunFail) {
