@@ -116,6 +116,10 @@ class Parser {
       else if (value == "regression") figures.kind = SetKind::regression;
       else return fail("kind: needs published, reference or regression, not " + quotedValue);
       kindGiven_ = true;
+    } else if (key == "data") {
+      if (value.find_first_of("/\\") != std::string_view::npos || value == "." || value == "..")
+        return fail("data: needs the name of a file in the same folder, not " + quotedValue);
+      figures.dataFile = value;
     } else if (key == "design") {
       const auto design = parseDesign(value);
       if (!design) return fail("design: needs SITESxSAMPLESxANALYSES, each at least 1, not " + quotedValue);

@@ -6,6 +6,8 @@
 //   source: Eurachem/CITAC Guide ..., Example A1   at least once
 //   how: exact rationals ...  how the figures were worked out; at least once
 //                          for a reference set
+//   data: twosites.dat     the data file, in the same folder (default NAME.csv
+//                          or NAME.dat), so that two sets may share one
 //   design: 8x2x2          SITESxSAMPLESxANALYSES, required for a .dat file
 //   names: Cu,Zn,Pb        element names, in file order (optional)
 // How the data set is read and analysed, as the options of a run say it
@@ -109,6 +111,7 @@ struct ExpectedFigures {
   SetKind kind = SetKind::published;
   std::vector<std::string> sources;
   std::vector<std::string> how;  ///< how the figures were worked out
+  std::string dataFile;          ///< data: a file name beside the expected file; empty: NAME.csv or NAME.dat
   std::optional<Design> design;  ///< sites, samples, analyses; elements 0
   std::vector<std::string> names;
   ReadingSettings settings;

@@ -58,6 +58,15 @@ std::optional<fs::path> dataFileOf(const fs::path& expectedFile, std::string& er
   return found.front();
 }
 
+/// The data file that an expected file names by data: FILE.
+std::optional<fs::path> namedDataFile(const fs::path& expectedFile, const std::string& name, std::string& error) {
+  const fs::path file = expectedFile.parent_path() / name;
+  std::error_code ec;
+  if (fs::is_regular_file(file, ec)) return file;
+  error = expectedFile.filename().string() + ": no data file " + name;
+  return std::nullopt;
+}
+
 struct Ours {
   std::optional<double> value;
   std::string text;
@@ -134,7 +143,8 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
   set.expectedRead = true;
   set.expected.figures.clear();
 
-  const auto dataFile = dataFileOf(expectedFile, set.error);
+  const auto dataFile = set.expected.dataFile.empty() ? dataFileOf(expectedFile, set.error)
+                                                     : namedDataFile(expectedFile, set.expected.dataFile, set.error);
   if (!dataFile) return set;
   set.dataFile = dataFile->filename().string();
   set.dataSha256 = fileSha256(*dataFile).value_or("");

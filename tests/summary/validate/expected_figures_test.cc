@@ -23,6 +23,7 @@ TEST(ExpectedFigures, ReadsHeaderAndFigures) {
       "source: checked by hand\n"
       "how: exact rationals\n"
       "\n"
+      "data: shared.csv\n"
       "design: 8x2x2\n"
       "names: Cu,Zn\n"
       "coverage: 3\n"
@@ -47,7 +48,8 @@ TEST(ExpectedFigures, ReadsHeaderAndFigures) {
   EXPECT_TRUE(f.settings.singleArithmetic);
   EXPECT_FALSE(f.settings.decimalComma);
   ASSERT_EQ(f.figures.size(), 2u);
-  EXPECT_EQ(f.figures[0].line, 13);
+  EXPECT_EQ(f.dataFile, "shared.csv");
+  EXPECT_EQ(f.figures[0].line, 14);
   EXPECT_EQ(f.figures[0].element, 1);
   EXPECT_FALSE(f.figures[0].robust);
   EXPECT_EQ(f.figures[0].figure, figureById("ss_geochem"));
@@ -145,6 +147,7 @@ TEST(ExpectedFigures, Complaints) {
       {"title: t\nkind: validated\n", "2: kind: needs published, reference or regression, not 'validated'"},
       {"title: t\nkind: reference\nsource: s\nclassical mean 1\n",
        "a reference set needs a how: line that says how its figures were worked out"},
+      {head + "data: ../x.csv\n", "4: data: needs the name of a file in the same folder, not '../x.csv'"},
       {head + "design: 8x2\n", "4: design: needs SITESxSAMPLESxANALYSES, each at least 1, not '8x2'"},
       {head + "coverage: 0\n", "4: coverage: needs t or a number above 0 and at most 100, not '0'"},
       {head + "element: 0\n", "4: element: needs a whole number of at least 1, not '0'"},

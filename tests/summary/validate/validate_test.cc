@@ -220,6 +220,13 @@ TEST_F(ValidateTest, AnAddedDataSetIsRunWithoutAChange) {
     EXPECT_EQ(figures, figureKeys(HandExpected).size()) << name;
   }
   EXPECT_NE(run.out.find("# handtable warning: "), std::string::npos) << run.out;
+  // A third set names the data file of another by data:.
+  data("shared.expected", withLine(HandExpected, "design: 2x2x2", "data: hand.dat\ndesign: 2x2x2"));
+  const RunResult shared = summary("validate --format csv .");
+  EXPECT_EQ(shared.status, 0) << shared.out;
+  EXPECT_NE(shared.out.find("# shared data: hand.dat, design 2x2x2"), std::string::npos) << shared.out;
+  data("shared.expected", withLine(HandExpected, "design: 2x2x2", "data: none.dat\ndesign: 2x2x2"));
+  EXPECT_NE(summary("validate .").out.find("cannot be run: shared.expected: no data file none.dat"), std::string::npos);
   EXPECT_NE(run.out.find("'note' is neither a site label nor a cell"), std::string::npos);
 }
 
