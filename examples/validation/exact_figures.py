@@ -128,6 +128,31 @@ def chi2_quantile_even(p, nu):
     return (lo + hi) / 2
 
 
+def student_t_two_sided_even(t, nu):
+    """P(|T| < t) for Student's t with an even nu, in closed form:
+    sin(theta) (1 + 1/2 cos^2 + 1*3/(2*4) cos^4 + ... up to cos^(nu-2)),
+    tan(theta) = t / sqrt(nu)."""
+    t = Decimal(t)
+    sin = t / (nu + t * t).sqrt()
+    cos2 = Decimal(nu) / (nu + t * t)
+    term, total = Decimal(1), Decimal(1)
+    for j in range(1, nu // 2):
+        term = term * cos2 * (2 * j - 1) / (2 * j)
+        total += term
+    return sin * total
+
+
+def student_t_quantile_even(confidence, nu):
+    lo, hi = Decimal(0), Decimal(1000)
+    for _ in range(200):
+        mid = (lo + hi) / 2
+        if student_t_two_sided_even(mid, nu) < confidence:
+            lo = mid
+        else:
+            hi = mid
+    return (lo + hi) / 2
+
+
 def figures(r, k, log_scale=False):
     """Every figure of one method as (id, exact Decimal)."""
     var_g, var_s, var_a = r["var"]
@@ -214,12 +239,19 @@ def student_t():
     nu = measurement_freedom(r)
     assert nu == 10
     out = [f"classical coverage_freedom {format_sig(dec(nu), 4)}"]
-    # k: the published t table value for nu = 10, 95 % two-sided, 2.228.
+    # k: the published t table value for nu = 10, 95 % two-sided, 2.228,
+    # and the quantile of the closed-form distribution function, which the
+    # analysis' arithmetic does not touch (nu is exact).
     out.append("classical coverage 2.228")
+    k = student_t_quantile_even(Decimal("0.95"), 10)
+    assert format_sig(k, 4) == "2.228"
+    out.append(f"classical coverage {format_sig(k, 10)}")
     sigma = sqrt(r["var"][2])
     out += lines("classical", [("sigma_analysis", sigma), ("sigma_measurement", sigma)], SINGLE)
-    # U from the table's k, at the digits the table's three decimals carry.
+    # U from the table's k, at the digits the table's three decimals carry,
+    # and from the closed-form k.
     out.append(f"classical U {format_sig(Decimal('2.228') * sigma, 3)}")
+    out += lines("classical", [("U", k * sigma)], SINGLE)
     ss_a, df_a = r["ss"][2], r["df"][2]
     hi, lo = chi2_quantile_even(Decimal("0.975"), df_a), chi2_quantile_even(Decimal("0.025"), df_a)
     out += lines("classical", [("sigma_analysis_low", (dec(ss_a) / hi).sqrt()),
