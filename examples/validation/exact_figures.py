@@ -177,6 +177,78 @@ def figures(r, k, log_scale=False):
     return f
 
 
+def median(values):
+    v = sorted(values)
+    n = len(v)
+    return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
+
+
+def huber_level(groups, start_location, start_scale):
+    """Huber's proposal 2 on one level: a location per group, one scale for
+    the level, each group winsorised at c_g s with c_g = 1.5 sqrt((n_g-1)/n_g),
+    iterated in 40-digit decimals to the fixed point of its equations
+        sum_g psi = 0 per group,  s^2 = sum psi^2 / (0.7785 sum (n_g - 1)),
+    psi the residual winsorised at c_g s."""
+    beta = Decimal("0.7785")
+    freedom = sum(len(g) - 1 for g in groups)
+    cut = [Decimal("1.5") * (Decimal(len(g) - 1) / len(g)).sqrt() for g in groups]
+    loc, s = list(start_location), start_scale
+    for _ in range(100000):
+        total, moved = Decimal(0), []
+        for g, c, m in zip(groups, cut, loc):
+            psi = [max(-c * s, min(c * s, x - m)) for x in g]
+            total += sum(p * p for p in psi)
+            moved.append(m + sum(psi) / len(g))
+        new_s = (total / (beta * freedom)).sqrt()
+        done = abs(new_s - s) < Decimal("1e-30") and all(abs(a - b) < Decimal("1e-30") for a, b in zip(moved, loc))
+        loc, s = moved, new_s
+        if done:
+            return loc, s
+    raise RuntimeError("no fixed point")
+
+
+def robust_nested(sites):
+    """The robust nested analysis bottom-up: samples, sites, the whole; the
+    robust mean squares with the harmonic-mean coefficients of unequal
+    replication, and the components by the method of moments."""
+    samples = [[Decimal(x.numerator) / x.denominator for x in s] for site in sites for s in site]
+    two = [g for g in samples if len(g) > 1]
+    start = median([abs(x - sum(g) / len(g)) for g in two for x in g])
+    sample_loc, s_a = huber_level(samples, [sum(g) / len(g) for g in samples], start)
+    it = iter(sample_loc)
+    site_groups = [[next(it) for _ in site] for site in sites]
+    starts = [median(g) for g in site_groups]
+    scale = Decimal("1.483") * median([abs(x - m) for g, m in zip(site_groups, starts) if len(g) > 1 for x in g])
+    site_loc, s_s = huber_level(site_groups, starts, scale)
+    centre = median(site_loc)
+    (mean,), s_g = huber_level([site_loc], [centre], Decimal("1.483") * median([abs(x - centre) for x in site_loc]))
+    # n_S: the harmonic mean of the n_ij, sample (i, j) weighted (b_i - 1) / b_i;
+    # g: the harmonic mean of the b_i; m_G: of the b_i H_i, H_i the harmonic
+    # mean of site i's n_ij.
+    weights = [(Fraction(len(site) - 1, len(site)), len(s)) for site in sites if len(site) > 1 for s in site]
+    n_s = sum(w for w, _ in weights) / sum(w / n for w, n in weights)
+    g = len(sites) / sum(Fraction(1, len(site)) for site in sites)
+    h = [len(site) / sum(Fraction(1, len(s)) for s in site) for site in sites]
+    m_g = len(sites) / sum(1 / (len(site) * hi) for site, hi in zip(sites, h))
+    a_g = m_g / g
+    ms_a, ms_s, ms_g = s_a ** 2, dec(n_s) * s_s ** 2, s_g ** 2 * dec(a_g * g)
+    var_a = ms_a
+    var_s = max(ms_s - ms_a, Decimal(0)) / dec(n_s)
+    var_g = max(ms_g - ms_a - dec(a_g / n_s) * (ms_s - ms_a), Decimal(0)) / dec(a_g * g)
+    return dict(mean=mean, var=(var_g, var_s, var_a), coefficients=(n_s, g, a_g))
+
+
+def robust_figures(r, k):
+    var_g, var_s, var_a = r["var"]
+    total, var_m = var_g + var_s + var_a, var_s + var_a
+    k = Decimal(k)
+    return [("mean", r["mean"]), ("sigma_geochem", var_g.sqrt()), ("sigma_sampling", var_s.sqrt()),
+            ("sigma_analysis", var_a.sqrt()), ("sigma_total", total.sqrt()),
+            ("share_geochem", 100 * var_g / total), ("share_sampling", 100 * var_s / total),
+            ("share_analysis", 100 * var_a / total), ("sigma_measurement", var_m.sqrt()),
+            ("U", k * var_m.sqrt()), ("U_percent", 100 * k * var_m.sqrt() / abs(r["mean"]))]
+
+
 def published(x, tolerance, most=10):
     """x at the most significant digits (up to `most`) that a relative
     error of `tolerance` cannot change."""
