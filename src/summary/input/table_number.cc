@@ -215,6 +215,11 @@ TableNumber readTableNumber(std::string_view text, const NumberStyle& style) {
   return n;
 }
 
+bool readsAsNumber(std::string_view text) {
+  return std::any_of(Alternatives.begin(), Alternatives.end(),
+                     [&](const Alternative& a) { return plainText(text, a.style).has_value(); });
+}
+
 bool showsCommaGroups(std::string_view text) {
   const auto commas = std::count(text.begin(), text.end(), ',');
   if (commas == 0 || !plainText(text, NumberStyle{Thousands::comma, false, false})) return false;

@@ -73,6 +73,10 @@ struct TableNumber {
 /// Reads `text` (without blanks around it) by `style`.
 TableNumber readTableNumber(std::string_view text, const NumberStyle& style);
 
+/// Whether some option set reads `text` as a number: "8,311", "12 500",
+/// "1.5" -> true; "2024-01", "abc", "" -> false.
+bool readsAsNumber(std::string_view text);
+
 /// Whether `text` shows commas as separators of digit groups, so that no
 /// comma of its column is a decimal comma: it reads with --thousands , and
 /// has two commas or a point after its comma.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include "summary/input/first_few.h"
 #include "summary/input/header_names.h"
 #include "summary/input/label_numbering.h"
+#include "summary/input/table_cell.h"
 #include "summary/input/value_plausibility.h"
 
 namespace nestanova::summary {
@@ -67,12 +69,6 @@ std::optional<CellColumn> cellColumn(std::string_view name) {
   return c;
 }
 
-/// A text that says a value is below the detection limit without a limit.
-bool namesNoLimit(std::string_view text) {
-  const std::string l = lower(text);
-  return l == "nd" || l == "n.d." || l == "bdl";
-}
-
 /// The header as read, for its messages: 'site', 'Cu', ... (the first 12 names).
 std::string headerShown(const Row& header) {
   FirstFew names(12);
@@ -89,24 +85,18 @@ struct CellPlace {
   int32_t sample, analysis;
 };
 
-/// A cell after its text has been judged.
-struct CellValue {
-  Cell value;
-  enum class Kind : uint8_t { empty, token, number, belowStated, belowGiven } kind = Kind::empty;
-};
-
 /// What the reading notes of one element.
 struct ElementState {
   std::unordered_map<std::string, size_t> siteIndex;
   FirstFew below{10}, tokens{10};
   size_t belowGiven = 0;
   std::string unitPlace;  ///< where the element's unit was first given
+  std::vector<std::vector<int>> firstLines;  ///< long layout: by site and cell, the line of its value (0: none yet)
 };
 
-/// What a value column shows of its commas, under a decimal comma.
+/// What the values of one element in one column show of their commas,
+/// under a decimal comma.
 struct ColumnCommas {
-  std::string groups;  ///< the first text that separates thousands with commas, and its line
-  int groupsLine = 0;
   std::vector<std::string> decimals;  ///< the first cells read with a decimal comma, as message heads
   size_t decimalCount = 0;
   bool allLookGrouped = true;  ///< every one of them a comma before three digits, as "8,311"
@@ -130,10 +120,11 @@ struct LongLayout {
   std::string valueElement;            ///< the element that a value column named by --columns is
 };
 
-/// One data row of the long layout, with what its keys say.
+/// One data row of the long layout, with what its keys say (texts of the
+/// sheet, or of the reader's own store for the parts of an ID).
 struct LongRow {
   const Row* row;
-  std::string element, site, sample, analysis;
+  std::string_view element, site, sample, analysis;
   int32_t sampleNumber = 0, analysisNumber = 0;
 };
 
@@ -144,7 +135,7 @@ class Reader {
     style_.thousands = settings.thousands;
     style_.decimalComma = settings.decimalComma;
     style_.single = settings.single;
-    numberCells_.single = settings.single;
+    rules_ = CellRules{style_, &settings.missing, settings.belowLimit};
   }
 
   TableOutcome read();
@@ -162,10 +153,16 @@ class Reader {
            cellName(p.sample, p.analysis) + ": ";
   }
   void cellProblem(const CellPlace& p, const std::string& what) { problem(cellHead(p) + what); }
-  /// A failure of the header: its place, unless `what` begins with one.
   TableOutcome failure(const std::string& what) const {
-    if (what.starts_with(settings_.file + ":")) return {std::nullopt, what};
     return {std::nullopt, at(header().fields.front()) + ": " + what};
+  }
+  /// A failure of the header: its place (unless `what` begins with one), the
+  /// header read and the options that map one (unless `what` has them).
+  TableOutcome headerFailure(std::string what) const {
+    if (!what.starts_with(settings_.file + ":")) what = at(header().fields.front()) + ": " + what;
+    if (what.find("the header '") == std::string::npos) what += " (the header read: " + headerShown(header()) + ")";
+    if (what.find(HeaderHelp) == std::string::npos) what += HeaderHelp;
+    return {std::nullopt, std::move(what)};
   }
   const Row& header() const { return sheet_.rows.front(); }
 
@@ -179,13 +176,13 @@ class Reader {
   void giveUnit(size_t e, std::string_view unit, const Field& where);
 
   // Cells.
-  bool judge(const CellPlace& place, CellValue& out);
-  void store(SiteData& site, const CellPlace& place, const CellValue& value, size_t column);
+  bool judge(const CellPlace& place, CellReading& out);
+  void store(SiteData& site, const CellPlace& place, const CellReading& value, size_t column);
   void noteCommas(const CellPlace& place, std::string_view text, size_t column);
 
   // Layouts.
+  void warnUnread(const std::vector<size_t>& columns, std::string_view one, std::string_view many);
   bool isUnitsRow(const Row& row, const std::vector<size_t>& valueFields) const;
-  bool unitLike(std::string_view text) const;
   size_t firstDataRow(const std::vector<size_t>& valueFields);
   std::optional<std::string> wideHeader(WideLayout& h);
   TableOutcome readWide();
@@ -194,7 +191,7 @@ class Reader {
   TableOutcome readLong();
   bool longKeys(const Row& row, const LongLayout& h, LongRow& out);
   void numberLabels(std::vector<LongRow>& rows);
-  void storeLong(const LongRow& r, const LongLayout& h, std::unordered_map<std::string, int>& firstLine);
+  void storeLong(const LongRow& r, const LongLayout& h);
 
   // The end.
   void checkCommaColumns();
@@ -206,16 +203,18 @@ class Reader {
   const Sheet& sheet_;
   const TableSettings& settings_;
   char delimiter_;
-  NumberStyle style_, numberCells_;
+  NumberStyle style_;
+  CellRules rules_;
   DataSet data_;
   std::vector<ElementState> state_;
   std::unordered_map<std::string, size_t> elementIndex_;
-  std::map<size_t, ColumnCommas> commas_;
+  std::map<std::pair<size_t, size_t>, ColumnCommas> commas_;  ///< by column and element
   std::vector<std::string> problems_;
   size_t problemCount_ = 0;
   size_t cells_ = 0;
   size_t unitsRow_ = 0;  ///< the index of the units row, 0 when there is none
   std::vector<std::string> mappingNotes_;
+  std::deque<std::string> idParts_;  ///< the parts of the IDs split, which the long rows view
 };
 
 size_t Reader::element(const std::string& name) {
@@ -255,70 +254,25 @@ void Reader::giveUnit(size_t e, std::string_view unit, const Field& where) {
   }
 }
 
-bool Reader::judge(const CellPlace& place, CellValue& out) {
-  const Field& field = *place.field;
-  std::string_view text = textOf(field);
-  if (text.empty()) return true;
-  if (!field.number && settings_.missing.isMissing(text)) {
-    out.kind = CellValue::Kind::token;
-    return true;
-  }
-  const std::string quoted = "'" + printable(text) + "'";
-  const bool noLimit = !field.number && namesNoLimit(text);
-  std::optional<double> limit;
-  if (!field.number && (text.front() == '<' || noLimit)) {
-    out.kind = noLimit ? CellValue::Kind::belowGiven : CellValue::Kind::belowStated;
-    if (settings_.belowLimit == BelowLimit::error) {
-      cellProblem(place, quoted + " is below the detection limit; give --below-limit half, limit or drop");
-      return false;
-    }
-    if (settings_.belowLimit == BelowLimit::drop) return true;
-    if (noLimit) {
-      const std::string& name = data_.elements[place.element].name;
-      limit = name.empty() ? settings_.detectionLimits.every : settings_.detectionLimits.of(name);
-      if (!limit) {
-        cellProblem(place, quoted + " gives no limit to take; give it with --detection-limit " +
-                               (name.empty() ? std::string("LIMIT") : printable(name) + "=LIMIT") +
-                               ", write it as '<LIMIT>', or give --below-limit drop");
-        return false;
-      }
-    } else {
-      text = trimBlanks(text.substr(1));
-    }
-  }
-  if (!limit) {
-    const TableNumber n = readTableNumber(text, field.number ? numberCells_ : style_);
-    if (n.outcome != TableNumber::Outcome::value) {
-      cellProblem(place, quoted + " " + n.problem);
-      return false;
-    }
-    limit = n.value;
-    if (out.kind == CellValue::Kind::empty) out.kind = CellValue::Kind::number;
-  }
-  double value = *limit;
-  if (out.kind != CellValue::Kind::number && settings_.belowLimit == BelowLimit::half) {
-    if (settings_.single) {
-      // Halving is exact in binary32, but below 2^-126 it is 0.0, as every store.
-      float half = std::ldexp(static_cast<float>(value), -1);
-      if (std::fabs(half) < std::numeric_limits<float>::min()) half = 0.0f;
-      value = half;
-    } else {
-      value /= 2;
-    }
-  }
-  out.value = value;
-  return true;
+bool Reader::judge(const CellPlace& place, CellReading& out) {
+  const std::string& name = data_.elements[place.element].name;
+  const std::optional<double> limit =
+      name.empty() ? settings_.detectionLimits.every : settings_.detectionLimits.of(name);
+  out = readCell(*place.field, rules_, limit, name);
+  if (out.problem.empty()) return true;
+  cellProblem(place, out.problem);
+  return false;
 }
 
 void Reader::noteCommas(const CellPlace& place, std::string_view text, size_t column) {
   if (place.field->number || style_.decimal() != ',' || text.find(',') == std::string_view::npos) return;
-  ColumnCommas& c = commas_[column];
+  ColumnCommas& c = commas_[{column, place.element}];
   ++c.decimalCount;
   c.allLookGrouped = c.allLookGrouped && looksGrouped(text);
   if (c.decimals.size() < ShownProblems) c.decimals.push_back(cellHead(place) + "'" + printable(text) + "'");
 }
 
-void Reader::store(SiteData& site, const CellPlace& place, const CellValue& value, size_t column) {
+void Reader::store(SiteData& site, const CellPlace& place, const CellReading& value, size_t column) {
   const size_t cell = data_.cellIndex(place.sample, place.analysis);
   site.cells[cell] = value.value;
   ElementState& s = state_[place.element];
@@ -327,18 +281,12 @@ void Reader::store(SiteData& site, const CellPlace& place, const CellValue& valu
            printable(textOf(*place.field)) + "'";
   };
   switch (value.kind) {
-    case CellValue::Kind::token: s.tokens.add(named); break;
-    case CellValue::Kind::belowGiven: ++s.belowGiven; [[fallthrough]];
-    case CellValue::Kind::belowStated: s.below.add(named); break;
-    case CellValue::Kind::number: noteCommas(place, textOf(*place.field), column); break;
-    case CellValue::Kind::empty: break;
+    case CellReading::Kind::token: s.tokens.add(named); break;
+    case CellReading::Kind::belowGiven: ++s.belowGiven; [[fallthrough]];
+    case CellReading::Kind::belowStated: s.below.add(named); break;
+    case CellReading::Kind::number: noteCommas(place, textOf(*place.field), column); break;
+    case CellReading::Kind::empty: break;
   }
-}
-
-bool Reader::unitLike(std::string_view text) const {
-  if (text.empty() || settings_.missing.isMissing(text) || text.front() == '<' || namesNoLimit(text)) return false;
-  const char c = text.front();
-  return !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.' && c != ',';
 }
 
 /// Whether `row` is a units row: its value columns hold texts such as
@@ -353,7 +301,7 @@ bool Reader::isUnitsRow(const Row& row, const std::vector<size_t>& valueFields) 
       if (roleOfName(text) != ColumnRole::unit) return false;
       continue;
     }
-    if (row.fields[f].number || !unitLike(text)) return false;
+    if (row.fields[f].number || !unitLike(text, settings_.missing)) return false;
     any = true;
   }
   return any;
@@ -370,6 +318,23 @@ std::string tooManyFields(const Row& row, size_t header, char delimiter) {
   if (delimiter == ',')
     what += "; decimal commas must be quoted (\"3,14\") and given --decimal-comma, or thousands given --thousands ,";
   return what;
+}
+
+/// One warning for the header's `columns` that are not read: "the column
+/// 'x' <one>, and is not read", or the first few of them and their count.
+void Reader::warnUnread(const std::vector<size_t>& columns, std::string_view one, std::string_view many) {
+  if (columns.empty()) return;
+  const Row& head = header();
+  const auto name = [&](size_t f) { return "'" + printable(textOf(head.fields[f])) + "'"; };
+  if (columns.size() == 1) {
+    data_.warnings.push_back(at(head.fields[columns.front()]) + ": the column " + name(columns.front()) + " " +
+                             std::string(one) + ", and is not read");
+    return;
+  }
+  FirstFew names(10);
+  for (const size_t f : columns) names.add([&] { return name(f); });
+  data_.warnings.push_back(at(head.fields[columns.front()]) + ": the columns " + names.text() + " " +
+                           std::string(many) + ", and are not read");
 }
 
 // ---- The wide layout ----
@@ -416,14 +381,8 @@ std::optional<std::string> Reader::wideHeader(WideLayout& h) {
   if (namedElement && !h.elementColumn && !h.prefixed) h.elementColumn = namedElement;
   else if (namedElement) others.insert(std::upper_bound(others.begin(), others.end(), *namedElement), *namedElement);
   h.labelColumn = namedSite;
-  for (const size_t f : others) {
-    if (!h.labelColumn) {
-      h.labelColumn = f;
-      continue;
-    }
-    data_.warnings.push_back(at(head.fields[f]) + ": the column '" + printable(textOf(head.fields[f])) +
-                             "' is neither a site label nor a cell such as S1A2, and is not read");
-  }
+  if (!h.labelColumn && !others.empty()) h.labelColumn = others.front(), others.erase(others.begin());
+  warnUnread(others, "is neither a site label nor a cell such as S1A2", "are neither site labels nor cells such as S1A2");
   int32_t samples = 0, analyses = 0;
   for (const WideLayout::Column& c : h.cells) {
     samples = std::max(samples, c.cell.sample);
@@ -477,14 +436,14 @@ void Reader::readWideRow(const Row& row, int32_t number, const WideLayout& h) {
     }
     if (c.field >= row.fields.size()) continue;  // a short row: its last cells are missing
     const CellPlace place{&row.fields[c.field], e, &found->second->label, c.cell.sample - 1, c.cell.analysis - 1};
-    CellValue value;
+    CellReading value;
     if (judge(place, value)) store(*found->second, place, value, c.field);
   }
 }
 
 TableOutcome Reader::readWide() {
   WideLayout h;
-  if (auto wrong = wideHeader(h)) return failure(*wrong);
+  if (auto wrong = wideHeader(h)) return headerFailure(*wrong);
   // The elements in the order of the header, for the prefixed layout.
   for (const WideLayout::Column& c : h.cells)
     if (!c.cell.element.empty()) element(c.cell.element);
@@ -579,21 +538,20 @@ std::optional<std::string> Reader::longHeader(LongLayout& h, size_t& first) {
   for (size_t f = 0; f < head.fields.size(); ++f)
     if (!taken[f] && !textOf(head.fields[f]).empty()) candidates.push_back(f);
   first = firstDataRow(candidates);
+  // A column of dates or comments holds no text that any option reads as a number.
+  std::vector<size_t> unread;
   for (const size_t f : candidates) {
     bool holdsNumber = false;
     for (size_t r = first; r < sheet_.rows.size() && !holdsNumber; ++r) {
       const Row& row = sheet_.rows[r];
       if (f >= row.fields.size()) continue;
       const std::string_view text = textOf(row.fields[f]);
-      holdsNumber = row.fields[f].number || (!text.empty() && !unitLike(text) && !settings_.missing.isMissing(text));
+      holdsNumber = row.fields[f].number || readsAsNumber(text) || (!text.empty() && text.front() == '<') ||
+                    namesNoLimit(text);
     }
-    if (holdsNumber) {
-      h.elementColumns.push_back(f);
-    } else {
-      data_.warnings.push_back(at(head.fields[f]) + ": the column '" + printable(textOf(head.fields[f])) +
-                               "' holds no number, and is not read");
-    }
+    (holdsNumber ? h.elementColumns : unread).push_back(f);
   }
+  warnUnread(unread, "holds no number", "hold no number");
   if (h.elementColumns.empty())
     return "the header " + headerShown(head) + " has no column for the value (" + namesOf(ColumnRole::value) +
            ") and no column of numbers for each element" + std::string(HeaderHelp);
@@ -613,7 +571,7 @@ bool Reader::longKeys(const Row& row, const LongLayout& h, LongRow& out) {
     return false;
   }
   const auto text = [&](const std::optional<size_t>& column) {
-    return column && *column < row.fields.size() ? std::string(textOf(row.fields[*column])) : std::string();
+    return column && *column < row.fields.size() ? textOf(row.fields[*column]) : std::string_view();
   };
   const auto where = [&](const std::optional<size_t>& column) -> const Field& {
     return column && *column < row.fields.size() ? row.fields[*column] : row.fields.back();
@@ -624,15 +582,15 @@ bool Reader::longKeys(const Row& row, const LongLayout& h, LongRow& out) {
   out.sample = text(h.sample);
   out.analysis = text(h.analysis);
   if (settings_.idPattern) {
-    const std::string id = text(h.id);
+    const std::string_view id = text(h.id);
     const auto parts = settings_.idPattern->split(id);
     if (!parts) {
       problem(where(h.id), "the ID '" + printable(id) + "' does not fit --id-pattern " +
                                printable(settings_.idPattern->text()));
       return false;
     }
-    const auto take = [&](IdPattern::Part part, std::string& into) {
-      if (settings_.idPattern->names(part)) into = (*parts)[static_cast<size_t>(part)];
+    const auto take = [&](IdPattern::Part part, std::string_view& into) {
+      if (settings_.idPattern->names(part)) into = idParts_.emplace_back((*parts)[static_cast<size_t>(part)]);
     };
     take(IdPattern::Part::site, out.site);
     take(IdPattern::Part::sample, out.sample);
@@ -644,7 +602,7 @@ bool Reader::longKeys(const Row& row, const LongLayout& h, LongRow& out) {
     return false;
   }
   if (out.element.empty()) out.element = h.valueElement;
-  const std::pair<const std::string*, std::pair<const char*, std::optional<size_t>>> keys[] = {
+  const std::pair<const std::string_view*, std::pair<const char*, std::optional<size_t>>> keys[] = {
       {&out.site, {"site label", h.site}}, {&out.sample, {"sample", h.sample}}, {&out.analysis, {"analysis", h.analysis}}};
   for (const auto& [value, what] : keys) {
     if (!value->empty()) continue;
@@ -660,15 +618,26 @@ bool Reader::longKeys(const Row& row, const LongLayout& h, LongRow& out) {
 /// give, or, when some are labels, the labels numbered in the order first
 /// seen, samples per site and analyses per sample of a site.
 void Reader::numberLabels(std::vector<LongRow>& rows) {
-  const auto numeric = [&](std::string LongRow::*key) {
+  const auto numeric = [&](std::string_view LongRow::*key) {
     return std::all_of(rows.begin(), rows.end(),
                        [&](const LongRow& r) { return countingNumber<int32_t>(r.*key).has_value(); });
   };
   const bool samplesNumbered = numeric(&LongRow::sample), analysesNumbered = numeric(&LongRow::analysis);
   LabelNumbering samples, analyses;
+  std::string_view lastElement, lastSite;
+  std::string parent, shown;
   for (LongRow& r : rows) {
-    const std::string parent = r.element + '\x1f' + r.site;
-    const std::string shown = r.element.empty() ? r.site : r.element + " " + r.site;
+    if (samplesNumbered && analysesNumbered) {
+      r.sampleNumber = *countingNumber<int32_t>(r.sample);
+      r.analysisNumber = *countingNumber<int32_t>(r.analysis);
+      continue;
+    }
+    // The rows of one site mostly stand together: their parent's texts are made once.
+    if (r.element != lastElement || r.site != lastSite || parent.empty()) {
+      lastElement = r.element, lastSite = r.site;
+      parent = std::string(r.element) + '\x1f' + std::string(r.site);
+      shown = r.element.empty() ? std::string(r.site) : std::string(r.element) + " " + std::string(r.site);
+    }
     r.sampleNumber = samplesNumbered ? *countingNumber<int32_t>(r.sample) : samples.number(parent, shown, r.sample);
     r.analysisNumber = analysesNumbered ? *countingNumber<int32_t>(r.analysis)
                                         : analyses.number(parent + '\x1f' + std::to_string(r.sampleNumber),
@@ -681,28 +650,32 @@ void Reader::numberLabels(std::vector<LongRow>& rows) {
     mappingNotes_.push_back("analysis labels numbered in the order first seen in each sample: " + analyses.mapping());
 }
 
-void Reader::storeLong(const LongRow& r, const LongLayout& h, std::unordered_map<std::string, int>& firstLine) {
+void Reader::storeLong(const LongRow& r, const LongLayout& h) {
   const Row& row = *r.row;
   const Row& head = header();
   const std::vector<size_t> single = {h.value ? *h.value : 0};
   const std::vector<size_t>& columns = h.value ? single : h.elementColumns;
   const std::string_view unit = h.unit && *h.unit < row.fields.size() ? textOf(row.fields[*h.unit]) : std::string_view{};
   for (const size_t column : columns) {
-    const size_t e = element(h.value ? r.element : std::string(textOf(head.fields[column])));
+    const size_t e = element(std::string(h.value ? r.element : textOf(head.fields[column])));
     bool made = false;
-    SiteData* s = site(e, r.site, made, row.fields.front());
+    SiteData* s = site(e, std::string(r.site), made, row.fields.front());
     if (s == nullptr) return;
     const Field& field = column < row.fields.size() ? row.fields[column] : row.fields.back();
     if (!unit.empty()) giveUnit(e, unit, row.fields[*h.unit]);
     const CellPlace place{&field, e, &s->label, r.sampleNumber - 1, r.analysisNumber - 1};
+    // The line that gave each cell of the site its value, to name it when a second one comes.
     const size_t cell = data_.cellIndex(place.sample, place.analysis);
-    std::string key = std::to_string(e) + '\x1f' + r.site + '\x1f' + std::to_string(cell);
-    const auto [first, isNew] = firstLine.try_emplace(std::move(key), row.line);
-    if (!isNew) {
-      cellProblem(place, "a second value; the first is on line " + std::to_string(first->second));
+    auto& lines = state_[e].firstLines;
+    const auto index = static_cast<size_t>(s - data_.elements[e].sites.data());
+    if (lines.size() <= index) lines.resize(index + 1);
+    if (lines[index].empty()) lines[index].resize(data_.cellsPerSite());
+    if (lines[index][cell] != 0) {
+      cellProblem(place, "a second value; the first is on line " + std::to_string(lines[index][cell]));
       continue;
     }
-    CellValue v;
+    lines[index][cell] = row.line;
+    CellReading v;
     if (column < row.fields.size() && judge(place, v)) store(*s, place, v, column);
   }
 }
@@ -710,7 +683,7 @@ void Reader::storeLong(const LongRow& r, const LongLayout& h, std::unordered_map
 TableOutcome Reader::readLong() {
   LongLayout h;
   size_t first = 1;
-  if (auto wrong = longHeader(h, first)) return failure(*wrong);
+  if (auto wrong = longHeader(h, first)) return headerFailure(*wrong);
   // The elements of the value columns in the order of the header.
   for (const size_t f : h.elementColumns) element(std::string(textOf(header().fields[f])));
   std::vector<LongRow> rows;
@@ -729,8 +702,7 @@ TableOutcome Reader::readLong() {
     return failure("the rows name more cells per site than can be held");
   data_.samples = samples;
   data_.analyses = analyses;
-  std::unordered_map<std::string, int> firstLine;
-  for (const LongRow& r : rows) storeLong(r, h, firstLine);
+  for (const LongRow& r : rows) storeLong(r, h);
   // The units row: the value column's unit to every element, or each
   // element's column its own.
   if (unitsRow_ > 0) {
@@ -751,28 +723,32 @@ TableOutcome Reader::readLong() {
 
 void Reader::checkCommaColumns() {
   if (style_.decimal() != ',') return;
-  // A column whose texts separate thousands with commas has no decimal comma.
+  // A column whose texts separate thousands with commas has no decimal comma:
+  // the first such text of each column, and its line.
+  std::map<size_t, std::pair<std::string_view, int>> groups;
+  for (const auto& entry : commas_) groups.emplace(entry.first.first, std::pair{std::string_view(), 0});
   for (size_t r = unitsRow_ + 1; r < sheet_.rows.size(); ++r) {
     const Row& row = sheet_.rows[r];
-    for (auto& [column, c] : commas_) {
-      if (!c.groups.empty() || column >= row.fields.size() || row.fields[column].number) continue;
+    for (auto& [column, shown] : groups) {
+      if (!shown.first.empty() || column >= row.fields.size() || row.fields[column].number) continue;
       const std::string_view text = textOf(row.fields[column]);
-      if (showsCommaGroups(text)) c.groups = text, c.groupsLine = row.line;
+      if (showsCommaGroups(text)) shown = {text, row.line};
     }
   }
-  for (const auto& [column, c] : commas_) {
-    // A column whose every comma stands before three digits is read either
-    // way unless --thousands none says that no number groups its digits.
+  for (const auto& [key, c] : commas_) {
+    const auto& [groupsText, groupsLine] = groups[key.first];
+    // An element whose every comma in the column stands before three digits
+    // reads either way unless --thousands none says that no number groups its digits.
     const bool eitherWay = c.allLookGrouped && style_.thousands == Thousands::none;
-    if (c.groups.empty() && !eitherWay) continue;
+    if (groupsText.empty() && !eitherWay) continue;
     for (const std::string& head : c.decimals)
       problem(head +
-              (c.groups.empty()
+              (groupsText.empty()
                    ? " is read with a decimal comma, but every comma of its column stands before three digits, as a "
                      "thousands separator does; give --thousands , if the commas separate thousands, or --thousands "
                      "none if they are decimal commas"
-                   : " is read with a decimal comma, but '" + printable(c.groups) + "' on line " +
-                         std::to_string(c.groupsLine) +
+                   : " is read with a decimal comma, but '" + printable(groupsText) + "' on line " +
+                         std::to_string(groupsLine) +
                          " of its column separates thousands with commas; give --thousands , in place of "
                          "--decimal-comma if the file does so"));
     problemCount_ += c.decimalCount - c.decimals.size();

@@ -52,12 +52,10 @@
 #include "summary/input/id_pattern.h"
 #include "summary/input/missing_tokens.h"
 #include "summary/input/sheet.h"
+#include "summary/input/table_cell.h"
 #include "summary/input/table_number.h"
 
 namespace nestanova::summary {
-
-/// What becomes of a value below the detection limit.
-enum class BelowLimit { error, half, limit, drop };
 
 /// The columns of a long table by role, as --columns names them; an empty
 /// name leaves the role to the header names table.

@@ -149,6 +149,7 @@ TEST_F(ExportForms, UnitsReachEveryOutput) {
   EXPECT_EQ(rows[3].at("unit"), "µg/g");
   EXPECT_NE(summary("--format json units.csv").out.find("\"unit\": \"mg/kg\""), std::string::npos);
   EXPECT_NE(summary("--format table units.csv").out.find("\nunit: µg/g\n"), std::string::npos);
+  EXPECT_NE(summary("--format html units.csv").out.find("<th>unit</th><td>mg/kg, µg/g</td>"), std::string::npos);
   const RunResult svg = summary("--format svg --element zn units.csv");
   EXPECT_EQ(svg.status, 0) << svg.err;
   EXPECT_NE(svg.out.find("Zn (µg/g)"), std::string::npos) << svg.out.substr(0, 2000);

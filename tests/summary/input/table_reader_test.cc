@@ -246,14 +246,18 @@ TEST(TableReader, Messages) {
       {"site,S1A1\nA,1\nA,2\n", settings(),
        "lab.csv:3:1: element 1: the site 'A' is there twice; if each row holds one element of a site, name the "
        "column of elements with --element-column NAME"},
-      {"site,S1A1,s1a1\nA,1,2\n", settings(), "lab.csv:1:11: the column 's1a1' is there twice (first at column 6)"},
+      {"site,S1A1,s1a1\nA,1,2\n", settings(),
+       "lab.csv:1:11: the column 's1a1' is there twice (first at column 6) (the header read: 'site', 'S1A1', "
+       "'s1a1')" + help},
       {"site,name\nA,1\n", settings(),
        "lab.csv:1:1: the header 'site', 'name' has no column for the sample (sample, duplicate, dup, field "
        "replicate, field duplicate, field dup, sample number, sample no)" + help},
       {"Analyte,Dup,Rep,Result\nCu,1,1,5\n", settings(),
        "lab.csv:1:1: the header 'Analyte', 'Dup', 'Rep', 'Result' has no column for the site (site, location, "
        "station, target, point, site id, location id, station id, sampling point, sampling site)" + help},
-      {"site,S1A1,Cu.S1A2\nA,1,2\n", settings(), "lab.csv:1:1: some cell columns name their element (Cu.S1A1) and some do not"},
+      {"site,S1A1,Cu.S1A2\nA,1,2\n", settings(),
+       "lab.csv:1:1: some cell columns name their element (Cu.S1A1) and some do not (the header read: 'site', "
+       "'S1A1', 'Cu.S1A2')" + help},
       {"site,S1A1\nA,1\n", missingColumn,
        "lab.csv:1:1: the header 'site', 'S1A1' has no column 'Analyte' that --element-column names" + help},
       {"Analyte,site,S1A1\n,A,1\n", missingColumn, "lab.csv:2:1: the element name is empty"},
@@ -405,6 +409,14 @@ TEST(TableReader, DecimalCommasInAColumnOfThousands) {
   TableSettings confirmed = comma;
   confirmed.thousands = Thousands::confirmedNone;
   EXPECT_EQ(read("site;S1A1;S1A2\nA;8,311;3,5\nB;1;2\n", confirmed), "1x2 | : A 8.311 3.5, B 1 2");
+  // In a long table each element's commas are judged on their own.
+  EXPECT_EQ(read("element;site;sample;analysis;value\nCu;A;1;1;3,457\nZn;A;1;1;81,5\nCu;A;1;2;3,512\n", comma),
+            "error: lab.csv:2:10: element Cu, site A, S1A1: '3,457' is read with a decimal comma, but every comma of "
+            "its column stands before three digits, as a thousands separator does; give --thousands , if the commas "
+            "separate thousands, or --thousands none if they are decimal commas\n"
+            "lab.csv:4:10: element Cu, site A, S1A2: '3,512' is read with a decimal comma, but every comma of its "
+            "column stands before three digits, as a thousands separator does; give --thousands , if the commas "
+            "separate thousands, or --thousands none if they are decimal commas");
   // A comma before fewer or more digits, or after a 0, is a decimal comma only.
   EXPECT_EQ(read("site;S1A1;S1A2\nA;8,311;3,5\nB;8,5;0,125\n", comma), "1x2 | : A 8.311 3.5, B 8.5 0.125");
 }
@@ -432,6 +444,21 @@ TEST(TableReader, ColumnsThatAreNotReadAreNamed) {
   EXPECT_EQ(describe(*outcome.data), "1x1 | : A 1");
   EXPECT_EQ(outcome.data->warnings, std::vector<std::string>{"lab.csv:1:6: the column 'comment' is neither a site "
                                                              "label nor a cell such as S1A2, and is not read"});
+  // Many such columns make one warning, however many there are.
+  std::string header = "site,S1A1";
+  for (int i = 0; i < 5000; ++i) header += ",c" + std::to_string(i);
+  const TableOutcome wide = readTable(header + "\nA,1\n", settings());
+  ASSERT_TRUE(wide.data) << wide.error;
+  EXPECT_EQ(wide.data->warnings,
+            std::vector<std::string>{"lab.csv:1:11: the columns 'c0', 'c1', 'c2', 'c3', 'c4', 'c5', 'c6', 'c7', 'c8', "
+                                     "'c9', ... (the first 10 of 5000) are neither site labels nor cells such as "
+                                     "S1A2, and are not read"});
+  // In a long table a column of dates or comments is no element's.
+  const TableOutcome dated = readTable("site,sample,analysis,Date,Cu,Note\nA,1,1,2024-01-05,3,ok\nA,1,2,,4,\n", settings());
+  ASSERT_TRUE(dated.data) << dated.error;
+  EXPECT_EQ(describe(*dated.data), "1x2 | Cu: A 3 4");
+  EXPECT_EQ(dated.data->warnings, std::vector<std::string>{"lab.csv:1:22: the columns 'Date', 'Note' hold no number, "
+                                                           "and are not read"});
 }
 
 }  // namespace
