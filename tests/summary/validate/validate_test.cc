@@ -299,9 +299,10 @@ TEST_F(ValidateTest, TheReadingSettingsOfAnExpectedFileChangeHowItsDataSetIsRead
         "classical sigma_measurement", "classical share_measurement", "classical U", "classical U_percent"}},
       {"log-scale-copper", "log: yes", "log: no", "F_U_sampling exists only with log: yes", {}},
       {"student-t-lead", "coverage: t", "coverage: 2", "",
-       {"classical coverage_freedom", "classical coverage", "classical U"}},
+       {"classical coverage_freedom", "classical coverage", "classical coverage", "classical U", "classical U"}},
       {"student-t-lead", "confidence: 95", "confidence: 99", "",
-       {"classical coverage", "classical U", "classical sigma_analysis_low", "classical sigma_analysis_high"}},
+       {"classical coverage", "classical coverage", "classical U", "classical U", "classical sigma_analysis_low",
+        "classical sigma_analysis_high"}},
       {"twosites", "arithmetic: single", "arithmetic: double", "arithmetic double", {}},
   };
   for (const auto& c : cases) {
