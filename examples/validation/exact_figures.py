@@ -32,9 +32,10 @@ def sqrt(q):
     return dec(q).sqrt()
 
 
-def read_wide(path, decimal_comma=False, below_limit=None):
-    """site -> samples -> values, a missing cell left out; below_limit:
-    'half' takes "<L" as L/2."""
+def read_wide(path, decimal_comma=False, below_limit=None, thousands=None, missing=(), limit=None):
+    """site -> samples -> values, a missing cell (empty, or one of `missing`)
+    left out; below_limit: 'half' takes "<L" as L/2, and "ND" as limit/2;
+    thousands: the separator of thousands, dropped."""
     text = path.read_text(encoding="utf-8")
     rows = list(csv.reader(text.splitlines(), delimiter=";" if decimal_comma else ","))
     header, sites = rows[0], []
@@ -44,8 +45,14 @@ def read_wide(path, decimal_comma=False, below_limit=None):
         samples = {}
         for name, cell in zip(header[1:], row[1:]):
             cell = cell.strip()
-            if not cell:
+            if not cell or cell in missing:
                 continue
+            if cell == "ND":
+                assert below_limit == "half"
+                samples.setdefault(int(name[1:name.index("A")]), []).append(Fraction(limit) / 2)
+                continue
+            if thousands:
+                cell = cell.replace(thousands, "")
             sample = int(name[1:name.index("A")])
             if decimal_comma:
                 cell = cell.replace(",", ".")
@@ -337,7 +344,12 @@ def reading_options():
     return lines("classical", figures(r, 2), SINGLE)
 
 
-SETS = {"twosites": twosites, "cost-saving-unbalanced": cost_saving, "log-scale-copper": log_scale,
+def lims_export():
+    r = nested(read_wide(HERE / "lims-export.csv", thousands=",", missing=("lost",)))
+    return lines("classical", figures(r, 2), SINGLE)
+
+
+SETS = {"lims-export": lims_export, "twosites": twosites, "cost-saving-unbalanced": cost_saving, "log-scale-copper": log_scale,
         "student-t-lead": student_t, "decimal-comma-below-limit": reading_options}
 
 if __name__ == "__main__":

@@ -132,6 +132,23 @@ class Parser {
       const auto yes = yesNo(value);
       if (!yes) return fail(std::string(key) + ": needs yes or no, not " + quotedValue);
       (key == "log" ? settings.logScale : settings.decimalComma) = *yes;
+    } else if (key == "thousands") {
+      const auto separator = parseThousands(value);
+      if (!separator) return fail("thousands: needs ',', '.', space or none, not " + quotedValue);
+      settings.thousands = *separator;
+      settings.thousandsText = value;
+    } else if (key == "missing") {
+      std::string error;
+      auto tokens = MissingTokens::parse(value, error);
+      if (!tokens) return fail("missing: " + error);
+      settings.missing = std::move(*tokens);
+      settings.missingText = value;
+    } else if (key == "detection-limit") {
+      std::string error;
+      auto limits = DetectionLimits::parse(value, error);
+      if (!limits) return fail("detection-limit: " + error);
+      settings.detectionLimits = std::move(*limits);
+      settings.detectionLimitText = value;
     } else if (key == "below-limit") {
       const auto how = belowLimitNamed(value);
       if (!how) return fail("below-limit: needs half, limit or drop, not " + quotedValue);
@@ -239,9 +256,12 @@ std::string settingsText(const ReadingSettings& s) {
   std::string text;
   const auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
   if (s.decimalComma) add("decimal comma");
+  if (!s.thousandsText.empty()) add("thousands '" + s.thousandsText + "'");
+  if (!s.missingText.empty()) add("missing '" + s.missingText + "'");
   if (s.belowLimit != BelowLimit::error)
     add(std::string("below limit: ") +
         (s.belowLimit == BelowLimit::half ? "half" : s.belowLimit == BelowLimit::limit ? "limit" : "drop"));
+  if (!s.detectionLimitText.empty()) add("detection limit " + s.detectionLimitText);
   if (s.logScale) add("log scale");
   add("k = " + (s.coverageFromFreedom ? "t" : shortest(s.coverage)));
   if (s.coverageFromFreedom || s.confidence != 95.0) add("confidence " + shortest(s.confidence) + " %");

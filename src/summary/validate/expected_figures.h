@@ -13,7 +13,10 @@
 // How the data set is read and analysed, as the options of a run say it
 // (each at most once, the default in brackets):
 //   decimal-comma: yes     numbers are written 3,14 (no)
+//   thousands: .           numbers group their thousands: , . space or none (none)
+//   missing: NA,-          the texts of a missing cell (the reader's own list)
 //   below-limit: half      half, limit or drop a "<0.5" (an error)
+//   detection-limit: 0.5   the limit of an ND cell, or Cu=0.5,Zn=1 (none)
 //   log: yes               analyse ln x, with F_U and u' (no)
 //   coverage: 2 | t        K of U, or t: k from the Student t distribution (2)
 //   confidence: 95         percent, of t and of the intervals (95)
@@ -54,6 +57,9 @@
 #include <vector>
 
 #include "anova/design.h"
+#include "summary/input/detection_limits.h"
+#include "summary/input/missing_tokens.h"
+#include "summary/input/table_number.h"
 #include "summary/input/table_reader.h"
 #include "summary/model/figure_table.h"
 #include "summary/validate/published_digits.h"
@@ -89,7 +95,11 @@ struct ExpectedFigure {
 /// How the data set is read and analysed: the options of its run.
 struct ReadingSettings {
   bool decimalComma = false;
+  Thousands thousands = Thousands::none;
+  std::optional<MissingTokens> missing;  ///< empty: the reader's own tokens
   BelowLimit belowLimit = BelowLimit::error;
+  DetectionLimits detectionLimits;
+  std::string thousandsText, missingText, detectionLimitText;  ///< as the expected file gives them
   bool logScale = false;
   double coverage = 2.0;
   bool coverageFromFreedom = false;  ///< coverage: t
@@ -103,6 +113,7 @@ struct ReadingSettings {
 /// left out but the coverage and the arithmetic:
 ///   "k = 2, arithmetic single"
 ///   "decimal comma, below limit: half, log scale, k = t, confidence 95 %, bootstrap 200 (seed 7), arithmetic double"
+///   "thousands ',', missing 'lost', below limit: half, detection limit Cu=0.5, k = 2, arithmetic single"
 std::string settingsText(const ReadingSettings& settings);
 
 /// Everything the expected figures of a data set say.

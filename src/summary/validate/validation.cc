@@ -161,7 +161,10 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
   options.names = set.expected.names;
   const ReadingSettings& settings = set.expected.settings;
   options.decimalComma = settings.decimalComma;
+  options.thousands = settings.thousands;
+  if (settings.missing) options.missing = *settings.missing;
   options.belowLimit = settings.belowLimit;
+  options.detectionLimits = settings.detectionLimits;
   options.logScale = settings.logScale;
   options.coverage = settings.coverage;
   options.coverageFromFreedom = settings.coverageFromFreedom;
@@ -172,8 +175,13 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
     set.error = expectedFile.filename().string() + ": arithmetic double: this build analyses in nestanova's single precision only";
     return set;
   }
-  if (dataFile->extension() == ".dat" && (settings.decimalComma || settings.belowLimit != BelowLimit::error)) {
-    set.error = expectedFile.filename().string() + ": decimal-comma: and below-limit: are for a table (.csv), not a raw-data file";
+  if (dataFile->extension() == ".dat" && options.tableOptionGiven()) {
+    set.error = expectedFile.filename().string() +
+                ": decimal-comma:, thousands:, below-limit: and detection-limit: are for a table, not a raw-data file";
+    return set;
+  }
+  if (const auto conflict = styleConflict({settings.thousands, settings.decimalComma})) {
+    set.error = expectedFile.filename().string() + ": " + *conflict;
     return set;
   }
   options.dataFile = dataFile->string();

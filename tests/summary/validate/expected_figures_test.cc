@@ -109,6 +109,19 @@ TEST(ExpectedFigures, ReadingSettings) {
   EXPECT_FALSE(s.singleArithmetic);
   EXPECT_EQ(nestanova::summary::settingsText(s),
             "decimal comma, below limit: drop, k = t, confidence 99 %, bootstrap 200 (seed 7), arithmetic double");
+
+  const auto lims = parseExpectedFigures(
+      "title: t\nkind: published\nsource: s\nthousands: ,\nmissing: lost, gone\nbelow-limit: half\n"
+      "detection-limit: Cu=0.5\nclassical mean 1\n");
+  ASSERT_TRUE(lims.figures) << lims.error;
+  const nestanova::summary::ReadingSettings& l = lims.figures->settings;
+  EXPECT_EQ(l.thousands, nestanova::summary::Thousands::comma);
+  ASSERT_TRUE(l.missing);
+  EXPECT_TRUE(l.missing->isMissing("gone"));
+  EXPECT_FALSE(l.missing->isMissing("NA"));  // the list replaces the reader's own
+  EXPECT_EQ(l.detectionLimits.of("Cu"), 0.5);
+  EXPECT_EQ(nestanova::summary::settingsText(l),
+            "thousands ',', missing 'lost, gone', below limit: half, detection limit Cu=0.5, k = 2, arithmetic double");
 }
 
 TEST(ExpectedFigures, Complaints) {
@@ -136,6 +149,7 @@ TEST(ExpectedFigures, Complaints) {
       {head + "coverage: x\n", "4: coverage: needs t or a number above 0 and at most 100, not 'x'"},
       {head + "confidence: 100\n", "4: confidence: needs a percentage above 0 and below 100, not '100'"},
       {head + "log: maybe\n", "4: log: needs yes or no, not 'maybe'"},
+      {head + "thousands: ;\n", "4: thousands: needs ',', '.', space or none, not ';'"},
       {head + "below-limit: zero\n", "4: below-limit: needs half, limit or drop, not 'zero'"},
       {head + "arithmetic: quad\n", "4: arithmetic: needs single or double, not 'quad'"},
       {head + "bootstrap: 0\n", "4: bootstrap: needs a whole number from 1 to 1000000, not '0'"},

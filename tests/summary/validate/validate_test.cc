@@ -167,6 +167,7 @@ TEST_F(ValidateTest, AWrongFigureOfEachFamilyFailsAndIsNamed) {
       {"cost-saving-unbalanced", "classical sigma_sampling"},
       {"cost-saving-unbalanced", "classical share_geochem"},
       {"decimal-comma-below-limit", "classical mean"},
+      {"lims-export", "classical sigma_geochem"},
       {"lettuce-nitrate", "robust sigma_analysis"},
   };
   for (const auto& c : cases) {
@@ -298,6 +299,8 @@ TEST_F(ValidateTest, TheReadingSettingsOfAnExpectedFileChangeHowItsDataSetIsRead
         "classical sigma_total", "classical share_geochem", "classical share_sampling", "classical share_analysis",
         "classical sigma_measurement", "classical share_measurement", "classical U", "classical U_percent"}},
       {"log-scale-copper", "log: yes", "log: no", "F_U_sampling exists only with log: yes", {}},
+      {"lims-export", "thousands: ,", "# none", "cannot be run", {}},
+      {"lims-export", "missing: lost", "# none", "'lost'", {}},
       {"student-t-lead", "coverage: t", "coverage: 2", "",
        {"classical coverage_freedom", "classical coverage", "classical coverage", "classical U", "classical U"}},
       {"student-t-lead", "confidence: 95", "confidence: 99", "",
