@@ -433,8 +433,9 @@ std::string certificateHtml(const CertificateHeader& header, const ValidationRun
   constexpr std::string_view Style =
       "@page { size: A4; margin: 18mm 15mm; }\n"
       "body { font-family: sans-serif; margin: 2em; color: #111; }\n"
-      "@media print { body { margin: 0; font-size: 9pt; } h2 { break-after: avoid; } tr { break-inside: avoid; } }\n"
-      "table { border-collapse: collapse; margin: 0.5em 0 1.5em; }\n"
+      "@media print { body { margin: 0; font-size: 8pt; } h2, h3 { break-after: avoid; } tr { break-inside: avoid; } }\n"
+      "table { border-collapse: collapse; margin: 0.5em 0 1.5em; width: 100%; font-size: 0.85em; }\n"
+      "td:last-child { min-width: 16em; }\n"
       "th, td { border: 1px solid #999; padding: 0.2em 0.6em; text-align: left; }\n"
       "td.n { text-align: right; font-family: monospace; }\n"
       "th { background: #eee; }\n"
