@@ -8,8 +8,10 @@ reads nestanova.
 
     /usr/bin/python3 examples/validation/exact_figures.py [SET]
 
+    /usr/bin/python3 examples/validation/exact_figures.py --arithmetic double [SET]
+
 prints, for each set (or SET alone), its figure lines as its NAME.expected
-holds them. A figure is printed at the significant digits that a relative
+holds them, for the set's arithmetic (single without --arithmetic). A figure is printed at the significant digits that a relative
 error of `tolerance` (the arithmetic the set states: binary32 figures carry
 about 6e-8, formulas rounded to binary32 a few times that) cannot change;
 digits beyond those are not claimed.
@@ -288,8 +290,11 @@ def lines(method, named, tolerance, ids=None):
     return out
 
 
-SINGLE = "2e-6"   # binary32 figures, rounded once per formula
-LOG_SINGLE = "2e-5"  # and ln x itself stored as binary32 before the analysis
+# The relative error a figure's printed digits must survive: binary32
+# figures, rounded once per formula (and on the log scale ln x itself stored
+# as a binary32 value), or double figures.
+TOLERANCE = {"single": ("2e-6", "2e-5"), "double": ("1e-11", "1e-11")}
+SINGLE, LOG_SINGLE = TOLERANCE["single"]
 
 
 def twosites():
@@ -298,9 +303,17 @@ def twosites():
 
 
 def cost_saving():
-    r = nested(read_wide(HERE / "cost-saving-unbalanced.csv"))
+    sites = read_wide(HERE / "cost-saving-unbalanced.csv")
+    r = nested(sites)
     assert r["n0"] == (Fraction(4, 3), Fraction(5, 3), Fraction(3))
-    return lines("classical", figures(r, 2), SINGLE)
+    out = lines("classical", figures(r, 2), SINGLE)
+    if SINGLE == TOLERANCE["double"][0]:
+        # The robust analysis of unequal replication, in double only; its
+        # geochem level stops at a relative change of 1e-7.
+        robust = robust_nested(sites)
+        assert robust["coefficients"] == (Fraction(4, 3), Fraction(2), Fraction(4, 3))
+        out += lines("robust", robust_figures(robust, 2), "1e-6")
+    return out
 
 
 def log_scale():
@@ -353,6 +366,10 @@ SETS = {"lims-export": lims_export, "twosites": twosites, "cost-saving-unbalance
         "student-t-lead": student_t, "decimal-comma-below-limit": reading_options}
 
 if __name__ == "__main__":
-    for name in sys.argv[1:] or SETS:
+    names = sys.argv[1:]
+    if names[:1] == ["--arithmetic"]:
+        SINGLE, LOG_SINGLE = TOLERANCE[names[1]]
+        names = names[2:]
+    for name in names or SETS:
         print(f"# {name}")
         print("\n".join(SETS[name]()))
