@@ -194,6 +194,8 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
 void writeDuplicateChart(MarkupWriter& svg, const DuplicateChartInput& input) {
   const ChartLayout at = chartLayout(input);
   openChart(svg, Width, at.height, input.title);
+  // The robust mean is a figure: the chart says which arithmetic gave it.
+  if (!input.arithmetic.empty()) svg.leaf("desc", {}, "arithmetic: " + input.arithmetic);
   chartLegend(svg, input, at);
   chartAxes(svg, input, at);
   if (input.robustMean) robustMeanLine(svg, *input.robustMean, at);

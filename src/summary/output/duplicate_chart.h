@@ -26,7 +26,8 @@ struct DuplicateChartInput {
   std::string valueLabel;  ///< the value axis: "Zn (ppm)"
   int32_t samples = 0, analyses = 0;
   std::vector<SiteData> sites;  ///< a cell without a value is left out
-  std::optional<float> robustMean;
+  std::optional<double> robustMean;
+  std::string arithmetic;  ///< "double" or "single", stated in the chart's <desc>
   /// The clipped values, numbered 1, 2, ... in this order; their site is
   /// the place in `sites` (1-based), their sample and analysis 0 where the
   /// level has none.

@@ -111,6 +111,9 @@ void headerTable(MarkupWriter& html, const SummaryReport& report) {
   };
   row("data file", report.file);
   row("read as", report.inputFormat);
+  row("arithmetic", report.singleArithmetic
+                        ? "single: nestanova's reading and its single-precision analyses (--arithmetic single)"
+                        : "double: values read correctly rounded, every analysis in double");
   row("design", designText(report.design));
   row("elements", std::to_string(report.elements.size()));
   // The unit of the run: --unit's, else the units the table gives its elements.
@@ -235,7 +238,7 @@ const char* clippedValueName(Level level) {
 
 /// The counts of the final Huber passes, and the list of the values they
 /// clipped, numbered as the marks on the duplicate chart.
-void clippedList(MarkupWriter& html, const ElementReport& element) {
+void clippedList(MarkupWriter& html, const SummaryReport& report, const ElementReport& element) {
   if (element.robust.clipped) {
     const ClippedCounts& c = *element.robust.clipped;
     html.open("p");
@@ -267,7 +270,10 @@ void clippedList(MarkupWriter& html, const ElementReport& element) {
     html.leaf("td", {}, siteLabel(element, v.site));
     html.leaf("td", {{"class", "num"}}, v.sample > 0 ? std::to_string(v.sample) : "-");
     html.leaf("td", {{"class", "num"}}, v.analysis > 0 ? std::to_string(v.analysis) : "-");
-    figureCell(html, std::optional<float>(v.value), figure + "value");
+    if (report.singleArithmetic)
+      figureCell(html, std::optional<float>(static_cast<float>(v.value)), figure + "value");
+    else
+      figureCell(html, std::optional<double>(v.value), figure + "value");
     figureCell(html, std::isfinite(v.residual) ? std::optional<double>(v.residual) : std::nullopt, figure + "residual");
     html.close();
   }
@@ -289,27 +295,57 @@ void sharesTable(MarkupWriter& html, const SummaryReport& report, const ElementR
   html.close();
 }
 
-void intervalTable(MarkupWriter& html, const ElementReport& element) {
-  const BootstrapIntervals& b = *element.intervals;
+/// One table of intervals of the robust sigmas: `head` names them, `path`
+/// is their place in the JSON ("robust.interval", "robust.bootstrap"); the
+/// sigma values are written in the run's arithmetic, the measurement sigma
+/// (derived in double) as a double.
+void intervalTable(MarkupWriter& html, const SummaryReport& report, const ElementReport& element,
+                   const std::string& head, double confidence, const std::string& path,
+                   const std::vector<std::pair<const char*, Interval<double>>>& rows) {
   html.open("table", {{"class", "intervals"}});
   html.open("tr");
-  for (const char* head : {"robust sigma", "95 % low", "95 % high"}) html.leaf("th", {}, head);
+  const std::string percent = shortest(confidence) + " % ";
+  for (const std::string& h : {head, percent + "low", percent + "high"}) html.leaf("th", {}, h);
   html.close();
-  const auto row = [&](const char* level, const auto& interval) {
+  for (const auto& [level, interval] : rows) {
     html.open("tr", {{"data-element", std::to_string(element.element)}});
     html.leaf("td", {}, level);
-    const std::string figure = std::string("robust.interval.") + level;
-    using Value = std::optional<std::decay_t<decltype(interval->first)>>;
-    figureCell(html, interval ? Value(interval->first) : Value(), figure + ".0");
-    figureCell(html, interval ? Value(interval->second) : Value(), figure + ".1");
+    const std::string figure = path + "." + level;
+    const bool single = report.singleArithmetic && std::string_view(level) != "measurement";
+    for (const int end : {0, 1}) {
+      const std::optional<double> x =
+          interval ? std::optional<double>(end == 0 ? interval->first : interval->second) : std::nullopt;
+      if (single)
+        figureCell(html, x ? std::optional<float>(static_cast<float>(*x)) : std::nullopt, figure + "." + std::to_string(end));
+      else
+        figureCell(html, x, figure + "." + std::to_string(end));
+    }
     html.close();
-  };
-  row("geochem", b.sigmaGeochem);
-  row("sampling", b.sigmaSampling);
-  row("analysis", b.sigmaAnalysis);
-  row("measurement", b.measurementSigma);
-  row("total", b.totalSigma);
+  }
   html.close();
+}
+
+/// The robust intervals of an element: from the robust mean squares (in
+/// double), and the bootstrap's when it ran; with --arithmetic single the
+/// bootstrap's alone, as the robust intervals.
+void intervalTables(MarkupWriter& html, const SummaryReport& report, const ElementReport& element) {
+  if (!report.singleArithmetic) {
+    const SigmaIntervals& r = element.robust.intervals;
+    intervalTable(html, report, element, "robust sigma", report.confidence, "robust.interval",
+                  {{"geochem", r.sigmaGeochem},
+                   {"sampling", r.sigmaSampling},
+                   {"analysis", r.sigmaAnalysis},
+                   {"measurement", r.measurementSigma}});
+  }
+  if (!element.intervals) return;
+  const BootstrapIntervals& b = *element.intervals;
+  intervalTable(html, report, element, report.singleArithmetic ? "robust sigma" : "robust sigma, bootstrap",
+                b.confidence, report.singleArithmetic ? "robust.interval" : "robust.bootstrap",
+                {{"geochem", b.sigmaGeochem},
+                 {"sampling", b.sigmaSampling},
+                 {"analysis", b.sigmaAnalysis},
+                 {"measurement", b.measurementSigma},
+                 {"total", b.totalSigma}});
 }
 
 void notes(MarkupWriter& html, const ElementReport& element) {
@@ -335,16 +371,16 @@ void elementSection(MarkupWriter& html, const SummaryReport& report, const Eleme
             "Each site's samples side by side, each sample's analyses joined by a line; the dashed line is the "
             "robust mean.");
   html.close();
-  clippedList(html, element);
+  clippedList(html, report, element);
   html.open("figure", {{"class", "shares"}});
-  html.markup(varianceShareSvg(varianceShareInput(element)));
+  html.markup(varianceShareSvg(varianceShareInput(report, element)));
   html.close();
   sharesTable(html, report, element);
   if (const auto sigmas = sigmaIntervalInput(report, element)) {
     html.open("figure", {{"class", "intervals"}});
     html.markup(sigmaIntervalSvg(*sigmas));
     html.close();
-    intervalTable(html, element);
+    intervalTables(html, report, element);
   }
   notes(html, element);
   html.close();
@@ -358,14 +394,13 @@ std::vector<Disagreement> disagreements(const ElementReport& element) {
   const MethodSummary& r = element.robust;
   const struct {
     const char* level;
-    std::optional<float> classical, robust, classicalShare, robustShare;
+    std::optional<double> classical, robust, classicalShare, robustShare;
   } levels[] = {{"geochem", c.sigmaGeochem, r.sigmaGeochem, c.shareGeochem, r.shareGeochem},
                 {"sampling", c.sigmaSampling, r.sigmaSampling, c.shareSampling, r.shareSampling},
                 {"analysis", c.sigmaAnalysis, r.sigmaAnalysis, c.shareAnalysis, r.shareAnalysis}};
   for (const auto& l : levels) {
     if (!sigmasDisagree(l.classical, l.robust, l.classicalShare, l.robustShare)) continue;
-    found.push_back({l.level, *l.classical == 0.0f ? std::numeric_limits<double>::infinity()
-                                                   : static_cast<double>(*l.robust) / *l.classical});
+    found.push_back({l.level, *l.classical == 0.0 ? std::numeric_limits<double>::infinity() : *l.robust / *l.classical});
   }
   return found;
 }

@@ -54,14 +54,14 @@ std::string tableText(const std::vector<TableRow>& rows) {
 }
 
 /// The down-weighted values of `element` with their place and residual.
-std::string downWeightedText(const ElementReport& element) {
+std::string downWeightedText(const SummaryReport& report, const ElementReport& element) {
   std::string out;
   if (element.downWeighted.empty()) out += "down-weighted: none\n";
   for (const DownWeightedValue& v : element.downWeighted) {
     std::string place = "site " + printable(siteLabel(element, v.site));
     if (v.sample > 0) place += ", sample " + std::to_string(v.sample);
     if (v.analysis > 0) place += ", analysis " + std::to_string(v.analysis);
-    out += std::string("down-weighted, ") + levelName(v.level) + ": " + place + ": " + shortest(v.value) +
+    out += std::string("down-weighted, ") + levelName(v.level) + ": " + place + ": " + shortest(v.value, report.singleArithmetic) +
            ", residual " + forPeople(v.residual) + " robust sigmas\n";
   }
   return out;
@@ -81,7 +81,7 @@ std::string elementBlock(const SummaryReport& report, const ElementReport& eleme
   for (const std::string& site : element.sites) sites.push_back(printable(site));
   out += "sites: " + joined(sites, ", ") + "\n";
   if (!element.unit.empty()) out += "unit: " + printable(element.unit) + "\n";
-  if (report.outliers) out += downWeightedText(element);
+  if (report.outliers) out += downWeightedText(report, element);
   return out + "\n";
 }
 
@@ -106,6 +106,7 @@ std::string renderTable(const SummaryReport& report) {
   for (const ElementReport& element : report.elements) out += elementBlock(report, element);
   out += verdictLines(report);
   out += "input: " + printable(report.file) + " (" + report.inputFormat + ")\n";
+  out += std::string("arithmetic: ") + arithmeticName(report) + "\n";
   for (const std::string& warning : report.warnings) out += "warning: " + printable(warning) + "\n";
   // The table is for a terminal: whatever a label, a name or a file name
   // held, no control character and no byte that is not UTF-8 reaches it raw.

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "summary/common/number_text.h"
+
 namespace nestanova::summary {
 namespace {
 
@@ -35,6 +37,7 @@ DuplicateChartInput duplicateChartInput(const SummaryReport& report, const Eleme
   input.analyses = report.design.analyses;
   input.sites = element.values;  // with --log already ln x, as the analysis has them
   input.robustMean = element.robust.mean;
+  input.arithmetic = arithmeticName(report);
   // The analysis numbers its sites among those it used, which are the
   // sites of the file that have a value, in file order; the chart draws
   // every site of the file. One walk along both finds each used site's
@@ -56,8 +59,9 @@ DuplicateChartInput duplicateChartInput(const SummaryReport& report, const Eleme
   return input;
 }
 
-VarianceShareInput varianceShareInput(const ElementReport& element) {
+VarianceShareInput varianceShareInput(const SummaryReport& report, const ElementReport& element) {
   VarianceShareInput input;
+  input.single = report.singleArithmetic;
   input.title = elementTitle(element) + ": shares of the total variance";
   input.id = "element-" + std::to_string(element.element);
   for (const bool robust : {true, false}) {
@@ -68,15 +72,30 @@ VarianceShareInput varianceShareInput(const ElementReport& element) {
 }
 
 std::optional<SigmaIntervalInput> sigmaIntervalInput(const SummaryReport& report, const ElementReport& element) {
-  if (!element.intervals) return std::nullopt;
-  const BootstrapIntervals& b = *element.intervals;
   const MethodSummary& r = element.robust;
   const MethodSummary& c = element.classical;
   SigmaIntervalInput input;
-  input.title = elementTitle(element) + ": robust sigma values with their 95 % intervals";
   input.valueLabel = withUnit(element.name.empty() ? "sigma" : "sigma of " + element.name, element.unit);
   if (report.logScale) input.valueLabel = element.name.empty() ? "sigma of ln x" : "sigma of ln " + element.name;
-  input.resamples = report.resamples;
+  if (!report.singleArithmetic) {
+    // The intervals from the robust mean squares, which every element in
+    // double has (the mean squares give none of the total sigma).
+    const std::string percent = shortest(report.confidence) + " %";
+    input.title = elementTitle(element) + ": robust sigma values with their " + percent + " intervals";
+    input.intervalLegend = percent + " interval, from the robust mean squares";
+    const SigmaIntervals& i = r.intervals;
+    input.sigmas = {
+        {"geochem", r.sigmaGeochem, c.sigmaGeochem, i.sigmaGeochem},
+        {"sampling", r.sigmaSampling, c.sigmaSampling, i.sigmaSampling},
+        {"analysis", r.sigmaAnalysis, c.sigmaAnalysis, i.sigmaAnalysis},
+        {"measurement", r.measurementSigma, c.measurementSigma, i.measurementSigma},
+    };
+    return input;
+  }
+  if (!element.intervals) return std::nullopt;
+  const BootstrapIntervals& b = *element.intervals;
+  input.title = elementTitle(element) + ": robust sigma values with their 95 % intervals";
+  input.intervalLegend = "95 % interval, " + std::to_string(report.resamples) + " resamples";
   input.sigmas = {
       {"geochem", wide(r.sigmaGeochem), wide(c.sigmaGeochem), wide(b.sigmaGeochem)},
       {"sampling", wide(r.sigmaSampling), wide(c.sigmaSampling), wide(b.sigmaSampling)},

@@ -22,7 +22,7 @@ namespace nestanova::summary {
 std::string elementTitle(const ElementReport& element);
 
 DuplicateChartInput duplicateChartInput(const SummaryReport& report, const ElementReport& element);
-VarianceShareInput varianceShareInput(const ElementReport& element);
+VarianceShareInput varianceShareInput(const SummaryReport& report, const ElementReport& element);
 /// Nothing without --bootstrap.
 std::optional<SigmaIntervalInput> sigmaIntervalInput(const SummaryReport& report, const ElementReport& element);
 

@@ -171,10 +171,7 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
   options.confidence = settings.confidence;
   options.resamples = settings.resamples;
   options.seed = settings.seed;
-  if (!settings.singleArithmetic) {
-    set.error = expectedFile.filename().string() + ": arithmetic double: this build analyses in nestanova's single precision only";
-    return set;
-  }
+  options.singleArithmetic = settings.singleArithmetic;
   if (dataFile->extension() == ".dat" && options.tableOptionGiven()) {
     set.error = expectedFile.filename().string() +
                 ": decimal-comma:, thousands:, below-limit: and detection-limit: are for a table, not a raw-data file";

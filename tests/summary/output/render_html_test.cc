@@ -145,8 +145,9 @@ TEST_F(HtmlReportTest, FailedFiguresAndOddDesignsStillMakeAReport) {
 }
 
 TEST_F(HtmlReportTest, ALabsTableWithAMissingCell) {
-  // The sample export: labelled sites, Cu unbalanced (no robust figures,
-  // no robust mean on its chart), Zn balanced.
+  // The sample export: labelled sites, Cu unbalanced (robust figures all
+  // the same, and the robust mean on its chart; none with --arithmetic
+  // single), Zn balanced.
   fs::copy_file(fs::path(NESTANOVA_EXAMPLES) / "lab-export.csv", dir_ / "lab.csv");
   const std::string options = "--decimal-comma --below-limit half --unit ppm lab.csv";
   const RunResult html = summary(options + " --format html");
@@ -157,8 +158,11 @@ TEST_F(HtmlReportTest, ALabsTableWithAMissingCell) {
   const std::string cu = "//h:section[@id='element-1']/h:figure[@class='duplicates']/s:svg";
   EXPECT_EQ(page.strings(cu + "/s:g[@class='axes']/s:text[starts-with(., 'Field')]"),
             (std::vector<std::string>{"Field 1", "Field 2", "Field 3", "Field 4", "Field 5", "Field 6"}));
-  EXPECT_EQ(page.count(cu + "/s:line[@class='robust-mean']"), 0u);
+  EXPECT_EQ(page.count(cu + "/s:line[@class='robust-mean']"), 1u);
   EXPECT_EQ(page.count("//h:section[@id='element-2']//s:line[@class='robust-mean']"), 1u);
+  const Markup single(summary(options + " --format html --arithmetic single").out);
+  EXPECT_EQ(single.count(cu + "/s:line[@class='robust-mean']"), 0u);
+  EXPECT_EQ(single.count("//h:section[@id='element-2']//s:line[@class='robust-mean']"), 1u);
 }
 
 TEST_F(HtmlReportTest, HeaderNamesTheRun) {
@@ -236,7 +240,8 @@ TEST_F(HtmlReportTest, TheZincSlipIsMarkedAtItsSite) {
     const std::string row = "//h:section[@id='element-2']//h:table[@class='clipped']"
                             "/h:tr[h:td[2]='analysis'][h:td[3]='8'][h:td[4]='2'][h:td[5]='2']";
     ASSERT_EQ(html.count(row), 1u);
-    EXPECT_NEAR(std::stod(html.strings(row + "/h:td[6]/@title").at(0)), c.value, 1e-5);
+    // The value as the reader gave it, to single precision at least.
+    EXPECT_NEAR(std::stod(html.strings(row + "/h:td[6]/@title").at(0)), c.value, 1e-7 * 277.3);
     const std::string mark = html.strings(row + "/h:td[1]").at(0);
 
     // On the chart (the same in the report and alone): the ring of that
@@ -278,8 +283,9 @@ TEST_F(HtmlReportTest, NamesAndUnitsFromAnywhereStayText) {
   ASSERT_TRUE(html.wellFormed());
   EXPECT_EQ(html.strings("//h:section/h:h2"), std::vector<std::string>{"Element 1 (<i>&Cu\xef\xbf\xbd)"});
   EXPECT_EQ(html.count("//h:i"), 0u);
+  // The axes of the duplicate chart and of the chart of the robust intervals.
   EXPECT_EQ(html.strings("//s:text[@transform][contains(., '</svg>')]"),
-            std::vector<std::string>{"<i>&Cu\xef\xbf\xbd (</svg>\")"});
+            (std::vector<std::string>{"<i>&Cu\xef\xbf\xbd (</svg>\")", "sigma of <i>&Cu\xef\xbf\xbd (</svg>\")"}));
 }
 
 // --- in a real browser -------------------------------------------------------

@@ -7,6 +7,8 @@
 // the command line and the data sets that cannot be run.
 #include <nlohmann/json.hpp>
 
+#include "summary/common/number_text.h"
+
 #include "summary_support.h"
 
 namespace {
@@ -24,7 +26,6 @@ const char* const HandExpected =
     "source: the test's own arithmetic\n"
     "how: by hand, as the comment above says\n"
     "design: 2x2x2\n"
-    "arithmetic: single\n"
     "classical mean 4.0\n"
     "classical ss_geochem 32\n"
     "classical ss_sampling 8.000\n"
@@ -239,10 +240,15 @@ TEST_F(ValidateTest, EveryFormNamesTheRunEachFigureAndTheSummary) {
     SCOPED_TRACE(format);
     const RunResult run = summary(std::string("validate --format ") + format + " .");
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const char* fact : {"nestanova-summary 1.0.0", "-ffp-contract=off", "Worked by hand", "reference",
-                             "the test's own arithmetic", "by hand, as the comment above says", "hand.dat",
-                             "hand.expected", "arithmetic single", "U_percent", "70.71",
-                             "1.4142135", "66.14378094673157"})
+    // Ours with every digit: √2 and 100 × √7 ÷ 4 in double.
+    for (const std::string& fact : {std::string("nestanova-summary 1.0.0"), std::string("-ffp-contract=off"),
+                                    std::string("Worked by hand"), std::string("reference"),
+                                    std::string("the test's own arithmetic"),
+                                    std::string("by hand, as the comment above says"), std::string("hand.dat"),
+                                    std::string("hand.expected"), std::string("arithmetic double"),
+                                    std::string("U_percent"), std::string("70.71"),
+                                    nestanova::summary::shortest(std::sqrt(2.0)),
+                                    nestanova::summary::shortest(100.0 * std::sqrt(7.0) / 4.0)})
       EXPECT_NE(run.out.find(fact), std::string::npos) << fact;
     EXPECT_NE(run.out.find(summaryText), std::string::npos);
     // The date of the run, in UTC.
@@ -306,7 +312,10 @@ TEST_F(ValidateTest, TheReadingSettingsOfAnExpectedFileChangeHowItsDataSetIsRead
       {"student-t-lead", "confidence: 95", "confidence: 99", "",
        {"classical coverage", "classical coverage", "classical U", "classical U", "classical sigma_analysis_low",
         "classical sigma_analysis_high"}},
-      {"twosites", "arithmetic: single", "arithmetic: double", "arithmetic double", {}},
+      // The guide's figures carry the digits of binary32 values: in double
+      // the classical sampling sigma is 518.16087, not 518.16089.
+      {"lettuce-nitrate", "arithmetic: single", "arithmetic: double", "",
+       {"classical sigma_sampling", "robust mean", "robust sigma_sampling", "robust sigma_analysis"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.set) + ": " + c.to);
