@@ -362,7 +362,7 @@ def lims_export():
     return lines("classical", figures(r, 2), SINGLE)
 
 
-SETS = {"lims-export": lims_export, "twosites": twosites, "cost-saving-unbalanced": cost_saving, "log-scale-copper": log_scale,
+SETS = {"lims-export": lims_export, "twosites": twosites, "twosites-single": twosites, "cost-saving-unbalanced": cost_saving, "log-scale-copper": log_scale,
         "student-t-lead": student_t, "decimal-comma-below-limit": reading_options}
 
 if __name__ == "__main__":

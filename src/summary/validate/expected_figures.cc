@@ -203,6 +203,9 @@ class Parser {
       return fail(std::string(name) + " is no number that could be published");
     if (f.figure->exists == FigureExists::withLogScale && !figures.settings.logScale)
       return fail(std::string(name) + " exists only with log: yes (above it)");
+    if (f.figure->exists == FigureExists::withBootstrap &&
+        (figures.settings.resamples == 0 || figures.settings.singleArithmetic))
+      return fail(std::string(name) + " exists only with bootstrap: N (above it), in double arithmetic");
     if (f.figure->methods != FigureMethods::both && (f.figure->methods == FigureMethods::robust) != robust)
       return fail(std::string(name) + " is published for the " +
                   (f.figure->methods == FigureMethods::robust ? "robust" : "classical") + " method only");

@@ -72,7 +72,7 @@ TEST(ExpectedFigures, EveryNumberOfTheTableOfFiguresMayBePublished) {
   for (const Figure& figure : figureTable()) {
     const bool robust = figure.methods == FigureMethods::robust;
     const std::string method = robust ? "robust " : "classical ";
-    const std::string head = "title: t\nkind: published\nsource: s\nlog: yes\n";
+    const std::string head = "title: t\nkind: published\nsource: s\nlog: yes\nbootstrap: 10\n";
     std::vector<std::pair<std::string, IntervalEnd>> names = {{std::string(figure.id), IntervalEnd::none}};
     if (figure.unit == FigureUnit::range)
       names = {{std::string(figure.csv) + "_low", IntervalEnd::low}, {std::string(figure.csv) + "_high", IntervalEnd::high}};
@@ -80,7 +80,7 @@ TEST(ExpectedFigures, EveryNumberOfTheTableOfFiguresMayBePublished) {
       const std::string text = head + method + name + " 1\n";
       const auto parsed = parseExpectedFigures(text);
       if (figure.unit == FigureUnit::yesNo || figure.unit == FigureUnit::word) {
-        EXPECT_EQ(parsed.error, "5: " + name + " is no number that could be published") << text;
+        EXPECT_EQ(parsed.error, "6: " + name + " is no number that could be published") << text;
         continue;
       }
       ++numbers;
@@ -154,6 +154,10 @@ TEST(ExpectedFigures, Complaints) {
       {head + "arithmetic: quad\n", "4: arithmetic: needs single or double, not 'quad'"},
       {head + "bootstrap: 0\n", "4: bootstrap: needs a whole number from 1 to 1000000, not '0'"},
       {head + "classical F_U_measurement 1.2\n", "4: F_U_measurement exists only with log: yes (above it)"},
+      {head + "robust bootstrap_sigma_total_low 1.2\n",
+       "4: bootstrap_sigma_total_low exists only with bootstrap: N (above it), in double arithmetic"},
+      {head + "bootstrap: 9\narithmetic: single\nrobust bootstrap_sigma_total_low 1.2\n",
+       "6: bootstrap_sigma_total_low exists only with bootstrap: N (above it), in double arithmetic"},
       {head + "classical sigma_analysis_interval 1.2\n",
        "4: sigma_analysis_interval is an interval: name its ends, sigma_analysis_low and sigma_analysis_high"},
       {head + "classical sigma_total_low 1.2\n", "4: sigma_total_low is published for the robust method only"},

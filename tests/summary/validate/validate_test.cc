@@ -169,6 +169,9 @@ TEST_F(ValidateTest, AWrongFigureOfEachFamilyFailsAndIsNamed) {
       {"cost-saving-unbalanced", "classical share_geochem"},
       {"decimal-comma-below-limit", "classical mean"},
       {"lims-export", "classical sigma_geochem"},
+      {"cost-saving-unbalanced", "robust sigma_sampling"},
+      {"cost-saving-unbalanced", "robust U_percent"},
+      {"twosites-single", "classical U"},
       {"lettuce-nitrate", "robust sigma_analysis"},
   };
   for (const auto& c : cases) {
@@ -345,18 +348,16 @@ TEST_F(ValidateTest, TheReadingSettingsOfAnExpectedFileChangeHowItsDataSetIsRead
 }
 
 TEST_F(ValidateTest, TheBootstrapOfAnExpectedFileIsRunWithItsSeed) {
-  // The robust interval ends of the bootstrap exist only with bootstrap:,
-  // and they follow its seed: ours for seed 3 passes at all its digits
-  // under seed 3, and not under seed 4.
+  // The bootstrap's interval ends exist only with bootstrap:, and they
+  // follow its seed: ours for seed 3 passes at all its digits under seed 3,
+  // and not under seed 4.
   fs::copy_file(fs::path(NESTANOVA_VALIDATION_DIR) / "lettuce-nitrate.csv", dir_ / "boot.csv");
-  const std::string head = "title: t\nkind: reference\nsource: s\nhow: h\narithmetic: single\n";
-  const std::string figures = "robust sigma_geochem_low 1\nrobust sigma_geochem_high 1\nrobust sigma_total_high 1\n";
+  const std::string head = "title: t\nkind: reference\nsource: s\nhow: h\n";
+  const std::string figures =
+      "robust bootstrap_sigma_geochem_low 1\nrobust bootstrap_sigma_geochem_high 1\nrobust bootstrap_sigma_total_high 1\n";
   data("boot.expected", head + figures);
-  const std::vector<std::string> all = {"boot robust sigma_geochem_low", "boot robust sigma_geochem_high",
-                                        "boot robust sigma_total_high"};
-  const RunResult without = summary("validate --format csv .");
-  EXPECT_EQ(failedFigures(without.out), all);
-  for (const auto& row : certificateRows(without.out)) EXPECT_EQ(row.at("ours"), "");
+  EXPECT_NE(summary("validate .").out.find("bootstrap_sigma_geochem_low exists only with bootstrap: N"),
+            std::string::npos);
 
   data("boot.expected", head + "bootstrap: 100\nseed: 3\n" + figures);
   const RunResult first = summary("validate --format csv .");
