@@ -362,7 +362,23 @@ def lims_export():
     return lines("classical", figures(r, 2), SINGLE)
 
 
-SETS = {"lims-export": lims_export, "twosites": twosites, "twosites-single": twosites, "cost-saving-unbalanced": cost_saving, "log-scale-copper": log_scale,
+def bootstrap_identical():
+    """Every site holds the same values: every resample of the sites is the
+    data set itself, so each end of each bootstrap interval is the robust
+    sigma of the data, whatever the seed."""
+    sites = read_wide(HERE / "bootstrap-identical-sites.csv")
+    robust = dict(robust_figures(robust_nested(sites), 2))
+    # The sampling and analysis levels stop when their scale repeats exactly.
+    tolerance = "1e-9" if SINGLE == TOLERANCE["double"][0] else SINGLE
+    out = lines("robust", [(name, robust[name]) for name in ("sigma_sampling", "sigma_analysis")], tolerance)
+    for level in ("sampling", "analysis", "total", "measurement"):
+        sigma = robust["sigma_" + level]
+        out += lines("robust", [(f"bootstrap_sigma_{level}_low", sigma), (f"bootstrap_sigma_{level}_high", sigma)],
+                     tolerance)
+    return out
+
+
+SETS = {"bootstrap-identical-sites": bootstrap_identical, "lims-export": lims_export, "twosites": twosites, "twosites-single": twosites, "cost-saving-unbalanced": cost_saving, "log-scale-copper": log_scale,
         "student-t-lead": student_t, "decimal-comma-below-limit": reading_options}
 
 if __name__ == "__main__":

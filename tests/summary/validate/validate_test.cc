@@ -172,6 +172,7 @@ TEST_F(ValidateTest, AWrongFigureOfEachFamilyFailsAndIsNamed) {
       {"cost-saving-unbalanced", "robust sigma_sampling"},
       {"cost-saving-unbalanced", "robust U_percent"},
       {"twosites-single", "classical U"},
+      {"bootstrap-identical-sites", "robust bootstrap_sigma_sampling_high"},
       {"lettuce-nitrate", "robust sigma_analysis"},
   };
   for (const auto& c : cases) {
