@@ -385,6 +385,13 @@ std::string certificateJson(const CertificateHeader& header, const ValidationRun
     json.boolean(settings.logScale);
     json.key("decimal_comma");
     json.boolean(settings.decimalComma);
+    textOrNull("thousands", settings.thousandsText);
+    textOrNull("missing", settings.missingText);
+    text("below_limit", settings.belowLimit == BelowLimit::error  ? "error"
+                        : settings.belowLimit == BelowLimit::half ? "half"
+                        : settings.belowLimit == BelowLimit::limit ? "limit"
+                                                                   : "drop");
+    textOrNull("detection_limit", settings.detectionLimitText);
     count("bootstrap", settings.resamples);
     count("seed", static_cast<int64_t>(settings.seed));
     text("arithmetic", settings.singleArithmetic ? "single" : "double");

@@ -452,6 +452,25 @@ TEST_F(ValidateTest, TheCertificateKeepsTheKindsAndTheStatusesApart) {
   EXPECT_EQ(json.at("unread").at("data_sets"), 0);
 }
 
+TEST_F(ValidateTest, TheJsonCertificateStatesTheSettingsOfEachSet) {
+  copyBundled();
+  const auto sets = nlohmann::json::parse(summary("validate --format json .").out).at("data_sets");
+  const auto settingsOf = [&](const std::string& name) {
+    for (const auto& s : sets)
+      if (s.at("name") == name) return s.at("settings");
+    return nlohmann::json();
+  };
+  const auto comma = settingsOf("decimal-comma-below-limit");
+  EXPECT_EQ(comma.at("decimal_comma"), true);
+  EXPECT_EQ(comma.at("below_limit"), "half");
+  EXPECT_EQ(settingsOf("lims-export").at("thousands"), ",");
+  EXPECT_EQ(settingsOf("lims-export").at("missing"), "lost");
+  EXPECT_EQ(settingsOf("student-t-lead").at("coverage"), "t");
+  EXPECT_EQ(settingsOf("log-scale-copper").at("log"), true);
+  EXPECT_EQ(settingsOf("twosites-single").at("arithmetic"), "single");
+  EXPECT_EQ(settingsOf("bootstrap-identical-sites").at("seed"), 5);
+}
+
 TEST_F(ValidateTest, OperatorAndReviewerSignTheCertificateOnA4) {
   data("hand.dat", HandData);
   data("hand.expected", HandExpected);
