@@ -137,6 +137,58 @@ def chi2_quantile_even(p, nu):
     return (lo + hi) / 2
 
 
+def normal_cdf(x):
+    """Phi(x) by the Taylor series of erf in 40-digit decimals."""
+    z = Decimal(x) / Decimal(2).sqrt()
+    term, total, n = z, z, 0
+    while abs(term) > Decimal("1e-45"):
+        n += 1
+        term = -term * z * z / n
+        total += term / (2 * n + 1)
+    pi = Decimal("3.141592653589793238462643383279502884197")
+    return (1 + 2 / pi.sqrt() * total) / 2
+
+
+def huber_scale_efficiency(k):
+    """2 (E[z^2; |z| < k])^2 / Var(min(z^2, k^2)) for a standard normal z."""
+    k = Decimal(k)
+    pi = Decimal("3.141592653589793238462643383279502884197")
+    phi = (-k * k / 2).exp() / (2 * pi).sqrt()
+    inside = 2 * normal_cdf(k) - 1
+    tail = 1 - inside
+    m2 = inside - 2 * k * phi                       # E[z^2; |z| < k]
+    m4 = 3 * inside - 2 * (k ** 3 + 3 * k) * phi   # E[z^4; |z| < k]
+    beta = m2 + k * k * tail
+    variance = m4 + k ** 4 * tail - beta * beta
+    return 2 * m2 * m2 / variance
+
+
+def chi2_cdf(x, nu):
+    """P(X <= x) for chi-square with any nu: the series of the regularized
+    lower incomplete gamma function, Gamma by math.lgamma (16 digits)."""
+    a, h = Decimal(nu) / 2, Decimal(x) / 2
+    term = 1 / a
+    total = term
+    n = 0
+    while term > Decimal("1e-40") * total:
+        n += 1
+        term = term * h / (a + n)
+        total += term
+    import math
+    return (a * h.ln() - h - Decimal(math.lgamma(float(a)))).exp() * total
+
+
+def chi2_quantile(p, nu):
+    lo, hi = Decimal(0), Decimal(1000)
+    for _ in range(200):
+        mid = (lo + hi) / 2
+        if chi2_cdf(mid, nu) < p:
+            lo = mid
+        else:
+            hi = mid
+    return (lo + hi) / 2
+
+
 def student_t_two_sided_even(t, nu):
     """P(|T| < t) for Student's t with an even nu, in closed form:
     sin(theta) (1 + 1/2 cos^2 + 1*3/(2*4) cos^4 + ... up to cos^(nu-2)),
@@ -313,6 +365,16 @@ def cost_saving():
         robust = robust_nested(sites)
         assert robust["coefficients"] == (Fraction(4, 3), Fraction(2), Fraction(4, 3))
         out += lines("robust", robust_figures(robust, 2), "1e-6")
+        # The interval of the robust analysis sigma: chi-square on the
+        # analysis level's N - B degrees of freedom scaled by the efficiency
+        # of the robust scale, e nu.
+        e = huber_scale_efficiency("1.5")
+        assert format_sig(e, 4) == "0.7252"
+        nu = e * r["df"][2]
+        s_a2 = robust["var"][2]
+        hi, lo = chi2_quantile(Decimal("0.975"), nu), chi2_quantile(Decimal("0.025"), nu)
+        out += lines("robust", [("sigma_analysis_low", (nu * s_a2 / hi).sqrt()),
+                                ("sigma_analysis_high", (nu * s_a2 / lo).sqrt())], "1e-6")
     return out
 
 

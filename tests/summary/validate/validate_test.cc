@@ -171,6 +171,7 @@ TEST_F(ValidateTest, AWrongFigureOfEachFamilyFailsAndIsNamed) {
       {"lims-export", "classical sigma_geochem"},
       {"cost-saving-unbalanced", "robust sigma_sampling"},
       {"cost-saving-unbalanced", "robust U_percent"},
+      {"cost-saving-unbalanced", "robust sigma_analysis_high"},
       {"twosites-single", "classical U"},
       {"bootstrap-identical-sites", "robust bootstrap_sigma_sampling_high"},
       {"lettuce-nitrate", "robust sigma_analysis"},
