@@ -1,13 +1,16 @@
-// The validation of nestanova-summary against published figures. A folder
-// holds data sets, each two files: NAME.expected (expected_figures.h) and
-// its data, NAME.csv or NAME.dat. Each data file goes through the same run
+// The validation of nestanova-summary against published and independently
+// computed figures. A folder holds data sets, each two files: NAME.expected
+// (expected_figures.h) and its data, NAME.csv or NAME.dat (or the file its
+// data: line names). Each data file goes through the same run
 // as `nestanova-summary DATAFILE` (summary_run.h), and each expected figure
 // is compared with ours at the digits it was published with
 // (published_digits.h).
 //
 // Each data set is run with the settings its expected figures state
-// (decimal comma, below-limit handling, log scale, coverage, confidence,
-// bootstrap and seed, arithmetic). Ours is the figure as the table of
+// (decimal comma, thousands, missing-cell texts, below-limit handling and
+// detection limits, log scale, coverage, confidence, bootstrap and seed,
+// arithmetic), and each figure ends in a status: pass, pass at the stated
+// digits, or fail. Ours is the figure as the table of
 // figures reads it for the outputs: a stored figure of the analyses, or,
 // for the relative figures, one derived from them (k is the coverage of
 // the data set):
