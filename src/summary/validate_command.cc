@@ -10,6 +10,7 @@
 #include "summary/build_info.h"
 #include "summary/certificate.h"
 #include "summary/command.h"
+#include "summary/installed_data.h"
 #include "summary/options.h"
 #include "summary/validation.h"
 
@@ -36,6 +37,7 @@ fs::path bundledValidationDirectory() {
   std::vector<fs::path> candidates;
   std::error_code ec;
   const fs::path binary = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) candidates.push_back(installedValidationDirectory(binary));
   if (!ec) candidates.push_back(binary.parent_path().parent_path() / "examples" / "validation");
   candidates.push_back(fs::path(build::SourceDir) / "examples" / "validation");
   for (const fs::path& candidate : candidates) {

@@ -15,9 +15,11 @@ namespace nestanova::summary {
 /// StatusCommandLine (command.h) for a bad command line.
 inline constexpr int StatusNotValidated = 1;
 
-/// The bundled data sets: examples/validation beside the folder of the
+/// The bundled data sets: those installed with the binary
+/// (installed_data.h), else examples/validation beside the folder of the
 /// binary (a build folder in the source tree), else in the source folder
-/// that the build was configured from. Empty when neither exists.
+/// that the build was configured from. Empty when none exists.
+///   /usr/bin/nestanova-summary             -> /usr/share/nestanova/validation
 ///   /src/nestanova/build/nestanova-summary -> /src/nestanova/examples/validation
 std::filesystem::path bundledValidationDirectory();
 
