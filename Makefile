@@ -44,8 +44,10 @@ unit-test: build
 validate: build
 	$(BUILD)/nestanova-summary validate
 
+# Line tables (-g1) are all the debug information the sanitizers' reports
+# need, and they build faster than full debug information.
 check-sanitize:
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNESTANOVA_SANITIZE=ON >/dev/null
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DNESTANOVA_SANITIZE=ON >/dev/null
 	@+cmake --build build-asan $(PARALLEL)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
