@@ -1,12 +1,18 @@
 # How the test programs are compiled. Most of the time of a build with the
 # tests goes into the test sources, whose GoogleTest macros expand to much
 # code, and `make test` compiles them twice (the normal build and the
-# sanitizer build). So each test program reads GoogleTest and the common
-# standard headers once, from a precompiled header, and in a build without
-# sanitizers the test programs, and only they, are compiled at -O1 without
-# debug information. The programs and the libraries they test keep the
-# flags of the build type. A test program is any executable that links
-# GoogleTest, wherever it is declared.
+# sanitizer build). So the test programs, and only they,
+#   - read GoogleTest and the common standard headers once, from a
+#     precompiled header;
+#   - in a build without sanitizers, are compiled at -O1 without debug
+#     information;
+#   - in the AddressSanitizer build, leave out the two checks that cost
+#     their compilation most and concern the tests' own code: the use of a
+#     local variable after its scope, and the dynamic type of an object
+#     (vptr). The sources of the programs and libraries keep every check.
+# The programs and the libraries they test keep the flags of the build
+# type. A test program is any executable that links GoogleTest, wherever it
+# is declared.
 
 include(${CMAKE_CURRENT_LIST_DIR}/targets_below.cmake)
 
@@ -16,7 +22,9 @@ function(nestanova_speed_up_test_programs)
     get_target_property(type ${target} TYPE)
     get_target_property(libraries ${target} LINK_LIBRARIES)
     if(type STREQUAL "EXECUTABLE" AND libraries MATCHES "GTest::")
-      if(NOT NESTANOVA_SANITIZE AND NOT NESTANOVA_TSAN)
+      if(NESTANOVA_SANITIZE)
+        target_compile_options(${target} PRIVATE -fno-sanitize-address-use-after-scope -fno-sanitize=vptr)
+      elseif(NOT NESTANOVA_TSAN)
         target_compile_options(${target} PRIVATE -O1 -g0)
       endif()
       target_precompile_headers(${target} PRIVATE
