@@ -66,8 +66,9 @@ add_custom_target(manual_pages ALL DEPENDS ${manual_pages})
 install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/validation/ DESTINATION ${NESTANOVA_VALIDATION_INSTALL_DIR})
+# The sample data without the report that `make run` leaves beside it.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${NESTANOVA_EXAMPLES_INSTALL_DIR}
-        PATTERN validation EXCLUDE)
+        PATTERN validation EXCLUDE PATTERN results.lis EXCLUDE)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/nestanova-summary.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME nestanova-summary)
 

@@ -15,6 +15,7 @@ expect_installed_files() {
   done
   [[ -x $prefix/bin/nestanova && -x $prefix/bin/nestanova-summary ]] || fail "the programs are not executable"
   [[ ! -e $prefix/share/doc/nestanova/examples/validation ]] || fail "the validation data sets are among the examples"
+  [[ ! -e $prefix/share/doc/nestanova/examples/results.lis ]] || fail "a report of make run is among the examples"
 }
 
 # expect_installed_copy_runs PREFIX BUILD_DIR: the programs below PREFIX run
