@@ -2,8 +2,7 @@
 # tests goes into the test sources, whose GoogleTest macros expand to much
 # code, and `make test` compiles them twice (the normal build and the
 # sanitizer build). So the test programs, and only they,
-#   - read GoogleTest and the common standard headers once, from a
-#     precompiled header;
+#   - read GoogleTest's header once, from a precompiled header;
 #   - in a build without sanitizers, are compiled at -O1 without debug
 #     information;
 #   - in the AddressSanitizer build, leave out the two checks that cost
@@ -27,10 +26,9 @@ function(nestanova_speed_up_test_programs)
       elseif(NOT NESTANOVA_TSAN)
         target_compile_options(${target} PRIVATE -O1 -g0)
       endif()
-      target_precompile_headers(${target} PRIVATE
-        <gtest/gtest.h> <algorithm> <bit> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
-        <filesystem> <fstream> <functional> <iomanip> <iterator> <limits> <map> <memory> <optional>
-        <random> <sstream> <string> <string_view> <utility> <vector>)
+      # GoogleTest's header brings most of the standard library with it; a
+      # longer list makes a larger header that each source loads, for no gain.
+      target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
     endif()
   endforeach()
 endfunction()
