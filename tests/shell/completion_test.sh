@@ -64,14 +64,17 @@ want=$("$summary" validate --help | help_options)
 got=$(offers nestanova-summary validate -)
 [[ -n $want && $got == "$want" ]] || fail "offers validate's options '$got'; validate --help lists '$want'"
 
-# An option line whose option is followed by a word in capitals takes a value.
+# An option line whose option is followed by a word in capitals takes a
+# value: a FILE is completed as a file, any other value not.
 while read -r option placeholder; do
-  if [[ $placeholder =~ ^[A-Z] ]]; then
+  if [[ $placeholder == FILE ]]; then
+    [[ $(offers nestanova-summary "$option" d) == data.csv ]] || fail "offers no file as the FILE of $option"
+  elif [[ $placeholder =~ ^[A-Z] ]]; then
     [[ $(offers nestanova-summary "$option" "") != *data.csv* ]] || fail "offers files as the value of $option"
   else
     [[ $(offers nestanova-summary "$option" d) == data.csv ]] || fail "offers no file after the flag $option"
   fi
-done < <("$summary" --help | grep -E '^  --' | grep -vE -- '^  --(help|version)')
+done < <("$summary" --help | grep -E '^  (-[a-z], )?--' | sed -E 's/^  -[a-z], /  /' | grep -vE -- '^  --(help|version)')
 
 [[ $failures -eq 0 ]] && echo "completion: every case passed"
 exit $((failures > 0))
