@@ -25,8 +25,8 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "summary/element_analysis.h"
-#include "summary/table_reader.h"
+#include "summary/figures/element_analysis.h"
+#include "summary/input/table_reader.h"
 #include "base/single.h"
 
 namespace nestanova::summary {

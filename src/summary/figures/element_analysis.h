@@ -1,0 +1,41 @@
+// The analysis of one element of a data set, on its own: it reads nothing
+// but its element and the design, and writes nothing but its report, so
+// that elements can be analysed independently of each other.
+//
+//   balanced (every cell holds a value)
+//       -> nestanova's classical and robust analyses, as for a raw-data file;
+//          with --bootstrap, the intervals of the robust sigmas
+//   unbalanced (some cell is missing)
+//       -> the classical analysis for unequal replication (unbalanced_anova.h);
+//          every robust figure empty, with the note
+//          "robust analysis: for balanced data only (2 of 32 cells are missing)"
+//   a site without any value
+//       -> left out, with the note "site D has no value and is left out"
+// The notes of the reading (values below the detection limit) and the list
+// of the missing cells go to both methods' notes:
+//   "missing cells: B S2A1, C S1A2"        "missing cells: S2A2 of every site"
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "summary/input/data_set.h"
+#include "summary/figures/element_figures.h"
+#include "summary/model/element_report.h"
+
+namespace nestanova::summary {
+
+struct AnalysisSettings {
+  FigureSettings figures;  ///< coverage, confidence, fitness limit, log scale
+  int32_t resamples = 0;  ///< bootstrap resamplings; 0 = none
+  uint64_t seed = 1;
+  int32_t threads = 1;    ///< threads that share the resamples (the figures are the same for any number)
+};
+
+/// The report of element `index` (0-based) of `data`, with the classical
+/// intervals (from the degrees of freedom of whichever analysis ran) and
+/// the values the robust analysis down-weighted. Throws StorageShort
+/// or std::bad_alloc when its storage cannot be had.
+ElementReport analyseDataSetElement(const DataSet& data, size_t index, const AnalysisSettings& settings);
+
+}  // namespace nestanova::summary

@@ -1,0 +1,204 @@
+#include "summary/input/data_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "anova/workspace.h"
+#include "base/failure.h"
+#include "summary/common/data_message.h"
+#include "summary/common/failure_recorder.h"
+#include "summary/common/option_values.h"
+#include "summary/common/program.h"
+#include "summary/input/element_reader.h"
+
+namespace nestanova::summary {
+namespace {
+
+DataOutcome failure(std::string message, ExitStatus status = ExitStatus::dataFile) { return {std::nullopt, std::move(message), status}; }
+
+std::string fileFailure(const std::string& file, const std::string& reason) {
+  return std::string(ProgramName) + ": " + file + ": " + reason;
+}
+
+/// The whole file, or the system's reason why not.
+std::optional<std::string> readWhole(const std::string& file, std::string& bytes) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::string(std::strerror(errno));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return std::string(std::strerror(error));
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return std::nullopt;
+}
+
+bool endsWith(std::string_view text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  for (size_t i = 0; i < end.size(); ++i) {
+    char c = text[text.size() - end.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != end[i]) return false;
+  }
+  return true;
+}
+
+DataOutcome readRaw(const ReadOptions& options) {
+  const Design& design = options.design;
+  std::unique_ptr<Workspace> ws;
+  try {
+    ws = std::make_unique<Workspace>();
+    ws->fitDesign(design);
+  } catch (const std::bad_alloc&) {  // StorageShort, or the library's own
+    ws.reset();
+  }
+  if (!ws)
+    return failure(std::string(ProgramName) + ": not enough memory for the design " + designText(design));
+
+  FailureRecorder recorder;
+  ElementReader reader(options.dataFile, design, recorder);
+  if (const auto reason = reader.open()) return failure(fileFailure(options.dataFile, *reason));
+
+  DataSet data;
+  data.file = options.dataFile;
+  data.inputFormat = "raw";
+  data.samples = design.samples;
+  data.analyses = design.analyses;
+  const bool toEnd = design.elements == 0;
+  for (int32_t element = 1; toEnd || element <= design.elements; ++element) {
+    recorder.clear();
+    const auto outcome = reader.readElement(element, *ws, toEnd && element > 1);
+    if (outcome == ElementReader::Outcome::end) break;
+    if (outcome == ElementReader::Outcome::error) return failure(reader.message());
+    ElementData e;
+    for (int32_t i = 0; i < design.sites; ++i) {
+      SiteData site{std::to_string(i + 1), {}};
+      site.cells.reserve(data.cellsPerSite());
+      for (int32_t j = 0; j < design.samples; ++j)
+        for (int32_t k = 0; k < design.analyses; ++k) site.cells.emplace_back(ws->observation(i, j, k).value);
+      e.sites.push_back(std::move(site));
+    }
+    data.elements.push_back(std::move(e));
+  }
+  data.warnings = reader.warnings();
+  return {std::move(data), {}, ExitStatus::done};
+}
+
+/// A --design given with a table must be the table's.
+std::optional<std::string> designDisagrees(const ReadOptions& options, const DataSet& data) {
+  const Design& d = options.design;
+  if (d.samples != data.samples || d.analyses != data.analyses)
+    return fileFailure(data.file, "the table has " + std::to_string(data.samples) + " samples x " +
+                                      std::to_string(data.analyses) + " analyses per site, --design " +
+                                      std::to_string(d.samples) + " x " + std::to_string(d.analyses));
+  for (size_t i = 0; i < data.elements.size(); ++i) {
+    const ElementData& e = data.elements[i];
+    if (e.sites.size() != static_cast<size_t>(d.sites))
+      return fileFailure(data.file, "element " + (e.name.empty() ? std::to_string(i + 1) : printable(e.name)) + " has " +
+                                        std::to_string(e.sites.size()) + " sites, --design " +
+                                        std::to_string(d.sites));
+  }
+  return std::nullopt;
+}
+
+/// The data of the csv or tsv table `bytes` (`format`), checked against
+/// --design when given and cut to --elements when given.
+DataOutcome readTableDataSet(const ReadOptions& options, const std::string& bytes, const std::string& format) {
+  TableSettings settings;
+  settings.file = options.dataFile;
+  settings.tabs = format == "tsv";
+  settings.decimalComma = options.decimalComma;
+  settings.belowLimit = options.belowLimit;
+  settings.elementColumn = options.elementColumn;
+  settings.columns = options.columns;
+  TableOutcome table = readTable(bytes, settings);
+  if (!table.data) return failure(std::move(table.error));
+  DataOutcome outcome;
+  outcome.data = std::move(table.data);
+  if (options.designGiven)
+    if (auto complaint = designDisagrees(options, *outcome.data)) return failure(std::move(*complaint));
+  auto& elements = outcome.data->elements;
+  const auto wanted = static_cast<size_t>(options.design.elements);
+  if (wanted > elements.size())
+    return failure(fileFailure(options.dataFile, "--elements asks for " + std::to_string(wanted) +
+                                                     " elements, but the file holds " +
+                                                     std::to_string(elements.size())));
+  if (wanted > 0) elements.resize(wanted);
+  return outcome;
+}
+
+/// The data of the raw file of `options`, which needs --design.
+DataOutcome readRawDataSet(const ReadOptions& options) {
+  if (!options.designGiven)
+    return failure(std::string(ProgramName) + ": " + std::string(DesignRequired) + "\nTry '" +
+                       std::string(ProgramName) + " --help' for more information.",
+                   ExitStatus::commandLine);
+  return readRaw(options);
+}
+
+/// The elements of `outcome` named by --names, done; a failure when there
+/// are more names than elements.
+DataOutcome withElementNames(const ReadOptions& options, DataOutcome outcome) {
+  auto& elements = outcome.data->elements;
+  if (options.names.size() > elements.size())
+    return failure(fileFailure(options.dataFile, "--names gives " + std::to_string(options.names.size()) +
+                                                     " names, but the file holds " + std::to_string(elements.size()) +
+                                                     " elements"));
+  for (size_t e = 0; e < options.names.size(); ++e) elements[e].name = options.names[e];
+  outcome.status = ExitStatus::done;
+  return outcome;
+}
+
+}  // namespace
+
+std::string detectInputFormat(std::string_view file, std::string_view bytes, bool tableOptions) {
+  if (endsWith(file, ".csv")) return "csv";
+  if (endsWith(file, ".tsv") || endsWith(file, ".tab")) return "tsv";
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  // The first line that is not blank, ended by any line end.
+  size_t start = 0;
+  std::string_view line;
+  while (start < bytes.size()) {
+    const size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
+    line = bytes.substr(start, end - start);
+    if (line.find_first_not_of(" \t") != std::string_view::npos) break;
+    line = {};
+    start = end + 1;
+  }
+  if (!tableOptions && !isTableHeader(line)) return "raw";
+  return line.find('\t') != std::string_view::npos ? "tsv" : "csv";
+}
+
+DataOutcome readDataSet(const ReadOptions& options) {
+  std::string format = options.input == InputFormat::csv   ? "csv"
+                       : options.input == InputFormat::tsv ? "tsv"
+                       : options.input == InputFormat::raw ? "raw"
+                                                           : "";
+  std::string bytes;
+  if (format != "raw") {
+    if (const auto reason = readWhole(options.dataFile, bytes)) return failure(fileFailure(options.dataFile, *reason));
+    if (format.empty())
+      format = detectInputFormat(options.dataFile, bytes,
+                                 options.decimalComma || options.belowLimit != BelowLimit::error ||
+                                     !options.elementColumn.empty() || options.columns.given);
+  }
+
+  DataOutcome outcome = format == "raw" ? readRawDataSet(options) : readTableDataSet(options, bytes, format);
+  if (!outcome.data) return outcome;
+  return withElementNames(options, std::move(outcome));
+}
+
+}  // namespace nestanova::summary

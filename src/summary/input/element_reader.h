@@ -1,0 +1,73 @@
+// Reading the elements of the raw-data file for nestanova-summary, by the
+// free-form rules of nestanova (one read request per site, the
+// values of a site in sample-major order), but stopping at the first thing
+// that is wrong with one message that says where and what:
+//   data.dat:12:7: element 2, site 3: 'abc' is not a number
+//   data.dat:3:1: element 1, site 3: end of file after 0 of 4 values
+//   data.dat:2:4: element 1, site 2: value 2 of 4 is missing
+// A value that nestanova would leave as it was (an empty field
+// between commas, a slash, a repeat count without a value) would carry the
+// previous element's value into this one; here it is an error.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "anova/workspace.h"
+#include "summary/common/failure_recorder.h"
+#include "textio/input_source.h"
+
+namespace nestanova::summary {
+
+class ElementReader {
+ public:
+  /// `recorder` must be the recorder installed for the run; the reader looks
+  /// at the failures that its reads add.
+  ElementReader(std::string fileName, const Design& design, FailureRecorder& recorder);
+  ~ElementReader();
+  ElementReader(const ElementReader&) = delete;
+  ElementReader& operator=(const ElementReader&) = delete;
+
+  /// Opens the data file; nothing on success, otherwise the reason, e.g.
+  /// "No such file or directory".
+  std::optional<std::string> open();
+
+  enum class Outcome {
+    element,  ///< the element's observations are in the workspace
+    end,      ///< the file ended exactly where this element would begin
+    error,    ///< `message()` says what was wrong
+  };
+
+  /// Reads element `element` (1-based) into `ws`. An end of file is a clean
+  /// end only when `endAllowed` and nothing of the element has been read:
+  /// only blank lines, or nothing, stand after the previous element.
+  Outcome readElement(int32_t element, Workspace& ws, bool endAllowed);
+
+  /// The message of the last error: "FILE:LINE:COLUMN: element E, site S: WHAT".
+  const std::string& message() const { return message_; }
+
+  /// One warning for every site line that held more values than the design
+  /// needs (its rest is never read), at the first of them:
+  ///   "data.dat:2:13: element 1, site 2: the line holds more than the 4 values ..."
+  const std::vector<std::string>& warnings() const { return warnings_; }
+
+ private:
+  Outcome fail(int32_t element, int32_t site, int line, int column, const std::string& what);
+  std::string describeFailure(RuntimeErrorCode code, int valuesRead, int valuesNeeded, int& line, int& column) const;
+  std::string token() const;
+  /// The column of what made a value missing: the slash, the repeat count
+  /// without a value, or the comma that closed an empty field.
+  int missingValueColumn() const;
+  void noteExtraValues(int32_t element, int32_t site, int valuesNeeded);
+
+  std::string fileName_;
+  Design design_;
+  FailureRecorder& recorder_;
+  InputSource source_;
+  std::string message_;
+  std::vector<std::string> warnings_;
+};
+
+}  // namespace nestanova::summary

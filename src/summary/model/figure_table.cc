@@ -1,0 +1,238 @@
+#include "summary/model/figure_table.h"
+
+#include <cmath>
+
+#include "summary/common/number_text.h"
+
+namespace nestanova::summary {
+namespace {
+
+using Read = std::optional<FigureValue>;
+
+template <typename T>
+FigureValue valueOf(const std::optional<T>& figure) {
+  if (figure) return *figure;
+  return std::monostate{};
+}
+
+template <typename T>
+FigureValue rangeOf(const Interval<T>& interval) {
+  if (interval) return *interval;
+  return std::monostate{};
+}
+
+const FitnessVerdict& verdictOf(const FigureSource& s) {
+  return s.robust ? s.element.robustFitness : s.element.classicalFitness;
+}
+
+/// A log-scale figure: only where the method has them.
+Read logFigure(const FigureSource& s, std::optional<double> LogScaleFigures::*figure) {
+  const auto& log = s.method().logScale;
+  if (!log) return std::nullopt;
+  return valueOf((*log).*figure);
+}
+
+/// A count of the final Huber passes: only where the robust analysis kept them.
+Read clippedCount(const FigureSource& s, int64_t ClippedCounts::*count) {
+  const auto& clipped = s.method().clipped;
+  if (!clipped) return std::nullopt;
+  return FigureValue((*clipped).*count);
+}
+
+/// The interval of a sigma: the classical one at the run's confidence, or
+/// the bootstrap's for the robust method (only with resamples).
+template <typename Robust>
+Read sigmaInterval(const FigureSource& s, Interval<double> ClassicalIntervals::*classical,
+                   Interval<Robust> BootstrapIntervals::*robust) {
+  if (!s.robust) return rangeOf(s.method().intervals.*classical);
+  if (!s.element.intervals) return std::nullopt;
+  return rangeOf((*s.element.intervals).*robust);
+}
+
+/// 100 × (factor × sigma) ÷ |mean| from the stored figures; empty when
+/// either is missing or the mean is 0.
+FigureValue relative(const std::optional<float>& sigma, const MethodSummary& m, double factor) {
+  if (!sigma || !m.mean || *m.mean == 0.0f) return std::monostate{};
+  return 100.0 * (factor * static_cast<double>(*sigma)) / std::fabs(static_cast<double>(*m.mean));
+}
+
+using enum FigureUnit;
+using enum FigureMethods;
+using enum FigureExists;
+using enum LabelRule;
+
+const Figure Figures[] = {
+    {"mean", "mean", "mean", "mean", asIs, ofValues, both, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().mean); }},
+    {"sigma_geochem", "sigma_geochem", "sigma.geochem", "sigma geochem", asIs, ofValues, both, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().sigmaGeochem); }},
+    {"sigma_sampling", "sigma_sampling", "sigma.sampling", "sigma sampling", asIs, ofValues, both, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().sigmaSampling); }},
+    {"sigma_analysis", "sigma_analysis", "sigma.analysis", "sigma analysis", asIs, ofValues, both, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().sigmaAnalysis); }},
+    {"sigma_total", "sigma_total", "sigma.total", "sigma total", asIs, ofValues, both, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().totalSigma); }},
+    {"share_geochem", "share_geochem", "share.geochem", "% geochem", asIs, percent, both, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().shareGeochem); }},
+    {"share_sampling", "share_sampling", "share.sampling", "% sampling", asIs, percent, both, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().shareSampling); }},
+    {"share_analysis", "share_analysis", "share.analysis", "% analysis", asIs, percent, both, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().shareAnalysis); }},
+    {"sigma_measurement", "sigma_measurement", "measurement.sigma", "sigma measurement", asIs, ofValues, both, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().measurementSigma); }},
+    {"share_measurement", "share_measurement", "measurement.share", "% measurement", asIs, percent, both, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().measurementShare); }},
+    {"coverage", "coverage", "measurement.k", "k", studentT, pure, both, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().coverage); }},
+    {"coverage_freedom", "coverage_freedom", "measurement.freedom", "degrees of freedom", withStudentT, pure,
+     both, always, [](const FigureSource& s) -> Read { return valueOf(s.method().freedom); }},
+    {"U", "U", "measurement.U", "U", coverage, ofValues, both, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().expandedUncertainty); }},
+    {"U_percent", "U_percent", "measurement.U_percent", "U %", asIs, percent, both, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().relativeUncertainty); }},
+    {"fit_for_purpose", "fit_for_purpose", "measurement.fit_for_purpose", "fit for purpose", asIs, yesNo, both, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().fitForPurpose); }},
+    {"fit", "", "fitness.fit", "", asIs, yesNo, both, always,
+     [](const FigureSource& s) -> Read { return valueOf(verdictOf(s).fit); }},
+    {"improve_first", "improve_first", "fitness.improve_first", "", asIs, word, both, always,
+     [](const FigureSource& s) -> Read {
+       const auto& level = verdictOf(s).improveFirst;
+       if (!level) return FigureValue(std::monostate{});
+       return FigureValue(std::string(levelName(*level)));
+     }},
+    {"meets_target", "meets_target", "fitness.meets_target", "", asIs, yesNo, both, withTarget,
+     [](const FigureSource& s) -> Read { return valueOf(verdictOf(s).meetsTarget); }},
+    {"fitness_reason", "", "fitness.reason", "", asIs, word, both, always,
+     [](const FigureSource& s) -> Read { return FigureValue(verdictOf(s).reason); }},
+    {"clipped_geochem", "clipped_geochem", "clipped.geochem", "clipped geochem", asIs, count, robust, always,
+     [](const FigureSource& s) { return clippedCount(s, &ClippedCounts::geochem); }},
+    {"clipped_sampling", "clipped_sampling", "clipped.sampling", "clipped sampling", asIs, count, robust, always,
+     [](const FigureSource& s) { return clippedCount(s, &ClippedCounts::sampling); }},
+    {"clipped_analysis", "clipped_analysis", "clipped.analysis", "clipped analysis", asIs, count, robust, always,
+     [](const FigureSource& s) { return clippedCount(s, &ClippedCounts::analysis); }},
+    {"F_U_sampling", "F_U_sampling", "log.F_U.sampling", "F_U sampling", asIs, pure, both, withLogScale,
+     [](const FigureSource& s) { return logFigure(s, &LogScaleFigures::factorSampling); }},
+    {"F_U_analysis", "F_U_analysis", "log.F_U.analysis", "F_U analysis", asIs, pure, both, withLogScale,
+     [](const FigureSource& s) { return logFigure(s, &LogScaleFigures::factorAnalysis); }},
+    {"F_U_measurement", "F_U_measurement", "log.F_U.measurement", "F_U measurement", asIs, pure, both,
+     withLogScale, [](const FigureSource& s) { return logFigure(s, &LogScaleFigures::factorMeasurement); }},
+    {"u_rel_sampling", "u_rel_sampling", "log.u_rel_percent.sampling", "u' % sampling", asIs, percent, both,
+     withLogScale, [](const FigureSource& s) { return logFigure(s, &LogScaleFigures::relativeSampling); }},
+    {"u_rel_analysis", "u_rel_analysis", "log.u_rel_percent.analysis", "u' % analysis", asIs, percent, both,
+     withLogScale, [](const FigureSource& s) { return logFigure(s, &LogScaleFigures::relativeAnalysis); }},
+    {"u_rel_measurement", "u_rel_measurement", "log.u_rel_percent.measurement", "u' % measurement", asIs, percent, both,
+     withLogScale, [](const FigureSource& s) { return logFigure(s, &LogScaleFigures::relativeMeasurement); }},
+    // The confidence of the intervals: the run's for the classical ones,
+    // the bootstrap's for the robust ones.
+    {"confidence", "confidence", "", "", asIs, percent, both, always,
+     [](const FigureSource& s) -> Read {
+       if (!s.robust) return FigureValue(s.report.confidence);
+       if (!s.element.intervals) return std::nullopt;
+       return FigureValue(BootstrapConfidence);
+     }},
+    {"sigma_geochem_interval", "sigma_geochem", "interval.geochem", "sigma geochem", confidences,
+     range, both, always,
+     [](const FigureSource& s) {
+       return sigmaInterval(s, &ClassicalIntervals::sigmaGeochem, &BootstrapIntervals::sigmaGeochem);
+     }},
+    {"sigma_sampling_interval", "sigma_sampling", "interval.sampling", "sigma sampling", confidences,
+     range, both, always,
+     [](const FigureSource& s) {
+       return sigmaInterval(s, &ClassicalIntervals::sigmaSampling, &BootstrapIntervals::sigmaSampling);
+     }},
+    {"sigma_analysis_interval", "sigma_analysis", "interval.analysis", "sigma analysis", confidences,
+     range, both, always,
+     [](const FigureSource& s) {
+       return sigmaInterval(s, &ClassicalIntervals::sigmaAnalysis, &BootstrapIntervals::sigmaAnalysis);
+     }},
+    // The classical analysis gives no interval of the total sigma.
+    {"sigma_total_interval", "sigma_total", "interval.total", "sigma total", confidences, range,
+     robust, always,
+     [](const FigureSource& s) -> Read {
+       if (!s.element.intervals) return std::nullopt;
+       return rangeOf(s.element.intervals->totalSigma);
+     }},
+    {"sigma_measurement_interval", "sigma_measurement", "interval.measurement", "sigma measurement",
+     confidences, range, both, always,
+     [](const FigureSource& s) {
+       return sigmaInterval(s, &ClassicalIntervals::measurementSigma, &BootstrapIntervals::measurementSigma);
+     }},
+
+    // Figures that a validation data set may publish, beyond those above;
+    // no output writes them.
+    {"ss_geochem", "", "", "", asIs, ofValues, classical, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().ssGeochem); }},
+    {"ss_sampling", "", "", "", asIs, ofValues, classical, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().ssSampling); }},
+    {"ss_analysis", "", "", "", asIs, ofValues, classical, always,
+     [](const FigureSource& s) -> Read { return valueOf(s.method().ssAnalysis); }},
+    // The relative standard deviations of the levels, 100 × sigma ÷ |mean|,
+    {"rsd_geochem", "", "", "", asIs, percent, both, always,
+     [](const FigureSource& s) -> Read { return relative(s.method().sigmaGeochem, s.method(), 1.0); }},
+    {"rsd_sampling", "", "", "", asIs, percent, both, always,
+     [](const FigureSource& s) -> Read { return relative(s.method().sigmaSampling, s.method(), 1.0); }},
+    {"rsd_analysis", "", "", "", asIs, percent, both, always,
+     [](const FigureSource& s) -> Read { return relative(s.method().sigmaAnalysis, s.method(), 1.0); }},
+    // and the U % that one level alone would give, 100 × K × sigma ÷ |mean|.
+    {"U_percent_sampling", "", "", "", asIs, percent, both, always,
+     [](const FigureSource& s) -> Read {
+       return relative(s.method().sigmaSampling, s.method(), s.report.coverage);
+     }},
+    {"U_percent_analysis", "", "", "", asIs, percent, both, always,
+     [](const FigureSource& s) -> Read {
+       return relative(s.method().sigmaAnalysis, s.method(), s.report.coverage);
+     }},
+};
+
+/// The label of the k row and of the interval rows: their confidence.
+std::string percentText(double confidence) { return shortest(confidence) + " %"; }
+
+}  // namespace
+
+std::span<const Figure> figureTable() { return Figures; }
+
+const Figure* figureById(std::string_view id) {
+  for (const Figure& figure : Figures)
+    if (figure.id == id) return &figure;
+  return nullptr;
+}
+
+bool figureExists(const Figure& figure, const SummaryReport& report) {
+  switch (figure.exists) {
+    case FigureExists::always: return true;
+    case FigureExists::withLogScale: return report.logScale;
+    case FigureExists::withTarget: return report.targetU.has_value();
+  }
+  return false;
+}
+
+std::optional<FigureValue> figureValue(const Figure& figure, const FigureSource& source) {
+  if (!figureExists(figure, source.report)) return std::nullopt;
+  if (figure.methods == FigureMethods::classical && source.robust) return std::nullopt;
+  if (figure.methods == FigureMethods::robust && !source.robust) return std::nullopt;
+  return figure.read(source);
+}
+
+std::string figureLabel(const Figure& figure, const SummaryReport& report, const ElementReport& element) {
+  if (figure.label.empty() || !figureExists(figure, report)) return {};
+  const std::string label(figure.label);
+  switch (figure.labelRule) {
+    case LabelRule::asIs: return label;
+    case LabelRule::studentT:
+      return report.coverageFromFreedom ? label + " (t, " + percentText(report.confidence) + ")" : std::string();
+    case LabelRule::withStudentT: return report.coverageFromFreedom ? label : std::string();
+    case LabelRule::coverage:
+      return report.coverageFromFreedom ? label : label + " (K = " + shortest(report.coverage) + ")";
+    case confidences: {
+      const bool same = !element.intervals || report.confidence == BootstrapConfidence;
+      return percentText(report.confidence) + (same ? "" : " | " + percentText(BootstrapConfidence)) + " " + label;
+    }
+  }
+  return label;
+}
+
+const char* levelName(Level level) {
+  return level == Level::geochem ? "geochem" : level == Level::sampling ? "sampling" : "analysis";
+}
+
+}  // namespace nestanova::summary

@@ -1,0 +1,180 @@
+#include "summary/validate/validation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include "summary/common/exit_status.h"
+#include "summary/common/program.h"
+#include "summary/common/number_text.h"
+#include "summary/model/element_report.h"
+#include "summary/run/summary_run.h"
+
+namespace nestanova::summary {
+namespace fs = std::filesystem;
+namespace {
+
+std::string readAll(const fs::path& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = static_cast<bool>(in);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// A message without its program name and without its line end.
+std::string plainMessage(std::string message) {
+  const std::string prefix = std::string(ProgramName) + ": ";
+  if (message.starts_with(prefix)) message.erase(0, prefix.size());
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  return message;
+}
+
+/// The data file beside NAME.expected: NAME.csv or NAME.dat.
+std::optional<fs::path> dataFileOf(const fs::path& expectedFile, std::string& error) {
+  std::vector<fs::path> found;
+  for (const char* extension : {".csv", ".dat"}) {
+    fs::path candidate = expectedFile;
+    candidate.replace_extension(extension);
+    std::error_code ec;
+    if (fs::is_regular_file(candidate, ec)) found.push_back(candidate);
+  }
+  const std::string stem = expectedFile.stem().string();
+  if (found.empty()) error = "no data file " + stem + ".csv or " + stem + ".dat";
+  if (found.size() > 1) error = "two data files, " + stem + ".csv and " + stem + ".dat";
+  if (found.size() != 1) return std::nullopt;
+  return found.front();
+}
+
+struct Ours {
+  std::optional<double> value;
+  std::string text;
+  std::string problem;
+};
+
+/// Our figure for a published one, as the table of figures reads it: a
+/// stored single-precision value or a double derived from them, or why
+/// there is none.
+Ours oursOf(const ExpectedFigure& f, const SummaryReport& report, const ElementReport& element) {
+  const std::optional<FigureValue> value = figureValue(*f.figure, {report, element, f.robust});
+  if (value && std::holds_alternative<float>(*value)) {
+    const float figure = std::get<float>(*value);
+    return {static_cast<double>(figure), shortest(figure), {}};
+  }
+  if (value && std::holds_alternative<double>(*value)) {
+    const double figure = std::get<double>(*value);
+    return {figure, shortest(figure), {}};
+  }
+  const MethodSummary& m = f.robust ? element.robust : element.classical;
+  std::string problem = "no figure";
+  for (size_t i = 0; i < m.notes.size(); ++i) problem += (i ? "; " : ": ") + m.notes[i];
+  return {std::nullopt, {}, problem};
+}
+
+FigureCheck check(const ExpectedFigure& f, const SummaryReport& report) {
+  FigureCheck c;
+  c.expected = f;
+  const auto element = std::find_if(report.elements.begin(), report.elements.end(),
+                                    [&](const ElementReport& e) { return e.element == f.element; });
+  if (element == report.elements.end()) {
+    c.problem = "no figure: the data file holds " + std::to_string(report.elements.size()) + " element" +
+                (report.elements.size() == 1 ? "" : "s") + ", not element " + std::to_string(f.element);
+    return c;
+  }
+  const Ours ours = oursOf(f, report, *element);
+  c.ours = ours.value;
+  c.oursText = ours.text;
+  c.problem = ours.problem;
+  if (c.ours) c.comparison = compareAtPublishedDigits(*c.ours, f.published, f.agreement);
+  return c;
+}
+
+}  // namespace
+
+DataSetCheck validateDataSet(const fs::path& expectedFile) {
+  DataSetCheck set;
+  set.name = expectedFile.stem().string();
+  bool readable = false;
+  const std::string text = readAll(expectedFile, readable);
+  if (!readable) {
+    set.error = expectedFile.filename().string() + ": cannot be read";
+    return set;
+  }
+  ParsedExpectedFigures parsed = parseExpectedFigures(text);
+  if (!parsed.figures) {
+    set.error = expectedFile.filename().string() + ":" + parsed.error;
+    return set;
+  }
+  std::vector<ExpectedFigure> figures = std::move(parsed.figures->figures);
+  set.expected = std::move(*parsed.figures);
+  set.expected.figures.clear();
+
+  const auto dataFile = dataFileOf(expectedFile, set.error);
+  if (!dataFile) return set;
+  set.dataFile = dataFile->filename().string();
+
+  SummaryOptions options;
+  if (set.expected.design) {
+    options.design = *set.expected.design;
+    options.designGiven = true;
+  } else if (dataFile->extension() == ".dat") {
+    set.error = expectedFile.filename().string() + ": a raw-data file needs a design: line";
+    return set;
+  }
+  options.design.elements = 0;  // every element the file holds
+  options.names = set.expected.names;
+  options.coverage = set.expected.coverage;
+  options.dataFile = dataFile->string();
+
+  set.design = options.design;
+  SummaryReport report;
+  std::ostringstream err;
+  if (summariseDataFile(options, report, err) != ExitStatus::done) {
+    set.error = plainMessage(err.str());
+    return set;
+  }
+  set.warnings = report.warnings;
+  set.design = report.design;
+  set.design.elements = 0;
+  set.elements = static_cast<int32_t>(report.elements.size());
+  for (const ExpectedFigure& f : figures) set.figures.push_back(check(f, report));
+  return set;
+}
+
+ValidationRun validateDirectory(const fs::path& directory) {
+  ValidationRun run;
+  std::error_code absoluteFailed;
+  const fs::path absolute = fs::absolute(directory, absoluteFailed);
+  fs::path shown = absoluteFailed ? directory : absolute.lexically_normal();
+  if (!shown.has_filename() && shown.has_parent_path() && shown != shown.root_path()) shown = shown.parent_path();
+  run.directory = shown.string();
+  std::vector<fs::path> expectedFiles;
+  std::error_code ec;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() == ".expected") expectedFiles.push_back(it->path());
+  }
+  std::sort(expectedFiles.begin(), expectedFiles.end());
+  for (const fs::path& file : expectedFiles) run.dataSets.push_back(validateDataSet(file));
+  return run;
+}
+
+ValidationTally tally(const ValidationRun& run) {
+  ValidationTally t;
+  for (const DataSetCheck& set : run.dataSets) {
+    ++t.dataSets;
+    if (!set.error.empty()) ++t.unusable;
+    for (const FigureCheck& f : set.figures) {
+      ++t.figures;
+      if (f.passed()) {
+        ++t.passed;
+        if (f.expected.agreement.significant > 0) ++t.narrowed;
+      } else {
+        ++t.failed;
+      }
+    }
+  }
+  return t;
+}
+
+}  // namespace nestanova::summary

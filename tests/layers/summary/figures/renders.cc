@@ -1,0 +1,2 @@
+#include "summary/model/element_report.h"
+#include "summary/output/render.h"

@@ -1,0 +1,2 @@
+#include "summary/common/exit_status.h"
+#include "summary/command/command.h"

@@ -1,0 +1,1 @@
+#include "summary/render.h"

@@ -1,0 +1,2 @@
+#include "summary/figures/warnings.h"
+#include "summary/run/summary_run.h"

@@ -1,0 +1,90 @@
+// The analysis of one element of a data set: which analysis a balanced and
+// an unbalanced element get, sites without a value, and the notes that say
+// which cells were missing.
+#include "summary/figures/element_analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nestanova::summary {
+namespace {
+
+constexpr std::optional<float> _ = std::nullopt;
+
+DataSet dataSet(std::vector<SiteData> sites, std::vector<std::string> notes = {}) {
+  DataSet data;
+  data.file = "lab.csv";
+  data.inputFormat = "csv";
+  data.samples = 2;
+  data.analyses = 2;
+  data.elements.push_back(ElementData{"Cu", std::move(sites), std::move(notes)});
+  return data;
+}
+
+std::vector<std::string> withoutLast(std::vector<std::string> notes) {
+  if (!notes.empty()) notes.pop_back();
+  return notes;
+}
+
+TEST(ElementAnalysis, MissingCellsAreNamed) {
+  const struct {
+    std::vector<SiteData> sites;
+    const char* note;
+  } cases[] = {
+      {{{"A", {1, 2, 3, _}}, {"B", {4, 5, 6, 7}}, {"C", {8, _, 9, 9}}}, "missing cells: A S2A2, C S1A2"},
+      {{{"A", {1, 2, 3, _}}, {"B", {4, 5, 6, _}}}, "missing cells: S2A2 of every site"},
+      {{{"A", {1, _, 3, _}}, {"B", {4, _, 6, 7}}}, "missing cells: S1A2 of every site; A S2A2"},
+  };
+  for (const auto& c : cases) {
+    const ElementReport r = analyseDataSetElement(dataSet(c.sites), 0, {});
+    EXPECT_FALSE(r.balanced);
+    EXPECT_EQ(r.classical.notes, std::vector<std::string>{c.note});
+    EXPECT_EQ(withoutLast(r.robust.notes), std::vector<std::string>{c.note});
+    EXPECT_TRUE(r.classical.sigmaAnalysis.has_value());
+    EXPECT_FALSE(r.robust.mean || r.robust.sigmaGeochem || r.robust.totalSigma || r.robust.measurementSigma);
+  }
+}
+
+TEST(ElementAnalysis, RobustFiguresOnlyForBalancedData) {
+  AnalysisSettings bootstrap;
+  bootstrap.resamples = 20;
+  const ElementReport unbalanced =
+      analyseDataSetElement(dataSet({{"A", {1, 2, 3, _}}, {"B", {4, 5, 6, 8}}}), 0, bootstrap);
+  EXPECT_EQ(unbalanced.robust.notes.back(), "robust analysis: for balanced data only (1 of 8 cells are missing)");
+  EXPECT_FALSE(unbalanced.intervals.has_value());
+  EXPECT_FALSE(unbalanced.robust.clipped.has_value());
+
+  const ElementReport balanced =
+      analyseDataSetElement(dataSet({{"A", {1, 2, 3, 4}}, {"B", {4, 5, 6, 8}}}), 0, bootstrap);
+  EXPECT_TRUE(balanced.balanced);
+  EXPECT_TRUE(balanced.robust.sigmaAnalysis.has_value());
+  EXPECT_TRUE(balanced.intervals.has_value());
+  EXPECT_EQ(balanced.sites, (std::vector<std::string>{"A", "B"}));
+}
+
+/// A site without any value is left out: the element is analysed as if the
+/// file had not named it, and a note says so; the reading's notes come first.
+TEST(ElementAnalysis, SiteWithoutValuesIsLeftOut) {
+  const std::vector<std::string> reading = {"below the detection limit: 2 values dropped (B S1A1 'ND', B S1A2 'ND')"};
+  const ElementReport withEmpty = analyseDataSetElement(
+      dataSet({{"A", {1, 2, 3, 4}}, {"B", {_, _, _, _}}, {"C", {4, 5, 6, 8}}, {"D", {2, 2, 5, 1}}}, reading), 0, {});
+  const ElementReport without =
+      analyseDataSetElement(dataSet({{"A", {1, 2, 3, 4}}, {"C", {4, 5, 6, 8}}, {"D", {2, 2, 5, 1}}}), 0, {});
+  EXPECT_TRUE(withEmpty.balanced);
+  EXPECT_EQ(withEmpty.sites, (std::vector<std::string>{"A", "C", "D"}));
+  EXPECT_EQ(withEmpty.classical.sigmaGeochem, without.classical.sigmaGeochem);
+  EXPECT_EQ(withEmpty.robust.sigmaGeochem, without.robust.sigmaGeochem);
+  const std::vector<std::string> notes = {reading[0], "site B has no value and is left out"};
+  EXPECT_EQ(withEmpty.classical.notes, notes);
+  EXPECT_EQ(withEmpty.robust.notes, notes);
+
+  const ElementReport none = analyseDataSetElement(dataSet({{"A", {_, _, _, _}}}), 0, {});
+  EXPECT_FALSE(none.classical.mean.has_value());
+  EXPECT_EQ(none.classical.notes, (std::vector<std::string>{"site A has no value and is left out", "no site has a value"}));
+}
+
+}  // namespace
+}  // namespace nestanova::summary
