@@ -9,6 +9,7 @@
 
 #include "summary/validate/build_info.h"
 #include "summary/validate/certificate.h"
+#include "summary/validate/installed_data.h"
 #include "summary/common/exit_status.h"
 #include "summary/common/program.h"
 #include "summary/validate/validation.h"
@@ -39,6 +40,7 @@ fs::path bundledValidationDirectory() {
   std::vector<fs::path> candidates;
   std::error_code ec;
   const fs::path binary = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) candidates.push_back(installedValidationDirectory(binary));
   if (!ec) candidates.push_back(binary.parent_path().parent_path() / "examples" / "validation");
   candidates.push_back(fs::path(build::SourceDir) / "examples" / "validation");
   for (const fs::path& candidate : candidates) {
