@@ -58,8 +58,9 @@ enum class FigureExists { always, withLogScale, withTarget };
 /// How the label for people is formed from the settings of the run.
 enum class LabelRule {
   asIs,           ///< the label as it is
-  studentT,       ///< only with --coverage t, with its confidence: "k (t, 95 %)"
   withStudentT,   ///< only with --coverage t, as it is
+  coverageOrigin, ///< with where k came from: "k (given)", "k (t, 95 %)"
+  target,         ///< with the target: "meets the target U % ≤ 30"
   coverage,       ///< "U (K = 2)" with a fixed K, "U" with --coverage t
   confidences,    ///< the confidences first: "95 % sigma geochem", "99 % | 95 % sigma geochem"
 };

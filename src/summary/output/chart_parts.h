@@ -8,7 +8,11 @@
 //   sample 5: filled inverted triangle, orange
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "summary/output/axis_ticks.h"
@@ -53,6 +57,55 @@ void valueAxis(MarkupWriter& svg, const PlotArea& area, const AxisTicks& ticks, 
 /// A marker of `size` (about its width) whose bounding box is centred on
 /// x, y, whatever its shape.
 void marker(MarkupWriter& svg, const SeriesStyle& style, double x, double y, double size);
+
+/// A path of many small marks, written compactly: each mark starts with a
+/// move relative to where the last one started, in whole tenths of a unit,
+/// so that a chart of many sites stays small.
+class CompactPath {
+ public:
+  /// Moves to x, y (rounded to tenths) for the next mark.
+  void moveTo(double x, double y) {
+    const int64_t tx = std::llround(x * 10), ty = std::llround(y * 10);
+    if (d_.empty())
+      d_ += "M" + tenths(tx) + "," + tenths(ty);
+    else
+      d_ += "m" + tenths(tx - x_) + "," + tenths(ty - y_);
+    x_ = tx, y_ = ty;
+  }
+  /// A mark drawn by the line cap alone (a round or square dot).
+  void dot() { d_ += "h0"; }
+  /// A circle of radius `r` whose leftmost point is where the path moved to.
+  void arcs(double r) {
+    const std::string radius = tenths(std::llround(r * 10)), across = tenths(std::llround(2 * r * 10));
+    d_ += "a" + radius + "," + radius + " 0 1 0 " + across + ",0a" + radius + "," + radius + " 0 1 0 -" + across + ",0";
+  }
+  /// A vertical line from the current point by `dy`, which it ends at.
+  void down(double dy) {
+    const int64_t t = std::llround(dy * 10);
+    d_ += "v" + tenths(t);
+    y_ += t;
+  }
+  /// A closed outline from the place moved to, by relative steps.
+  void outline(std::initializer_list<std::pair<double, double>> steps) {
+    for (const auto& [dx, dy] : steps) d_ += "l" + tenths(std::llround(dx * 10)) + "," + tenths(std::llround(dy * 10));
+    d_ += "z";  // back to the start, where the next move begins
+  }
+  /// A closed rectangle `w` wide and `h` high from the place moved to (its top left).
+  void box(double w, double h) {
+    const int64_t tw = std::llround(w * 10), th = std::llround(h * 10);
+    d_ += "h" + tenths(tw) + "v" + tenths(th) + "h" + tenths(-tw) + "z";
+  }
+  const std::string& text() const { return d_; }
+  bool empty() const { return d_.empty(); }
+
+ private:
+  static std::string tenths(int64_t t) {
+    const int64_t whole = (t < 0 ? -t : t) / 10, part = (t < 0 ? -t : t) % 10;
+    return (t < 0 ? "-" : "") + std::to_string(whole) + (part ? "." + std::to_string(part) : "");
+  }
+  std::string d_;
+  int64_t x_ = 0, y_ = 0;
+};
 
 /// One legend entry at x, y (the centre of its symbol): `draw` draws the
 /// symbol, the text follows it. Returns the x where the next entry may start.

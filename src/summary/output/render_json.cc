@@ -3,6 +3,7 @@
 
 #include "summary/output/json_writer.h"
 #include "summary/output/render.h"
+#include "summary/output/statement.h"
 
 namespace nestanova::summary {
 namespace {
@@ -155,6 +156,8 @@ std::string renderJson(const SummaryReport& report) {
     jsonMethod(json, report, element, true);
     json.key("warnings");
     json.strings(element.warnings);
+    json.key("statement");
+    json.string(statementSentence(report, element));
     jsonDownWeighted(json, element);
     json.endObject();
   }

@@ -77,12 +77,11 @@ TEST(DuplicateChart, EveryValueAtItsSiteSampleAndHeight) {
         }
       }
     }
-    // The site labels under the axis, in order.
-    const std::vector<std::string> labels =
-        chart.strings("//s:g[@class='axes']/s:text[@text-anchor='middle'][not(@transform)]");
-    ASSERT_EQ(labels.size(), static_cast<size_t>(d.sites) + 1);  // and the axis title
+    // The site labels under the axis, in order, and the axis title.
+    const std::vector<std::string> labels = chart.strings("//s:g[@class='sites']/s:text[not(@transform)]");
+    ASSERT_EQ(labels.size(), static_cast<size_t>(d.sites));
     EXPECT_EQ(labels.front(), "S1");
-    EXPECT_EQ(labels.back(), "site");
+    EXPECT_EQ(chart.strings("//s:g[@class='axes']/s:text[last()]"), std::vector<std::string>{"site"});
   }
 }
 
@@ -118,6 +117,7 @@ TEST(DuplicateChart, RobustMeanAndClippedValuesWhereTheyBelong) {
   input.clipped = {{Level::analysis, 3, 2, 2, 250.0f, 9.5},
                    {Level::sampling, 1, 1, 0, 10.5f, -2.5},
                    {Level::geochem, 4, 0, 0, 41.5f, 1.8}};
+  input.numbers = {1, 2, 3};
   const Markup chart(duplicateChartSvg(input));
   ASSERT_TRUE(chart.wellFormed());
   EXPECT_NEAR(valueAt(chart, chart.number("//s:line[@class='robust-mean']/@y1")), 27.5, 0.05);
@@ -154,8 +154,10 @@ TEST(DuplicateChart, SiteLabelsThinnedAndSlantedWhenCrowded) {
   } cases[] = {
       {12, 3, 12, false},     // "S12" fits its band
       {12, 20, 12, true},     // long labels slant
-      {100, 3, 34, true},     // one label per 14 units: every third site
-      {1000, 3, 48, true},    // every 21st site
+      {50, 3, 25, false},     // one label per 14 units: every other site
+      {100, 3, 50, false},    // two rows of 50 sites, each labelled as 50 sites are
+      {100, 12, 50, true},    // and slanting when the labels are long
+      {1000, 3, 500, false},  // twenty rows of 50
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sites);
@@ -163,7 +165,7 @@ TEST(DuplicateChart, SiteLabelsThinnedAndSlantedWhenCrowded) {
     for (SiteData& site : input.sites) site.label.resize(c.labelLength, 'x');
     const Markup chart(duplicateChartSvg(input));
     ASSERT_TRUE(chart.wellFormed());
-    const std::string labels = "//s:g[@class='axes']/s:text[starts-with(., 'S')]";
+    const std::string labels = "//s:g[@class='sites']/s:text[starts-with(., 'S')]";
     EXPECT_EQ(chart.count(labels), c.labelsShown);
     EXPECT_EQ(chart.count(labels + "[@transform]"), c.slanted ? c.labelsShown : 0u);
   }

@@ -48,8 +48,9 @@ TEST_F(HtmlReportTest, SurveyIsWellFormedSelfContainedWithOneChartPerElement) {
   for (int e = 1; e <= 3; ++e) {
     const std::string section = "//h:section[@id='element-" + std::to_string(e) + "']";
     EXPECT_EQ(html.count(section + "/h:figure[@class='duplicates']/s:svg"), 1u);
-    EXPECT_EQ(html.count(section + "/h:figure[@class='shares']/s:svg"), 1u);
-    EXPECT_EQ(html.count(section + "/h:figure[@class='intervals']/s:svg"), 1u);  // with --bootstrap
+    EXPECT_EQ(html.count(section + "//h:figure[@class='differences']/s:svg"), 1u);
+    EXPECT_EQ(html.count(section + "//h:figure[@class='shares']/s:svg"), 1u);
+    EXPECT_EQ(html.count(section + "//h:figure[@class='intervals']/s:svg"), 1u);  // with --bootstrap
     EXPECT_EQ(html.count(section + "//s:g[@class='sample']"), 24u);
   }
   // Nothing to run, nothing to fetch.
@@ -102,6 +103,8 @@ void expectTablesShowTheJsonFigures(const Markup& html, const nlohmann::json& js
         EXPECT_TRUE(title.empty());
       } else if (expected.is_boolean()) {
         EXPECT_EQ(shown, expected.get<bool>() ? "yes" : "no");
+      } else if (expected.is_string()) {  // a word: the level to improve first
+        EXPECT_EQ(shown, expected.get<std::string>());
       } else if (title.empty()) {  // a count
         EXPECT_EQ(shown, std::to_string(expected.get<int64_t>()));
       } else {
@@ -155,7 +158,7 @@ TEST_F(HtmlReportTest, ALabsTableWithAMissingCell) {
   const Markup page(html.out);
   expectTablesShowTheJsonFigures(page, nlohmann::json::parse(json.out));
   const std::string cu = "//h:section[@id='element-1']/h:figure[@class='duplicates']/s:svg";
-  EXPECT_EQ(page.strings(cu + "/s:g[@class='axes']/s:text[starts-with(., 'Field')]"),
+  EXPECT_EQ(page.strings(cu + "//s:g[@class='sites']/s:text"),
             (std::vector<std::string>{"Field 1", "Field 2", "Field 3", "Field 4", "Field 5", "Field 6"}));
   EXPECT_EQ(page.count(cu + "/s:line[@class='robust-mean']"), 0u);
   EXPECT_EQ(page.count("//h:section[@id='element-2']//s:line[@class='robust-mean']"), 1u);
@@ -199,7 +202,7 @@ TEST_F(HtmlReportTest, DisagreeingSigmasAreFlagged) {
     EXPECT_EQ(html.strings("normalize-space(" + row + "/h:td[last()])"), std::vector<std::string>{c.flag});
   }
   EXPECT_EQ(html.strings("//h:tr[@data-element='2']/h:td[contains(@class, 'disagree')]/@data-figure"),
-            (std::vector<std::string>{"robust.sigma.sampling", "robust.sigma.analysis", "classical.sigma.sampling",
+            (std::vector<std::string>{"robust.sigma.sampling", "classical.sigma.sampling", "robust.sigma.analysis",
                                       "classical.sigma.analysis"}));
 
   ElementReport element;
@@ -223,12 +226,13 @@ TEST_F(HtmlReportTest, DisagreeingSigmasAreFlagged) {
 TEST_F(HtmlReportTest, TheZincSlipIsMarkedAtItsSite) {
   // The survey's Zn holds a transcription slip: 277.3 at site 8, sample 2,
   // analysis 2, where the other analysis of that sample gave 123.6. With
-  // --log the analysis, and so the chart, works on ln x.
+  // --log the analysis works on ln x: the list gives the value in ppm and
+  // its logarithm beside it, and the chart's axis is a log axis in ppm.
   const struct {
     const char* scale;
     const char* axis;
-    double value;
-  } scales[] = {{"", "Zn (ppm)", 277.3}, {" --log", "ln of Zn (ppm)", std::log(277.3f)}};
+    bool log;
+  } scales[] = {{"", "Zn (ppm)", false}, {" --log", "Zn (ppm), log scale", true}};
   for (const auto& c : scales) {
     SCOPED_TRACE(c.axis);
     const Markup html(surveyReport(std::string("html") + c.scale));
@@ -236,8 +240,13 @@ TEST_F(HtmlReportTest, TheZincSlipIsMarkedAtItsSite) {
     const std::string row = "//h:section[@id='element-2']//h:table[@class='clipped']"
                             "/h:tr[h:td[2]='analysis'][h:td[3]='8'][h:td[4]='2'][h:td[5]='2']";
     ASSERT_EQ(html.count(row), 1u);
-    EXPECT_NEAR(std::stod(html.strings(row + "/h:td[6]/@title").at(0)), c.value, 1e-5);
+    EXPECT_NEAR(std::stod(html.strings(row + "/h:td[6]/@title").at(0)), 277.3, 1e-4);
+    if (c.log) EXPECT_NEAR(std::stod(html.strings(row + "/h:td[7]/@title").at(0)), std::log(277.3f), 1e-6);
     const std::string mark = html.strings(row + "/h:td[1]").at(0);
+    // The largest residuals come first: the slip and its fellow analysis
+    // (-14.9 and 14.9), in the order of the analysis.
+    EXPECT_EQ(mark, "2");
+    EXPECT_EQ(html.strings(row + "/preceding-sibling::h:tr[1]/h:td[5]"), std::vector<std::string>{"1"});
 
     // On the chart (the same in the report and alone): the ring of that
     // mark stands at site 8's second sample, at the slip's height on the axis.
@@ -253,8 +262,9 @@ TEST_F(HtmlReportTest, TheZincSlipIsMarkedAtItsSite) {
     const double cx = chart.number(ring + "/@cx");
     EXPECT_GT(cx, pointLeft);  // the square's left edge lies a few units left of its centre
     EXPECT_LT(cx, pointLeft + 10);
-    const double tolerance = std::fabs(valueAt(chart, 0.06) - valueAt(chart, 0));
-    EXPECT_NEAR(valueAt(chart, chart.number(ring + "/@cy")), c.value, tolerance);
+    const auto value = [&](double y) { return c.log ? logValueAt(chart, y) : valueAt(chart, y); };
+    const double tolerance = std::fabs(value(chart.number(ring + "/@cy") + 0.06) - value(chart.number(ring + "/@cy")));
+    EXPECT_NEAR(value(chart.number(ring + "/@cy")), 277.3, tolerance);
     EXPECT_EQ(chart.strings("//s:g[@data-mark='" + mark + "']/s:text"), std::vector<std::string>{mark});
   }
 }
@@ -279,7 +289,7 @@ TEST_F(HtmlReportTest, NamesAndUnitsFromAnywhereStayText) {
   EXPECT_EQ(html.strings("//h:section/h:h2"), std::vector<std::string>{"Element 1 (<i>&Cu\xef\xbf\xbd)"});
   EXPECT_EQ(html.count("//h:i"), 0u);
   EXPECT_EQ(html.strings("//s:text[@transform][contains(., '</svg>')]"),
-            std::vector<std::string>{"<i>&Cu\xef\xbf\xbd (</svg>\")"});
+            (std::vector<std::string>{"<i>&Cu\xef\xbf\xbd (</svg>\")", "|difference| (</svg>\")"}));
 }
 
 // --- in a real browser -------------------------------------------------------
