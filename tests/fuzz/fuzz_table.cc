@@ -5,18 +5,24 @@
 //   byte 0   bit 0: tab-separated        bit 1: --decimal-comma
 //            bits 2-3: below the limit: error, half, limit, drop
 //            bit 4: --element-column element (wide layout)
-//            bit 5: --columns site=target,value=result (long layout)
-//   rest     the bytes of the table
+//            bit 5: --columns site=target,value=result,unit=u,id=i (long layout)
+//            bit 6: nestanova's arithmetic (single)
+//            bit 7: --id-pattern {site}-D{sample}-A{analysis}
+//   byte 1   bits 0-2: --thousands: not given, ',', '.', space, none (5-7: not given)
+//            bit 3: --missing x,NA      bit 4: --detection-limit 0.5
+//            bit 5: --detection-limit a=1,b=2
+//   rest     the bytes of the table (a "sep=" line, units rows, labels, IDs and
+//            value columns per element all come from them)
 //
 // What must hold for every input, besides the absence of any sanitizer
 // report:
 //   - the reader gives a data set or a message, never both, never neither;
-//     a message is one line that begins with the file's name;
+//     a message is at most 21 lines, each beginning with the file's name;
 //   - a data set has at least one sample and one analysis per site, every
 //     element at least one site with a label that is not empty and unique in
 //     the element, every site samples × analyses cells, and every value
-//     present a valid stored real: finite, not −0.0, not below 2^-126
-//     unless it is +0.0;
+//     present finite and not −0.0; in nestanova's arithmetic a valid stored
+//     real: a binary32 value, not below 2^-126 unless it is +0.0;
 //   - every element's analysis ends, and a figure of it is finite.
 #include <cmath>
 #include <cstdint>
@@ -50,7 +56,7 @@ void checkFinite(const std::optional<float>& f) { check(!f || std::isfinite(*f),
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace nestanova::summary;
-  if (size < 1) return -1;
+  if (size < 2) return -1;
   TableSettings settings;
   settings.file = "fuzz.csv";
   settings.tabs = (data[0] & 1) != 0;
@@ -61,13 +67,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.columns.given = true;
     settings.columns.site = "target";
     settings.columns.value = "result";
+    settings.columns.unit = "u";
+    settings.columns.id = "i";
   }
-  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  settings.single = (data[0] & 64) != 0;
+  std::string error;
+  if (data[0] & 128) settings.idPattern = IdPattern::parse("{site}-D{sample}-A{analysis}", error);
+  constexpr Thousands thousands[] = {Thousands::none,  Thousands::comma,         Thousands::point, Thousands::space,
+                                     Thousands::confirmedNone, Thousands::none, Thousands::none,  Thousands::none};
+  settings.thousands = thousands[data[1] & 7];
+  if (data[1] & 8) settings.missing = *MissingTokens::parse("x,NA", error);
+  if (data[1] & 16) settings.detectionLimits = *DetectionLimits::parse("0.5", error);
+  if (data[1] & 32) settings.detectionLimits = *DetectionLimits::parse("a=1,b=2", error);
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   const TableOutcome outcome = readTable(bytes, settings);
   if (!outcome.data) {
-    check(outcome.error.starts_with("fuzz.csv:"), "a message that does not begin with the file's name");
-    check(outcome.error.find('\n') == std::string::npos, "a message of more than one line");
+    size_t lines = 0;
+    for (size_t start = 0; start <= outcome.error.size(); ++lines) {
+      const size_t end = std::min(outcome.error.find('\n', start), outcome.error.size());
+      check(std::string_view(outcome.error).substr(start, end - start).starts_with("fuzz.csv:"),
+            "a line of the message that does not begin with the file's name");
+      start = end + 1;
+    }
+    check(lines <= 21, "a message of more than 21 lines");
     return 0;
   }
   check(outcome.error.empty(), "a data set and a message");
@@ -81,7 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(!s.label.empty(), "an empty site label");
       check(labels.insert(s.label).second, "a site label twice in one element");
       check(s.cells.size() == set.cellsPerSite(), "a site with the wrong number of cells");
-      for (const auto& cell : s.cells) check(!cell || isValidStoredReal(*cell), "a cell that is not a stored real");
+      for (const auto& cell : s.cells) {
+        if (!cell) continue;
+        check(std::isfinite(*cell) && !(*cell == 0 && std::signbit(*cell)),
+              "a cell that is not finite or is -0.0");
+        if (settings.single)
+          check(static_cast<double>(static_cast<float>(*cell)) == *cell && isValidStoredReal(static_cast<float>(*cell)),
+                "a cell of nestanova's arithmetic that is not a stored real");
+      }
     }
   }
   if (set.cellsPerSite() > 4096) return 0;  // the analysis of huge, nearly empty designs tests only the machine

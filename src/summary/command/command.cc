@@ -3,17 +3,26 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "summary/command/options.h"
 #include "summary/common/exit_status.h"
 #include "summary/common/program.h"
+#include "summary/output/delivery.h"
 #include "summary/output/render.h"
 #include "summary/output/render_html.h"
+#include "summary/output/safe_text.h"
 #include "summary/run/summary_run.h"
 #include "summary/validate/validate_command.h"
 
 namespace nestanova::summary {
 namespace {
+
+std::vector<std::string> elementNames(const SummaryReport& report) {
+  std::vector<std::string> names;
+  for (const ElementReport& element : report.elements) names.push_back(element.name);
+  return names;
+}
 
 int commandLineError(std::ostream& err, const std::string& message) {
   err << ProgramName << ": " << message << "\n"
@@ -37,6 +46,35 @@ std::string reportDate() {
   return text;
 }
 
+/// The report in the format asked for, delivered where it goes: the
+/// standard output or the file of --output.
+ExitStatus writeReport(const SummaryReport& report, const SummaryOptions& options, std::ostream& out,
+                       std::ostream& err) {
+  const std::string& path = options.outputFile;
+  switch (options.format) {
+    case OutputFormat::csv: return deliverOutput(renderCsv(report), path, out, err);
+    case OutputFormat::json: {
+      const Utf8RepairCount repaired;
+      const std::string json = renderJson(report);
+      return deliverJson(json, repaired.bytes(), path, out, err);
+    }
+    case OutputFormat::table: return deliverOutput(renderTable(report), path, out, err);
+    // The report and the chart are written in parts as they are made: of a
+    // million sites they are a gigabyte.
+    case OutputFormat::html:
+      return deliverOutputInParts([&](const OutputSink& sink) { writeHtml(report, sink); }, path, out, err);
+    case OutputFormat::svg: {
+      const ElementReport& element =
+          report.elements[static_cast<size_t>(chartElementNumber(options, elementNames(report)) - 1)];
+      if (options.chart == ChartKind::differences)
+        return deliverOutputInParts([&](const OutputSink& sink) { writeDifferenceSvg(report, element, sink); }, path,
+                                    out, err);
+      return deliverOutputInParts([&](const OutputSink& sink) { writeSvg(report, element, sink); }, path, out, err);
+    }
+  }
+  return ExitStatus::done;
+}
+
 }  // namespace
 
 int runSummaryCommand(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
@@ -44,11 +82,9 @@ int runSummaryCommand(std::span<const std::string_view> args, std::ostream& out,
   const ParsedCommandLine parsed = parseCommandLine(args);
   switch (parsed.action) {
     case ParsedCommandLine::Action::help:
-      out << usageText();
-      return exitCode(ExitStatus::done);
+      return exitCode(deliverOutput(usageText(), "", out, err));
     case ParsedCommandLine::Action::version:
-      out << ProgramName << " " << ProgramVersion << "\n";
-      return exitCode(ExitStatus::done);
+      return exitCode(deliverOutput(std::string(ProgramName) + " " + std::string(ProgramVersion) + "\n", "", out, err));
     case ParsedCommandLine::Action::error:
       return commandLineError(err, parsed.error);
     case ParsedCommandLine::Action::run:
@@ -60,20 +96,13 @@ int runSummaryCommand(std::span<const std::string_view> args, std::ostream& out,
   if (const ExitStatus status = summariseDataFile(options, report, err); status != ExitStatus::done)
     return exitCode(status);
   report.unit = options.unit;
+  // --unit is the unit of the elements whose table gives none.
+  for (ElementReport& element : report.elements)
+    if (element.unit.empty()) element.unit = options.unit;
   report.arguments.assign(args.begin(), args.end());
   report.date = reportDate();
 
-  switch (options.format) {
-    case OutputFormat::csv: out << renderCsv(report); break;
-    case OutputFormat::json: out << renderJson(report); break;
-    case OutputFormat::table: out << renderTable(report); break;
-    case OutputFormat::html: out << renderHtml(report); break;
-    case OutputFormat::svg:
-      out << renderSvg(report, report.elements[static_cast<size_t>(options.chartElement - 1)]);
-      break;
-  }
-  out.flush();
-  return exitCode(ExitStatus::done);
+  return exitCode(writeReport(report, options, out, err));
 }
 
 }  // namespace nestanova::summary

@@ -5,6 +5,8 @@
 
 #include "summary/common/option_values.h"
 #include "summary/common/whole_number.h"
+#include "summary/output/output_file.h"
+#include "summary/input/input_limits.h"
 
 namespace nestanova::summary {
 namespace {
@@ -66,6 +68,8 @@ std::optional<LongColumns> parseColumns(std::string_view text) {
                         : role == "sample"   ? &columns.sample
                         : role == "analysis" ? &columns.analysis
                         : role == "value"    ? &columns.value
+                        : role == "unit"     ? &columns.unit
+                        : role == "id"       ? &columns.id
                                              : nullptr;
     if (name == nullptr || !name->empty()) return std::nullopt;
     *name = std::string(pair.substr(eq + 1));
@@ -143,6 +147,23 @@ const OptionEntry Options[] = {
        return std::nullopt;
      },
      Group::input, "", "numbers are written 3,14", {}, true},
+    {"--thousands", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto separator = parseThousands(value);
+       if (!separator) return "--thousands needs ',', '.', space or none, not " + quoted(value);
+       o.thousands = *separator;
+       return std::nullopt;
+     },
+     Group::input, "SEP", "numbers group their thousands by SEP: ',' (8,311.5),\n'.' (8.311,5; the decimal is the comma), space, or\nnone (no number does: 8,311 is a decimal comma)", {}, true},
+    {"--missing", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       std::string error;
+       auto tokens = MissingTokens::parse(value, error);
+       if (!tokens) return error;
+       o.missing = std::move(*tokens);
+       return std::nullopt;
+     },
+     Group::input, "A,B,...", "the texts of a missing cell (default: NA, N/A, n/a,\n#N/A, -, null, NaN and the like)", {}, true},
     {"--below-limit", Kind::option,
      [](std::string_view value, SummaryOptions& o) -> Complaint {
        const auto how = belowLimitNamed(value);
@@ -151,6 +172,15 @@ const OptionEntry Options[] = {
        return std::nullopt;
      },
      Group::input, "HOW", "take <0.5 as half, limit or drop it (default: an error)", {}, true},
+    {"--detection-limit", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       std::string error;
+       auto limits = DetectionLimits::parse(value, error);
+       if (!limits) return error;
+       o.detectionLimits = std::move(*limits);
+       return std::nullopt;
+     },
+     Group::input, "LIMITS", "the limit of ND, n.d. and BDL cells: one for every\nelement, or Cu=0.5,Zn=1", "--below-limit", true},
     {"--element-column", Kind::option,
      [](std::string_view value, SummaryOptions& o) -> Complaint {
        if (value.empty()) return std::string("--element-column needs a column name");
@@ -164,13 +194,37 @@ const OptionEntry Options[] = {
        const auto columns = parseColumns(value);
        if (!columns)
          return "--columns needs ROLE=NAME pairs separated by commas, each of the roles element, site, sample, "
-                "analysis and value at most once, not " + quoted(value);
+                "analysis, value, unit and id at most once, not " + quoted(value);
        o.columns = *columns;
        return std::nullopt;
      },
      Group::input, "ROLE=NAME",
-     "one row per value; ROLE=NAME,... names the columns of the\nroles element, site, sample, analysis and value", {},
+     "one row per value; ROLE=NAME,... names the columns of the\nroles element, site, sample, analysis, value, unit and id", {},
      true, "one row per value"},
+    {"--id-pattern", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       std::string error;
+       auto pattern = IdPattern::parse(value, error);
+       if (!pattern) return error;
+       o.idPattern = std::move(*pattern);
+       return std::nullopt;
+     },
+     Group::input, "PATTERN", "one row per value, its site, sample and analysis in\none ID column: {site}-D{sample}-A{analysis}", {}, true},
+    {"--sheet", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       if (value.empty()) return std::string("--sheet needs the name of a workbook's sheet");
+       o.sheet = std::string(value);
+       return std::nullopt;
+     },
+     Group::input, "NAME", "sheet of a workbook (default: its first visible sheet)"},
+    {"--max-input", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto size = parseByteSize(value);
+       if (!size) return "--max-input needs a size in bytes, or with K, M, G or T after it (such as 2G), not " + quoted(value);
+       o.maxInput = *size;
+       return std::nullopt;
+     },
+     Group::input, "SIZE", "read at most SIZE bytes of the data file (default 1G)"},
 
     // --- the uncertainty statement: coverage from the degrees of freedom,
     // --- confidence, log scale, down-weighted values, fitness for purpose, resampling
@@ -203,6 +257,15 @@ const OptionEntry Options[] = {
        return std::nullopt;
      },
      Group::uncertainty, "", "list the down-weighted values in the table"},
+    {"--outliers-beyond", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto z = decimalNumber(value);
+       if (!z || *z < 0.0 || *z > 1000.0)
+         return "--outliers-beyond needs a number of robust sigmas from 0 to 1000, not " + quoted(value);
+       o.outliersBeyond = *z;
+       return std::nullopt;
+     },
+     Group::uncertainty, "Z", "list the down-weighted values beyond Z robust\nsigmas (default 2; 0 lists all)"},
     {"--fit-max", Kind::option,
      [](std::string_view value, SummaryOptions& o) -> Complaint {
        const auto p = percentage(value, true);
@@ -256,12 +319,32 @@ const OptionEntry Options[] = {
      Group::output, "UNIT", "unit of the values, for the charts' axes (html, svg)"},
     {"--element", Kind::option,
      [](std::string_view value, SummaryOptions& o) -> Complaint {
+       if (value.empty()) return std::string("--element needs an element's name or number");
+       // A name that is a whole number is taken as the number.
        const auto n = wholeNumber<int32_t>(value);
-       if (!n || *n < 1) return "--element needs a whole number of at least 1, not " + quoted(value);
-       o.chartElement = *n;
+       if (n && *n < 1) return "--element needs a name or a whole number of at least 1, not " + quoted(value);
+       if (n) o.chartElement = *n;
+       else o.chartElementName = std::string(value);
        return std::nullopt;
      },
-     Group::output, "N", "the element whose chart --format svg writes"},
+     Group::output, "E", "the element, by name or number, whose chart --format svg\nwrites"},
+    {"--chart", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       if (value == "duplicates") o.chart = ChartKind::duplicates;
+       else if (value == "differences") o.chart = ChartKind::differences;
+       else return "--chart needs duplicates or differences, not " + quoted(value);
+       return std::nullopt;
+     },
+     Group::output, "CHART", "the chart --format svg writes: duplicates (default)\nor differences", "--element"},
+    {"--output", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       if (value.empty()) return std::string("--output needs a file name");
+       o.outputFile = std::string(value);
+       return std::nullopt;
+     },
+     Group::output, "FILE",
+     "write to FILE, replaced only once the whole output is\nwritten (default: the standard output)", {}, false, {},
+     "-o"},
     {"--threads", Kind::option,
      [](std::string_view value, SummaryOptions& o) -> Complaint {
        const auto n = wholeNumber<int32_t>(value);
@@ -275,10 +358,10 @@ const OptionEntry Options[] = {
     {"--version", Kind::version, nullptr, Group::output, "", "show the version"},
 };
 
-/// The option that `name` names, or null.
+/// The option that `name` names, by its long or its short name, or null.
 const OptionEntry* optionNamed(std::string_view name) {
   for (const OptionEntry& entry : Options)
-    if (entry.name == name) return &entry;
+    if (entry.name == name || (!entry.shortName.empty() && entry.shortName == name)) return &entry;
   return nullptr;
 }
 
@@ -315,6 +398,7 @@ Complaint tableConflict(const SummaryOptions& options, const Given& given) {
     return std::string(layouts[0]->name) + " is for " + std::string(layouts[0]->rowLayout) + ", " +
            std::string(layouts[1]->name) + " for " + std::string(layouts[1]->rowLayout) + ": give one of them";
   if (!options.designGiven && options.input == InputFormat::raw) return std::string(DesignRequired);
+  if (auto clash = styleConflict(NumberStyle{options.thousands, options.decimalComma, false})) return clash;
   for (const OptionEntry& entry : Options)
     if (!entry.needs.empty() && isGiven(given, entry.name) && !isGiven(given, entry.needs))
       return std::string(entry.name) + " needs " + std::string(entry.needs);
@@ -329,12 +413,15 @@ Complaint commandLineConflict(const SummaryOptions& options, const Given& given,
   if (files.empty()) return std::string("no data file given");
   if (files.size() > 1) return "only one data file may be given, not " + quoted(files[1]) + " as well";
   if (files.front().empty()) return std::string("the data file name is empty");
+  if (!options.outputFile.empty() && namesSameFile(options.outputFile, std::string(files.front())))
+    return "--output " + quoted(options.outputFile) + " is the data file; the output may not replace its input";
   if (options.design.elements > 0 && options.names.size() > static_cast<size_t>(options.design.elements))
     return "--names gives " + std::to_string(options.names.size()) + " names for " +
            std::to_string(options.design.elements) + " elements";
   // One chart needs its element, and only the svg format draws one alone.
-  if (options.format == OutputFormat::svg && options.chartElement == 0) return std::string("--format svg needs --element N");
-  if (options.format != OutputFormat::svg && options.chartElement > 0) return std::string("--element needs --format svg");
+  const bool chart = options.chartElement > 0 || !options.chartElementName.empty();
+  if (options.format == OutputFormat::svg && !chart) return std::string("--format svg needs --element N");
+  if (options.format != OutputFormat::svg && chart) return std::string("--element needs --format svg");
   if (options.design.elements > 0 && options.chartElement > options.design.elements)
     return "--element " + std::to_string(options.chartElement) + " is beyond the " +
            std::to_string(options.design.elements) + " elements";
@@ -429,7 +516,8 @@ std::string usageText() {
          "\n"
          "An option takes its value as --name value or --name=value; -- ends the\n"
          "options. Exit status: 0 done, 1 bad or unreadable data file, 2 bad\n"
-         "command line.\n";
+         "command line, 3 the output could not be written (a full disk, a size\n"
+         "limit, a closed output); the file of --output is then left as it was.\n";
 }
 
 }  // namespace nestanova::summary

@@ -8,6 +8,7 @@ enum class ExitStatus : int {
   dataFile = 1,      ///< the data file is missing, unreadable or bad
   commandLine = 2,   ///< the command line is wrong
   notValidated = 1,  ///< validate: a figure failed, a data set could not be run, or there was none
+  outputFailed = 3,  ///< the output could not be written whole (a full disk, a size limit, a closed stream)
 };
 
 /// The status as the process returns it.

@@ -9,6 +9,7 @@
 #include "summary/common/data_message.h"
 #include "summary/figures/element_figures.h"
 #include "summary/figures/unbalanced_anova.h"
+#include "summary/input/first_few.h"
 
 namespace nestanova::summary {
 namespace {
@@ -18,27 +19,24 @@ std::string nameOfCell(const DataSet& data, size_t cell) {
   return cellName(static_cast<int32_t>(cell / a), static_cast<int32_t>(cell % a));
 }
 
-/// "missing cells: B S2A1, C S1A2"; a cell missing at every site is named once.
+/// "missing cells: B S2A1, C S1A2"; a cell missing at every site is named
+/// once. Each list shows its first few cells and then how many there are,
+/// so that a header naming millions of cells that no row fills makes one
+/// short note; the work is one pass over the cells.
 std::string missingCellsNote(const DataSet& data, const std::vector<const SiteData*>& sites) {
-  std::string everywhere, list;
-  for (size_t c = 0; c < data.cellsPerSite(); ++c) {
-    bool all = true;
-    for (const SiteData* s : sites) all = all && !s->cells[c];
-    if (all && sites.size() > 1) everywhere += (everywhere.empty() ? "" : ", ") + nameOfCell(data, c);
-  }
-  for (const SiteData* s : sites) {
-    for (size_t c = 0; c < data.cellsPerSite(); ++c) {
-      if (s->cells[c]) continue;
-      bool all = true;
-      for (const SiteData* t : sites) all = all && !t->cells[c];
-      if (all && sites.size() > 1) continue;
-      list += (list.empty() ? "" : ", ") + printable(s->label) + " " + nameOfCell(data, c);
-    }
-  }
+  std::vector<bool> everywhere(data.cellsPerSite(), sites.size() > 1);
+  for (const SiteData* s : sites)
+    for (size_t c = 0; c < everywhere.size(); ++c) everywhere[c] = everywhere[c] && !s->cells[c];
+  FirstFew common(10), list(10);
+  for (size_t c = 0; c < everywhere.size(); ++c)
+    if (everywhere[c]) common.add([&] { return nameOfCell(data, c); });
+  for (const SiteData* s : sites)
+    for (size_t c = 0; c < everywhere.size(); ++c)
+      if (!s->cells[c] && !everywhere[c]) list.add([&] { return printable(s->label) + " " + nameOfCell(data, c); });
   std::string note = "missing cells: ";
-  if (!everywhere.empty()) note += everywhere + " of every site";
-  if (!everywhere.empty() && !list.empty()) note += "; ";
-  return note + list;
+  if (!common.empty()) note += common.text() + " of every site";
+  if (!common.empty() && !list.empty()) note += "; ";
+  return note + list.text();
 }
 
 void addNotes(MethodSummary& m, const std::vector<std::string>& notes) {
@@ -75,7 +73,7 @@ NestedValues presentValues(const DataSet& data, const std::vector<const SiteData
     for (int32_t j = 0; j < data.samples; ++j) {
       std::vector<float> sample;
       for (int32_t k = 0; k < data.analyses; ++k)
-        if (const auto& cell = site->cells[data.cellIndex(j, k)]) sample.push_back(*cell);
+        if (const auto& cell = site->cells[data.cellIndex(j, k)]) sample.push_back(static_cast<float>(*cell));
       if (!sample.empty()) samples.push_back(std::move(sample));
     }
   }
@@ -108,7 +106,7 @@ void analyseBalanced(const DataSet& data, const std::vector<const SiteData*>& si
   for (int32_t i = 0; i < design.sites; ++i)
     for (int32_t j = 0; j < design.samples; ++j)
       for (int32_t k = 0; k < design.analyses; ++k)
-        ws->observation(i, j, k) = Real(*sites[static_cast<size_t>(i)]->cells[data.cellIndex(j, k)]);
+        ws->observation(i, j, k) = Real(static_cast<float>(*sites[static_cast<size_t>(i)]->cells[data.cellIndex(j, k)]));
 
   FailureRecorder recorder;
   ElementFigures figures = analyseElement(design, *ws, recorder, settings.figures, true);
@@ -132,6 +130,7 @@ ElementReport analyseDataSetElement(const DataSet& data, size_t index, const Ana
   ElementReport report;
   report.element = static_cast<int32_t>(index + 1);
   report.name = element.name;
+  report.unit = element.unit;
 
   std::vector<std::string> notes = element.notes;
   const auto [sites, missing] = sitesWithValues(element, report, notes);

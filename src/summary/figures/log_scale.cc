@@ -11,9 +11,9 @@ std::optional<NonPositiveValue> takeLogarithms(DataSet& data) {
     for (SiteData& site : data.elements[e].sites) {
       for (int32_t j = 0; j < data.samples; ++j) {
         for (int32_t k = 0; k < data.analyses; ++k) {
-          std::optional<float>& x = site.cells[data.cellIndex(j, k)];
+          Cell& x = site.cells[data.cellIndex(j, k)];
           if (!x) continue;
-          if (!(*x > 0.0f)) return NonPositiveValue{e + 1, site.label, j + 1, k + 1, *x};
+          if (!(*x > 0.0)) return NonPositiveValue{e + 1, site.label, j + 1, k + 1, static_cast<float>(*x)};
           // ln of a positive binary32 lies within ±104, far inside the range.
           bool overflow = false;
           x = roundToStored(std::log(static_cast<long double>(*x)), overflow);

@@ -1,11 +1,6 @@
 #include "summary/input/data_reader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -16,6 +11,9 @@
 #include "summary/common/option_values.h"
 #include "summary/common/program.h"
 #include "summary/input/element_reader.h"
+#include "summary/input/sheet.h"
+#include "summary/input/source_bytes.h"
+#include "summary/input/workbook_reader.h"
 
 namespace nestanova::summary {
 namespace {
@@ -24,26 +22,6 @@ DataOutcome failure(std::string message, ExitStatus status = ExitStatus::dataFil
 
 std::string fileFailure(const std::string& file, const std::string& reason) {
   return std::string(ProgramName) + ": " + file + ": " + reason;
-}
-
-/// The whole file, or the system's reason why not.
-std::optional<std::string> readWhole(const std::string& file, std::string& bytes) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::string(std::strerror(errno));
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return std::string(std::strerror(error));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return std::nullopt;
 }
 
 bool endsWith(std::string_view text, std::string_view end) {
@@ -56,7 +34,7 @@ bool endsWith(std::string_view text, std::string_view end) {
   return true;
 }
 
-DataOutcome readRaw(const ReadOptions& options) {
+DataOutcome readRaw(const ReadOptions& options, SourceBytes& source) {
   const Design& design = options.design;
   std::unique_ptr<Workspace> ws;
   try {
@@ -70,7 +48,10 @@ DataOutcome readRaw(const ReadOptions& options) {
 
   FailureRecorder recorder;
   ElementReader reader(options.dataFile, design, recorder);
-  if (const auto reason = reader.open()) return failure(fileFailure(options.dataFile, *reason));
+  reader.open(source.bytes, source.terminal);
+  // The reader holds its own copy: the bytes read are given back at once.
+  source.bytes.clear();
+  source.bytes.shrink_to_fit();
 
   DataSet data;
   data.file = options.dataFile;
@@ -114,17 +95,27 @@ std::optional<std::string> designDisagrees(const ReadOptions& options, const Dat
   return std::nullopt;
 }
 
-/// The data of the csv or tsv table `bytes` (`format`), checked against
-/// --design when given and cut to --elements when given.
-DataOutcome readTableDataSet(const ReadOptions& options, const std::string& bytes, const std::string& format) {
+/// How the table reader reads a table of `format` ("csv", "tsv", "xlsx", "ods").
+TableSettings tableSettings(const ReadOptions& options, const std::string& format) {
   TableSettings settings;
   settings.file = options.dataFile;
   settings.tabs = format == "tsv";
   settings.decimalComma = options.decimalComma;
+  settings.thousands = options.thousands;
+  settings.single = options.singleArithmetic;
   settings.belowLimit = options.belowLimit;
+  settings.detectionLimits = options.detectionLimits;
+  settings.missing = options.missing;
   settings.elementColumn = options.elementColumn;
   settings.columns = options.columns;
-  TableOutcome table = readTable(bytes, settings);
+  settings.idPattern = options.idPattern;
+  settings.format = format == "xlsx" || format == "ods" ? format : "";
+  return settings;
+}
+
+/// The data of the table read, checked against --design when given and cut
+/// to --elements when given.
+DataOutcome tableDataSet(const ReadOptions& options, TableOutcome table) {
   if (!table.data) return failure(std::move(table.error));
   DataOutcome outcome;
   outcome.data = std::move(table.data);
@@ -141,12 +132,28 @@ DataOutcome readTableDataSet(const ReadOptions& options, const std::string& byte
 }
 
 /// The data of the raw file of `options`, which needs --design.
-DataOutcome readRawDataSet(const ReadOptions& options) {
+DataOutcome readRawDataSet(const ReadOptions& options, SourceBytes& source) {
   if (!options.designGiven)
     return failure(std::string(ProgramName) + ": " + std::string(DesignRequired) + "\nTry '" +
                        std::string(ProgramName) + " --help' for more information.",
                    ExitStatus::commandLine);
-  return readRaw(options);
+  return readRaw(options, source);
+}
+
+/// The data of the workbook `bytes`: its sheet read as a table.
+DataOutcome readWorkbookDataSet(const ReadOptions& options, const std::string& bytes, const InputLimits& limits) {
+  WorkbookOutcome workbook = readWorkbook(bytes, options.dataFile, options.sheet, limits);
+  if (!workbook.sheet) return failure(std::move(workbook.error));
+  const TableSettings settings = tableSettings(options, workbook.format);
+  return tableDataSet(options, readTable(*workbook.sheet, settings));
+}
+
+/// The message of a source that could not be read whole.
+std::string sourceFailure(const ReadOptions& options, const SourceBytes& source) {
+  if (source.line > 0) return positioned(options.dataFile, source.line, source.column, source.reason);
+  if (source.fault == SourceBytes::Fault::tooLarge)
+    return fileFailure(options.dataFile, source.reason + "; --max-input SIZE reads a larger one");
+  return fileFailure(options.dataFile, source.reason);
 }
 
 /// The elements of `outcome` named by --names, done; a failure when there
@@ -182,21 +189,34 @@ std::string detectInputFormat(std::string_view file, std::string_view bytes, boo
   return line.find('\t') != std::string_view::npos ? "tsv" : "csv";
 }
 
-DataOutcome readDataSet(const ReadOptions& options) {
+namespace {
+
+DataOutcome readDataSetOnce(const ReadOptions& options) {
+  InputLimits limits;
+  limits.maxBytes = options.maxInput;
+  SourceBytes source = readSourceBytes(options.dataFile, limits);
+  if (source.fault != SourceBytes::Fault::none) return failure(sourceFailure(options, source));
+  if (source.workbook) return readWorkbookDataSet(options, source.bytes, limits);
+  if (!options.sheet.empty())
+    return failure(fileFailure(options.dataFile, "--sheet is for workbooks (.xlsx, .ods), and this is a text file"));
   std::string format = options.input == InputFormat::csv   ? "csv"
                        : options.input == InputFormat::tsv ? "tsv"
                        : options.input == InputFormat::raw ? "raw"
                                                            : "";
-  std::string bytes;
-  if (format != "raw") {
-    if (const auto reason = readWhole(options.dataFile, bytes)) return failure(fileFailure(options.dataFile, *reason));
-    if (format.empty())
-      format = detectInputFormat(options.dataFile, bytes,
-                                 options.decimalComma || options.belowLimit != BelowLimit::error ||
-                                     !options.elementColumn.empty() || options.columns.given);
-  }
+  if (format.empty()) format = detectInputFormat(options.dataFile, source.bytes, options.tableOptionGiven());
+  if (format == "raw") return readRawDataSet(options, source);
+  return tableDataSet(options, readTable(source.bytes, tableSettings(options, format)));
+}
 
-  DataOutcome outcome = format == "raw" ? readRawDataSet(options) : readTableDataSet(options, bytes, format);
+}  // namespace
+
+DataOutcome readDataSet(const ReadOptions& options) {
+  DataOutcome outcome;
+  try {
+    outcome = readDataSetOnce(options);
+  } catch (const std::bad_alloc&) {  // StorageShort, or the library's own
+    return failure(std::string(ProgramName) + ": not enough memory for the data of " + options.dataFile);
+  }
   if (!outcome.data) return outcome;
   return withElementNames(options, std::move(outcome));
 }

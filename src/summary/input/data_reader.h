@@ -5,11 +5,17 @@
 //   "site,S1A1,S1A2", "Element;Site;...;Value"     -> csv (a table's header; "tsv" when it holds a tab)
 //   "10 12 14 16", "10 12 abc 16", nothing         -> raw (the raw reader says what is wrong)
 //   any first line, with an option only tables take (--decimal-comma, ...)  -> csv or tsv
+//   a workbook's bytes (a zip archive), whatever the name or --input      -> xlsx or ods, its first visible
+//                                                                            sheet or --sheet NAME
+// The file is read once, whatever it is (a file, a device, a FIFO, a pipe
+// such as /dev/stdin), up to --max-input bytes (1 GiB), and the format is
+// told by the head of those bytes; a raw-data file is then read from them.
 // A raw-data file is read by nestanova's own rules (ElementReader) and
 // needs --design; a table gives its design by its header, and a --design
 // given with it must agree.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +24,7 @@
 #include "anova/design.h"
 #include "summary/common/exit_status.h"
 #include "summary/input/data_set.h"
+#include "summary/input/input_limits.h"
 #include "summary/input/table_reader.h"
 
 namespace nestanova::summary {
@@ -32,12 +39,30 @@ struct ReadOptions {
   bool designGiven = false;        ///< --design was given (a table's header gives the design otherwise)
   std::vector<std::string> names;  ///< element names, in element order; may be shorter than the elements
 
-  // Tabular input: --input, --decimal-comma, --below-limit, --element-column, --columns.
+  // Tabular input: --input, --decimal-comma, --thousands, --below-limit,
+  // --detection-limit, --missing, --element-column, --columns, --id-pattern.
   InputFormat input = InputFormat::automatic;
   bool decimalComma = false;
+  Thousands thousands = Thousands::none;
   BelowLimit belowLimit = BelowLimit::error;
+  DetectionLimits detectionLimits;
+  MissingTokens missing;
   std::string elementColumn;
   LongColumns columns;
+  std::optional<IdPattern> idPattern;
+  /// A table's numbers by nestanova's own conversion to binary32, as its
+  /// arithmetic takes them; otherwise correctly rounded to double.
+  bool singleArithmetic = true;
+
+  /// Whether an option that only tables take was given.
+  bool tableOptionGiven() const {
+    return decimalComma || thousands != Thousands::none || belowLimit != BelowLimit::error ||
+           !detectionLimits.empty() || !elementColumn.empty() || columns.given || idPattern.has_value();
+  }
+
+  // Workbooks and the limits of the input: --sheet, --max-input.
+  std::string sheet;  ///< a workbook's sheet; empty: its first visible one
+  uint64_t maxInput = DefaultMaxInputBytes;
 };
 
 /// The complaint when the design is neither given nor in the file.

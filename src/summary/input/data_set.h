@@ -4,8 +4,11 @@
 //
 // The cells of a site are held sample-major, `samples × analyses` of them:
 // cell (j, k), sample j and analysis k from 0, is cells[j × analyses + k].
-// A cell without a value (an empty field, a value below the detection limit
-// that was dropped, a cell the file does not have) is std::nullopt.
+// A cell without a value (an empty field, a missing-value token such as
+// "NA", a value below the detection limit that was dropped, a cell the file
+// does not have) is std::nullopt. A value is held in double: a table's value
+// correctly rounded from its text, or, in nestanova's arithmetic and for the
+// raw format, nestanova's own binary32 value (exact in double).
 //   design 3 samples × 2 analyses, wide header S1A1,S1A2,S2A1,S2A2,S3A1,S3A2
 //   row "A,10,11,12,,14,15"  ->  label "A", cells {10, 11, 12, -, 14, 15}
 //   the cost-saving layout S1A1,S1A2,S2A1 (2 × 2)
@@ -25,10 +28,13 @@
 
 namespace nestanova::summary {
 
+/// One cell's value; nullopt = missing.
+using Cell = std::optional<double>;
+
 /// One site of one element.
 struct SiteData {
   std::string label;  ///< as the file gives it; for the raw format the site's number, "1", "2", ...
-  std::vector<std::optional<float>> cells;  ///< samples × analyses, sample-major; nullopt = missing
+  std::vector<Cell> cells;  ///< samples × analyses, sample-major
 };
 
 /// One element: its name and its sites in file order.
@@ -38,6 +44,7 @@ struct ElementData {
   /// What the reading did to this element's values, for the output's notes,
   /// e.g. "below the detection limit: 2 values taken as half the limit".
   std::vector<std::string> notes;
+  std::string unit;  ///< as a table's units row or unit column gives it; empty when it gives none
 };
 
 /// Everything read from one data file.
@@ -67,7 +74,7 @@ inline std::string cellName(int32_t sample, int32_t analysis) {
 /// Whether every cell of every site of `element` holds a value.
 inline bool isBalanced(const ElementData& element) {
   for (const SiteData& site : element.sites)
-    for (const std::optional<float>& cell : site.cells)
+    for (const Cell& cell : site.cells)
       if (!cell) return false;
   return true;
 }

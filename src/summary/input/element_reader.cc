@@ -10,6 +10,7 @@
 #include "base/failure.h"
 #include "summary/common/data_message.h"
 #include "textio/free_form_reader.h"
+#include "textio/input_lines.h"
 
 namespace nestanova::summary {
 namespace {
@@ -34,13 +35,7 @@ ElementReader::ElementReader(std::string fileName, const Design& design, Failure
 
 ElementReader::~ElementReader() { closeSource(source_); }
 
-std::optional<std::string> ElementReader::open() {
-  const size_t before = recorder_.failures().size();
-  openOldFile(source_, fileName_);
-  if (recorder_.failures().size() == before && source_.usable) return std::nullopt;
-  const int error = failureState().osErrorCode;
-  return error != 0 ? std::string(std::strerror(error)) : std::string("cannot be opened for reading");
-}
+void ElementReader::open(std::string_view bytes, bool isDevice) { openMemorySource(source_, bytes, isDevice); }
 
 std::string ElementReader::token() const {
   const int first = source_.valueFirstColumn;

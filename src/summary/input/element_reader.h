@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "anova/workspace.h"
@@ -30,9 +31,10 @@ class ElementReader {
   ElementReader(const ElementReader&) = delete;
   ElementReader& operator=(const ElementReader&) = delete;
 
-  /// Opens the data file; nothing on success, otherwise the reason, e.g.
-  /// "No such file or directory".
-  std::optional<std::string> open();
+  /// Opens the data file's bytes, read once beforehand (a pipe or a device
+  /// cannot be read again), by the line rules of a file, or of a device
+  /// (`isDevice`: a terminal, whose lines end at a line feed).
+  void open(std::string_view bytes, bool isDevice);
 
   enum class Outcome {
     element,  ///< the element's observations are in the workspace

@@ -1,145 +1,40 @@
 #include "summary/input/table_reader.h"
 
-#include <csv.h>
-
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <map>
 #include <unordered_map>
 #include <utility>
 
-#include "summary/common/data_message.h"
 #include "base/failure.h"
+#include "summary/common/data_message.h"
+#include "summary/common/number_text.h"
 #include "summary/common/whole_number.h"
-#include "textio/free_form_reader.h"
+#include "summary/input/csv_sheet.h"
+#include "summary/input/first_few.h"
+#include "summary/input/header_names.h"
+#include "summary/input/label_numbering.h"
+#include "summary/input/table_cell.h"
+#include "summary/input/value_plausibility.h"
 
 namespace nestanova::summary {
 namespace {
-
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 /// The most cells (sites × samples × analyses, over all elements) that a
 /// table may name: 64 MB of cells. A header with a mistyped index such as
 /// S1A2000 names thousands of cells per site, nearly all of them missing.
 constexpr size_t MaxCells = size_t{1} << 23;
 
-/// One field as the file has it, and where it begins (1-based, columns in
-/// characters of UTF-8 text).
-struct Field {
-  std::string text;
-  int line = 0, column = 0;
-};
+/// The mistakes of the data rows that one run lists; the rest are counted.
+constexpr size_t ShownProblems = 20;
 
-struct Row {
-  std::vector<Field> fields;
-  int line = 0;
-};
-
-bool isBlankField(const Field& f) { return trimBlanks(f.text).empty(); }
-
-int onlySpace(unsigned char c) { return c == ' ' ? 1 : 0; }
-
-/// Splits the bytes into rows with libcsv, which does the RFC 4180 quoting
-/// (strict: a quote inside an unquoted field, text after a closing quote
-/// and an unclosed quote are errors). The bytes are fed one at a time so
-/// that every field's position is known: libcsv hands a field over at the
-/// byte that ends it, and the field began at the first byte after the one
-/// that ended the field before, blanks passed over.
-class Splitter {
- public:
-  Splitter(std::string_view file, char delimiter) : file_(file) {
-    csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL);
-    csv_set_delim(&parser_, static_cast<unsigned char>(delimiter));
-    // Blanks around an unquoted field are not part of it; in a
-    // tab-separated file only spaces are.
-    if (delimiter == '\t') csv_set_space_func(&parser_, onlySpace);
-    tabs_ = delimiter == '\t';
-  }
-  ~Splitter() { csv_free(&parser_); }
-  Splitter(const Splitter&) = delete;
-  Splitter& operator=(const Splitter&) = delete;
-
-  /// The rows of `bytes`, rows of blank fields left out; or the message.
-  std::optional<std::string> split(std::string_view bytes, std::vector<Row>& rows) {
-    rows_ = &rows;
-    for (const char c : bytes) {
-      const auto byte = static_cast<unsigned char>(c);
-      const bool lineEnd = c == '\r' || c == '\n';
-      if (!started_ && !lineEnd && c != ' ' && !(c == '\t' && !tabs_)) {
-        started_ = true;
-        startLine_ = line_, startColumn_ = column_;
-        quoted_ = c == '"';
-      }
-      if (csv_parse(&parser_, &c, 1, onField, onRow, this) != 1) {
-        const std::string what = quoted_ ? "text after the closing quote of a quoted field"
-                                         : "a quote inside a field that does not begin with one";
-        return positioned(file_, line_, column_,
-                          what + "; a field that holds quotes is quoted as a whole, its quotes doubled");
-      }
-      if (c == '\r') {
-        ++line_, column_ = 1;
-      } else if (c == '\n') {
-        if (!afterReturn_) ++line_, column_ = 1;
-      } else if ((byte & 0xC0) != 0x80) {
-        ++column_;
-      }
-      afterReturn_ = c == '\r';
-    }
-    if (csv_fini(&parser_, onField, onRow, this) != 0)
-      return positioned(file_, startLine_, startColumn_, "the quoted field that begins here is never closed");
-    return std::nullopt;
-  }
-
- private:
-  static void onField(void* text, size_t length, void* self) {
-    auto& s = *static_cast<Splitter*>(self);
-    Field field;
-    field.text.assign(static_cast<const char*>(text), length);
-    // An empty field is where the byte that ended it is.
-    field.line = s.started_ ? s.startLine_ : s.line_;
-    field.column = s.started_ ? s.startColumn_ : s.column_;
-    s.row_.fields.push_back(std::move(field));
-    s.started_ = s.quoted_ = false;
-  }
-  static void onRow(int, void* self) {
-    auto& s = *static_cast<Splitter*>(self);
-    if (!std::all_of(s.row_.fields.begin(), s.row_.fields.end(), isBlankField)) {
-      s.row_.line = s.row_.fields.front().line;
-      s.rows_->push_back(std::move(s.row_));
-    }
-    s.row_ = Row{};
-    s.started_ = s.quoted_ = false;
-  }
-
-  std::string_view file_;
-  csv_parser parser_{};
-  bool tabs_ = false;
-  std::vector<Row>* rows_ = nullptr;
-  Row row_;
-  int line_ = 1, column_ = 1;
-  bool afterReturn_ = false;
-  bool started_ = false, quoted_ = false;
-  int startLine_ = 1, startColumn_ = 1;
-};
-
-/// The delimiter of a comma-separated file: ';' when the first line that
-/// is not blank holds more semicolons than commas outside quotes.
-char delimiterOf(std::string_view bytes) {
-  size_t commas = 0, semicolons = 0;
-  bool quoted = false, seen = false;
-  for (const char c : bytes) {
-    if (c == '"') quoted = !quoted;
-    if (quoted) continue;
-    if ((c == '\r' || c == '\n') && seen) break;
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') seen = true;
-    commas += c == ',';
-    semicolons += c == ';';
-  }
-  return semicolons > commas ? ';' : ',';
-}
+/// What every message about the header adds: the options that map a header.
+constexpr std::string_view HeaderHelp =
+    "; name the columns with --columns site=NAME,sample=NAME,analysis=NAME,value=NAME, a column of elements with "
+    "--element-column NAME, or split a column of IDs with --id-pattern {site}-D{sample}-A{analysis}";
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -147,6 +42,8 @@ std::string lower(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
+
+std::string_view textOf(const Field& f) { return trimBlanks(f.text); }
 
 /// "Cu.S2A1" -> {"Cu", 2, 1}; "s1a2" -> {"", 1, 2}; anything else nothing.
 struct CellColumn {
@@ -172,11 +69,12 @@ std::optional<CellColumn> cellColumn(std::string_view name) {
   return c;
 }
 
-/// A cell after its text has been judged.
-struct CellValue {
-  std::optional<float> value;
-  bool belowLimit = false;
-};
+/// The header as read, for its messages: 'site', 'Cu', ... (the first 12 names).
+std::string headerShown(const Row& header) {
+  FirstFew names(12);
+  for (const Field& f : header.fields) names.add([&] { return "'" + printable(textOf(f)) + "'"; });
+  return names.text();
+}
 
 /// Where a cell is, for its messages: the field, element e, the site's
 /// label, and sample and analysis from 0.
@@ -187,429 +85,800 @@ struct CellPlace {
   int32_t sample, analysis;
 };
 
-/// Builds the data set and says what is wrong with it.
-class TableBuilder {
- public:
-  explicit TableBuilder(const TableSettings& settings) : settings_(settings) {}
-
-  std::string error;
-
-  std::string at(const Field& field, const std::string& what) const {
-    return positioned(settings_.file, field.line, field.column, what);
-  }
-  bool fail(const Field& field, const std::string& what) {
-    error = at(field, what);
-    return false;
-  }
-  bool fail(const CellPlace& place, const std::string& what) {
-    return fail(*place.field, "element " + elementLabel(place.element) + ", site " + siteAndCell(place) + ": " + what);
-  }
-  /// "B, S2A1" of a message; "B S2A1" of a note.
-  static std::string siteAndCell(const CellPlace& place, const char* between = ", ") {
-    return printable(*place.site) + between + cellName(place.sample, place.analysis);
-  }
-
-  /// The value of one cell's text, or false after the message.
-  bool judge(const CellPlace& place, CellValue& out) {
-    std::string text(trimBlanks(place.field->text));
-    if (text.empty()) return true;  // missing
-    const std::string quotedText = "'" + printable(text) + "'";
-    const std::string up = lower(text);
-    const bool noLimit = up == "nd" || up == "n.d." || up == "bdl";
-    if (text.front() == '<' || noLimit) {
-      out.belowLimit = true;
-      if (settings_.belowLimit == BelowLimit::error)
-        return fail(place, quotedText + " is below the detection limit; give --below-limit half, limit or drop");
-      if (settings_.belowLimit == BelowLimit::drop) return true;
-      if (noLimit)
-        return fail(place, quotedText + " gives no limit to take; write it as '<LIMIT>' or give --below-limit drop");
-      text = std::string(trimBlanks(std::string_view(text).substr(1)));
-    }
-    if (settings_.decimalComma) {
-      if (text.find('.') != std::string::npos)
-        return fail(place, quotedText + " is not a number: with --decimal-comma a number has no point");
-      std::replace(text.begin(), text.end(), ',', '.');
-    }
-    const RealConversion real = convertReal(text);
-    if (real.outcome == RealConversion::Outcome::outOfRange)
-      return fail(place, quotedText + " is beyond the single-precision range");
-    if (real.outcome == RealConversion::Outcome::exponentTooLarge)
-      return fail(place, quotedText + " has an exponent of 32000 or more");
-    if (!real.hasDigits || real.length != static_cast<int>(text.size())) {
-      const bool comma = !settings_.decimalComma && text.find(',') != std::string::npos;
-      return fail(place, quotedText + " is not a number" + (comma ? "; for decimal commas give --decimal-comma" : ""));
-    }
-    float value = real.value;
-    if (out.belowLimit && settings_.belowLimit == BelowLimit::half) {
-      value = std::ldexp(value, -1);  // exact, but below 2^-126 it is 0.0, as every store
-      if (std::fabs(value) < std::numeric_limits<float>::min()) value = 0.0f;
-    }
-    out.value = value;
-    return true;
-  }
-
-  /// The element named `name` (or the next unnamed one), made on first use.
-  size_t element(const std::string& name) {
-    const auto found = elementIndex_.find(name);
-    if (found != elementIndex_.end()) return found->second;
-    data.elements.push_back(ElementData{name, {}, {}});
-    siteIndex_.emplace_back();
-    belowLimit_.emplace_back();
-    return elementIndex_[name] = data.elements.size() - 1;
-  }
-  /// The element as messages and notes name it, in one line.
-  std::string elementLabel(size_t e) const {
-    const std::string& name = data.elements[e].name;
-    return name.empty() ? std::to_string(e + 1) : printable(name);
-  }
-
-  /// The site `label` of element e, made on first use, its cells missing;
-  /// `cells` is the number of cells a site holds. Nothing, after the
-  /// message at `where`, when the table would name more than MaxCells.
-  SiteData* site(size_t e, const std::string& label, size_t cells, bool& made, const Field& where) {
-    auto& index = siteIndex_[e];
-    const auto found = index.find(label);
-    made = found == index.end();
-    if (!made) return &data.elements[e].sites[found->second];
-    if (cells > MaxCells - cells_) {
-      fail(where, "the table names more than " + std::to_string(MaxCells) +
-                      " cells (sites x samples x analyses); is a sample or analysis number mistyped?");
-      return nullptr;
-    }
-    cells_ += cells;
-    index[label] = data.elements[e].sites.size();
-    data.elements[e].sites.push_back(SiteData{label, std::vector<std::optional<float>>(cells)});
-    return &data.elements[e].sites.back();
-  }
-
-  /// Keeps a cell's value, counting a value below the limit for the notes.
-  void store(size_t e, SiteData& site, size_t cell, const CellPlace& place, const CellValue& value) {
-    site.cells[cell] = value.value;
-    if (value.belowLimit)
-      belowLimit_[e].push_back(siteAndCell(place, " ") + " '" + printable(trimBlanks(place.field->text)) + "'");
-  }
-
-  /// The notes on values below the limit, one per element.
-  void noteBelowLimit() {
-    const char* done = settings_.belowLimit == BelowLimit::half    ? "taken as half the limit"
-                       : settings_.belowLimit == BelowLimit::limit ? "taken as the limit"
-                                                                   : "dropped";
-    for (size_t e = 0; e < data.elements.size(); ++e) {
-      const auto& cells = belowLimit_[e];
-      if (cells.empty()) continue;
-      std::string list;
-      for (const std::string& c : cells) list += (list.empty() ? "" : ", ") + c;
-      data.elements[e].notes.push_back("below the detection limit: " + std::to_string(cells.size()) +
-                                       (cells.size() == 1 ? " value " : " values ") + done + " (" + list + ")");
-    }
-  }
-
-  DataSet data;
-
- private:
-  const TableSettings& settings_;
-  std::unordered_map<std::string, size_t> elementIndex_;
-  std::vector<std::unordered_map<std::string, size_t>> siteIndex_;
-  std::vector<std::vector<std::string>> belowLimit_;
-  size_t cells_ = 0;
+/// What the reading notes of one element.
+struct ElementState {
+  std::unordered_map<std::string, size_t> siteIndex;
+  FirstFew below{10}, tokens{10};
+  size_t belowGiven = 0;
+  std::string unitPlace;  ///< where the element's unit was first given
+  std::vector<std::vector<int>> firstLines;  ///< long layout: by site and cell, the line of its value (0: none yet)
 };
 
-/// The label of a row's site, which must not be empty.
-bool siteLabel(TableBuilder& b, const Row& row, size_t column, const std::string& element, std::string& label) {
-  if (column >= row.fields.size() || trimBlanks(row.fields[column].text).empty()) {
-    const Field& where = column < row.fields.size() ? row.fields[column] : row.fields.back();
-    return b.fail(where, "element " + element + ": the site label is empty");
-  }
-  label = std::string(trimBlanks(row.fields[column].text));
-  return true;
-}
+/// What the values of one element in one column show of their commas,
+/// under a decimal comma.
+struct ColumnCommas {
+  std::vector<std::string> decimals;  ///< the first cells read with a decimal comma, as message heads
+  size_t decimalCount = 0;
+  bool allLookGrouped = true;  ///< every one of them a comma before three digits, as "8,311"
+};
 
-std::string tooManyFields(const Row& row, size_t header, char delimiter) {
-  std::string what = "the row has " + std::to_string(row.fields.size()) + " fields, the header " +
-                     std::to_string(header);
-  if (delimiter == ',') what += "; decimal commas must be quoted (\"3,14\") and given --decimal-comma";
-  return what;
-}
-
-/// What the header of the wide layout names: the cell columns, the site
-/// label and element columns, whether the cells name their element, and
-/// the design the cells make.
-struct WideHeader {
+/// The columns of the wide layout.
+struct WideLayout {
   struct Column {
     size_t field;
     CellColumn cell;
   };
   std::vector<Column> cells;
-  std::optional<size_t> labelColumn, elementColumn;
+  std::optional<size_t> labelColumn, elementColumn, unitColumn;
   bool prefixed = false, plain = false;
-  int32_t samples = 0, analyses = 0;
 };
 
-/// The columns of `header` in `h`: the --element-column, the cells, the
-/// first other column as the site label; any further column is not read,
-/// with a warning. False when a cell column is there twice.
-bool readWideHeader(TableBuilder& b, const Row& header, const TableSettings& settings, WideHeader& h) {
+/// The columns of the long layout; a value column, or one per element.
+struct LongLayout {
+  std::optional<size_t> element, site, sample, analysis, value, unit, id;
+  std::vector<size_t> elementColumns;  ///< without a value column: one column of values per element
+  std::string valueElement;            ///< the element that a value column named by --columns is
+};
+
+/// One data row of the long layout, with what its keys say (texts of the
+/// sheet, or of the reader's own store for the parts of an ID).
+struct LongRow {
+  const Row* row;
+  std::string_view element, site, sample, analysis;
+  int32_t sampleNumber = 0, analysisNumber = 0;
+};
+
+class Reader {
+ public:
+  Reader(const Sheet& sheet, const TableSettings& settings, char delimiter)
+      : sheet_(sheet), settings_(settings), delimiter_(delimiter) {
+    style_.thousands = settings.thousands;
+    style_.decimalComma = settings.decimalComma;
+    style_.single = settings.single;
+    rules_ = CellRules{style_, &settings.missing, settings.belowLimit};
+  }
+
+  TableOutcome read();
+
+ private:
+  // Places and problems.
+  std::string at(const Field& f) const { return placeText(settings_.file, sheet_.name, f.line, f.column); }
+  void problem(const Field& f, const std::string& what) { problem(at(f) + ": " + what); }
+  void problem(std::string message) {
+    if (problems_.size() < ShownProblems) problems_.push_back(std::move(message));
+    ++problemCount_;
+  }
+  std::string cellHead(const CellPlace& p) const {
+    return at(*p.field) + ": element " + elementLabel(p.element) + ", site " + printable(*p.site) + ", " +
+           cellName(p.sample, p.analysis) + ": ";
+  }
+  void cellProblem(const CellPlace& p, const std::string& what) { problem(cellHead(p) + what); }
+  TableOutcome failure(const std::string& what) const {
+    return {std::nullopt, at(header().fields.front()) + ": " + what};
+  }
+  /// A failure of the header: its place (unless `what` begins with one), the
+  /// header read and the options that map one (unless `what` has them).
+  TableOutcome headerFailure(std::string what) const {
+    if (!what.starts_with(settings_.file + ":")) what = at(header().fields.front()) + ": " + what;
+    if (what.find("the header '") == std::string::npos) what += " (the header read: " + headerShown(header()) + ")";
+    if (what.find(HeaderHelp) == std::string::npos) what += HeaderHelp;
+    return {std::nullopt, std::move(what)};
+  }
+  const Row& header() const { return sheet_.rows.front(); }
+
+  // Elements and sites.
+  size_t element(const std::string& name);
+  std::string elementLabel(size_t e) const {
+    const std::string& name = data_.elements[e].name;
+    return name.empty() ? std::to_string(e + 1) : printable(name);
+  }
+  SiteData* site(size_t e, const std::string& label, bool& made, const Field& where);
+  void giveUnit(size_t e, std::string_view unit, const Field& where);
+
+  // Cells.
+  bool judge(const CellPlace& place, CellReading& out);
+  void store(SiteData& site, const CellPlace& place, const CellReading& value, size_t column);
+  void noteCommas(const CellPlace& place, std::string_view text, size_t column);
+
+  // Layouts.
+  void warnUnread(const std::vector<size_t>& columns, std::string_view one, std::string_view many);
+  bool isUnitsRow(const Row& row, const std::vector<size_t>& valueFields) const;
+  size_t firstDataRow(const std::vector<size_t>& valueFields);
+  std::optional<std::string> wideHeader(WideLayout& h);
+  TableOutcome readWide();
+  void readWideRow(const Row& row, int32_t number, const WideLayout& h);
+  std::optional<std::string> longHeader(LongLayout& h, size_t& first);
+  TableOutcome readLong();
+  bool longKeys(const Row& row, const LongLayout& h, LongRow& out);
+  void numberLabels(std::vector<LongRow>& rows);
+  void storeLong(const LongRow& r, const LongLayout& h);
+
+  // The end.
+  void checkCommaColumns();
+  void checkDetectionLimits();
+  void addNotes();
+  void warnImplausible();
+  TableOutcome outcome();
+
+  const Sheet& sheet_;
+  const TableSettings& settings_;
+  char delimiter_;
+  NumberStyle style_;
+  CellRules rules_;
+  DataSet data_;
+  std::vector<ElementState> state_;
+  std::unordered_map<std::string, size_t> elementIndex_;
+  std::map<std::pair<size_t, size_t>, ColumnCommas> commas_;  ///< by column and element
+  std::vector<std::string> problems_;
+  size_t problemCount_ = 0;
+  size_t cells_ = 0;
+  size_t unitsRow_ = 0;  ///< the index of the units row, 0 when there is none
+  std::vector<std::string> mappingNotes_;
+  std::deque<std::string> idParts_;  ///< the parts of the IDs split, which the long rows view
+};
+
+size_t Reader::element(const std::string& name) {
+  const auto found = elementIndex_.find(name);
+  if (found != elementIndex_.end()) return found->second;
+  data_.elements.push_back(ElementData{name, {}, {}, {}});
+  state_.emplace_back();
+  return elementIndex_[name] = data_.elements.size() - 1;
+}
+
+SiteData* Reader::site(size_t e, const std::string& label, bool& made, const Field& where) {
+  auto& index = state_[e].siteIndex;
+  const auto found = index.find(label);
+  made = found == index.end();
+  if (!made) return &data_.elements[e].sites[found->second];
+  const size_t cells = data_.cellsPerSite();
+  if (cells > MaxCells - cells_) {
+    problem(where, "the table names more than " + std::to_string(MaxCells) +
+                       " cells (sites x samples x analyses); is a sample or analysis number mistyped?");
+    return nullptr;
+  }
+  cells_ += cells;
+  index[label] = data_.elements[e].sites.size();
+  data_.elements[e].sites.push_back(SiteData{label, std::vector<Cell>(cells)});
+  return &data_.elements[e].sites.back();
+}
+
+void Reader::giveUnit(size_t e, std::string_view unit, const Field& where) {
+  if (unit.empty()) return;
+  std::string& held = data_.elements[e].unit;
+  if (held.empty()) {
+    held = unit;
+    state_[e].unitPlace = at(where);
+  } else if (held != unit) {
+    problem(where, "element " + elementLabel(e) + ": the unit '" + printable(unit) + "' differs from '" +
+                       printable(held) + "' at " + state_[e].unitPlace + "; one element has one unit");
+  }
+}
+
+bool Reader::judge(const CellPlace& place, CellReading& out) {
+  const std::string& name = data_.elements[place.element].name;
+  const std::optional<double> limit =
+      name.empty() ? settings_.detectionLimits.every : settings_.detectionLimits.of(name);
+  out = readCell(*place.field, rules_, limit, name);
+  if (out.problem.empty()) return true;
+  cellProblem(place, out.problem);
+  return false;
+}
+
+void Reader::noteCommas(const CellPlace& place, std::string_view text, size_t column) {
+  if (place.field->number || style_.decimal() != ',' || text.find(',') == std::string_view::npos) return;
+  ColumnCommas& c = commas_[{column, place.element}];
+  ++c.decimalCount;
+  c.allLookGrouped = c.allLookGrouped && looksGrouped(text);
+  if (c.decimals.size() < ShownProblems) c.decimals.push_back(cellHead(place) + "'" + printable(text) + "'");
+}
+
+void Reader::store(SiteData& site, const CellPlace& place, const CellReading& value, size_t column) {
+  const size_t cell = data_.cellIndex(place.sample, place.analysis);
+  site.cells[cell] = value.value;
+  ElementState& s = state_[place.element];
+  const auto named = [&] {
+    return printable(*place.site) + " " + cellName(place.sample, place.analysis) + " '" +
+           printable(textOf(*place.field)) + "'";
+  };
+  switch (value.kind) {
+    case CellReading::Kind::token: s.tokens.add(named); break;
+    case CellReading::Kind::belowGiven: ++s.belowGiven; [[fallthrough]];
+    case CellReading::Kind::belowStated: s.below.add(named); break;
+    case CellReading::Kind::number: noteCommas(place, textOf(*place.field), column); break;
+    case CellReading::Kind::empty: break;
+  }
+}
+
+/// Whether `row` is a units row: its value columns hold texts such as
+/// "mg/kg" and no number, and its other columns are empty or say "unit"
+/// (so that a data row whose values are all wrong stays a data row).
+bool Reader::isUnitsRow(const Row& row, const std::vector<size_t>& valueFields) const {
+  bool any = false;
+  for (size_t f = 0; f < row.fields.size(); ++f) {
+    const std::string_view text = textOf(row.fields[f]);
+    if (text.empty()) continue;
+    if (std::find(valueFields.begin(), valueFields.end(), f) == valueFields.end()) {
+      if (roleOfName(text) != ColumnRole::unit) return false;
+      continue;
+    }
+    if (row.fields[f].number || !unitLike(text, settings_.missing)) return false;
+    any = true;
+  }
+  return any;
+}
+
+size_t Reader::firstDataRow(const std::vector<size_t>& valueFields) {
+  if (sheet_.rows.size() > 2 && isUnitsRow(sheet_.rows[1], valueFields)) unitsRow_ = 1;
+  return unitsRow_ + 1;
+}
+
+std::string tooManyFields(const Row& row, size_t header, char delimiter) {
+  std::string what = "the row has " + std::to_string(row.fields.size()) + " fields, the header " +
+                     std::to_string(header);
+  if (delimiter == ',')
+    what += "; decimal commas must be quoted (\"3,14\") and given --decimal-comma, or thousands given --thousands ,";
+  return what;
+}
+
+/// One warning for the header's `columns` that are not read: "the column
+/// 'x' <one>, and is not read", or the first few of them and their count.
+void Reader::warnUnread(const std::vector<size_t>& columns, std::string_view one, std::string_view many) {
+  if (columns.empty()) return;
+  const Row& head = header();
+  const auto name = [&](size_t f) { return "'" + printable(textOf(head.fields[f])) + "'"; };
+  if (columns.size() == 1) {
+    data_.warnings.push_back(at(head.fields[columns.front()]) + ": the column " + name(columns.front()) + " " +
+                             std::string(one) + ", and is not read");
+    return;
+  }
+  FirstFew names(10);
+  for (const size_t f : columns) names.add([&] { return name(f); });
+  data_.warnings.push_back(at(head.fields[columns.front()]) + ": the columns " + names.text() + " " +
+                           std::string(many) + ", and are not read");
+}
+
+// ---- The wide layout ----
+
+/// The columns of the header in `h`: the column of elements (--element-column,
+/// or a column the names table calls so), the cells, the site label (a
+/// column the names table calls so, or the first other one), a unit column;
+/// any further column is not read, with a warning. The failure, when the
+/// header is wrong.
+std::optional<std::string> Reader::wideHeader(WideLayout& h) {
+  const Row& head = header();
   std::map<std::tuple<std::string, int32_t, int32_t>, const Field*> seen;
-  for (size_t f = 0; f < header.fields.size(); ++f) {
-    const Field& field = header.fields[f];
-    const std::string_view name = trimBlanks(field.text);
-    if (!settings.elementColumn.empty() && lower(name) == lower(settings.elementColumn)) {
+  std::vector<size_t> others;
+  std::optional<size_t> namedElement, namedSite;
+  for (size_t f = 0; f < head.fields.size(); ++f) {
+    const Field& field = head.fields[f];
+    const std::string_view name = textOf(field);
+    if (!settings_.elementColumn.empty() && sameColumnName(name, settings_.elementColumn)) {
       h.elementColumn = f;
     } else if (const auto cell = cellColumn(name)) {
       const auto key = std::make_tuple(cell->element, cell->sample, cell->analysis);
       if (const auto dup = seen.find(key); dup != seen.end())
-        return b.fail(field, "the column '" + printable(name) + "' is there twice (first at column " +
-                                 std::to_string(dup->second->column) + ")");
+        return at(field) + ": the column '" + printable(name) + "' is there twice (first at column " +
+               std::to_string(dup->second->column) + ")";
       seen[key] = &field;
       (cell->element.empty() ? h.plain : h.prefixed) = true;
-      h.samples = std::max(h.samples, cell->sample);
-      h.analyses = std::max(h.analyses, cell->analysis);
       h.cells.push_back({f, *cell});
-    } else if (!h.labelColumn) {
-      h.labelColumn = f;
     } else {
-      b.data.warnings.push_back(b.at(field, "the column '" + printable(name) +
-                                                "' is neither a site label nor a cell such as S1A2, and is not read"));
+      const auto role = roleOfName(name);
+      if (role == ColumnRole::element && !namedElement) namedElement = f;
+      else if (role == ColumnRole::site && !namedSite) namedSite = f;
+      else if (role == ColumnRole::unit && !h.unitColumn) h.unitColumn = f;
+      else others.push_back(f);
     }
   }
-  return true;
-}
-
-/// Whether the columns `h` of `header` make a table: some cells, the
-/// --element-column when given, one way of naming the elements, and a
-/// design that can be held. False, with the failure, when not.
-bool wideHeaderFits(TableBuilder& b, const Row& header, const TableSettings& settings, const WideHeader& h) {
-  if (h.cells.empty())
-    return b.fail(header.fields.front(),
-                  "the header names no cells (S1A1, S1A2, ... or Cu.S1A1, ...) and not the columns site, sample, "
-                  "analysis and value of one value per row");
-  if (!settings.elementColumn.empty() && !h.elementColumn)
-    return b.fail(header.fields.front(), "the header has no column '" + printable(settings.elementColumn) +
-                                             "' that --element-column names");
+  if (!settings_.elementColumn.empty() && !h.elementColumn)
+    return "the header " + headerShown(head) + " has no column '" + printable(settings_.elementColumn) +
+           "' that --element-column names" + std::string(HeaderHelp);
   if (h.prefixed && (h.plain || h.elementColumn))
-    return b.fail(header.fields.front(), h.plain ? "some cell columns name their element (Cu.S1A1) and some do not"
-                                                 : "the cell columns name their element (Cu.S1A1) and --element-column "
-                                                   "names a column of elements as well");
-  if (int64_t{h.samples} * h.analyses > std::numeric_limits<int32_t>::max())
-    return b.fail(header.fields.front(), "the header names more cells per site than can be held");
-  return true;
+    return h.plain ? "some cell columns name their element (Cu.S1A1) and some do not"
+                   : "the cell columns name their element (Cu.S1A1) and --element-column names a column of elements "
+                     "as well";
+  // A column the names table calls the element's is one only where the cells do not name theirs.
+  if (namedElement && !h.elementColumn && !h.prefixed) h.elementColumn = namedElement;
+  else if (namedElement) others.insert(std::upper_bound(others.begin(), others.end(), *namedElement), *namedElement);
+  h.labelColumn = namedSite;
+  if (!h.labelColumn && !others.empty()) h.labelColumn = others.front(), others.erase(others.begin());
+  warnUnread(others, "is neither a site label nor a cell such as S1A2", "are neither site labels nor cells such as S1A2");
+  int32_t samples = 0, analyses = 0;
+  for (const WideLayout::Column& c : h.cells) {
+    samples = std::max(samples, c.cell.sample);
+    analyses = std::max(analyses, c.cell.analysis);
+  }
+  if (int64_t{samples} * analyses > std::numeric_limits<int32_t>::max())
+    return "the header names more cells per site than can be held";
+  data_.samples = samples;
+  data_.analyses = analyses;
+  return std::nullopt;
 }
 
-/// Row `r` of the wide layout: a site of each element it names, with its
-/// cells. False, with the failure, when the row is wrong.
-bool readWideRow(TableBuilder& b, const Row& row, size_t r, size_t headerFields, const WideHeader& h,
-                 char delimiter) {
-  if (row.fields.size() > headerFields)
-    return b.fail(row.fields[headerFields], tooManyFields(row, headerFields, delimiter));
+/// Row `row` of the wide layout, the `number`th: a site of each element it
+/// names, with its cells.
+void Reader::readWideRow(const Row& row, int32_t number, const WideLayout& h) {
+  const size_t headerFields = header().fields.size();
+  if (row.fields.size() > headerFields) return problem(row.fields[headerFields], tooManyFields(row, headerFields, delimiter_));
   std::string elementName;
   if (h.elementColumn) {
-    if (*h.elementColumn >= row.fields.size() || trimBlanks(row.fields[*h.elementColumn].text).empty())
-      return b.fail(row.fields.front(), "the element name is empty");
-    elementName = std::string(trimBlanks(row.fields[*h.elementColumn].text));
+    if (*h.elementColumn >= row.fields.size() || textOf(row.fields[*h.elementColumn]).empty())
+      return problem(row.fields.front(), "the element name is empty");
+    elementName = std::string(textOf(row.fields[*h.elementColumn]));
   }
-  const size_t perSite = b.data.cellsPerSite();
-  // Without a label column the sites are numbered in row order.
-  std::string label = std::to_string(r);
+  std::string label = std::to_string(number);  // without a label column the sites are numbered in row order
+  if (h.labelColumn) {
+    if (*h.labelColumn >= row.fields.size() || textOf(row.fields[*h.labelColumn]).empty())
+      return problem(row.fields[std::min(*h.labelColumn, row.fields.size() - 1)], "the site label is empty");
+    label = std::string(textOf(row.fields[*h.labelColumn]));
+  }
+  const std::string_view unit =
+      h.unitColumn && *h.unitColumn < row.fields.size() ? textOf(row.fields[*h.unitColumn]) : std::string_view{};
   // The site of each element that this row names, made once per row.
   std::vector<std::pair<size_t, SiteData*>> sites;
-  for (const WideHeader::Column& c : h.cells) {
-    const size_t e = b.element(h.prefixed ? c.cell.element : elementName);
+  for (const WideLayout::Column& c : h.cells) {
+    const size_t e = element(h.prefixed ? c.cell.element : elementName);
     auto found = std::find_if(sites.begin(), sites.end(), [e](const auto& s) { return s.first == e; });
     if (found == sites.end()) {
-      if (h.labelColumn && !siteLabel(b, row, *h.labelColumn, b.elementLabel(e), label)) return false;
-      bool isNew = false;
-      SiteData* site = b.site(e, label, perSite, isNew, row.fields.front());
-      if (site == nullptr) return false;
-      if (!isNew)
-        return b.fail(row.fields[h.labelColumn ? *h.labelColumn : 0],
-                      "element " + b.elementLabel(e) + ": the site '" + printable(label) + "' is there twice");
-      found = sites.insert(sites.end(), {e, site});
+      bool made = false;
+      SiteData* s = site(e, label, made, row.fields.front());
+      if (s == nullptr) return;
+      const Field& where = row.fields[h.labelColumn ? *h.labelColumn : 0];
+      if (!made) {
+        const bool oneElementPerRow = !h.prefixed && !h.elementColumn;
+        return problem(where, "element " + elementLabel(e) + ": the site '" + printable(label) + "' is there twice" +
+                                  (oneElementPerRow ? "; if each row holds one element of a site, name the column of "
+                                                      "elements with --element-column NAME"
+                                                    : ""));
+      }
+      if (!unit.empty()) giveUnit(e, unit, row.fields[*h.unitColumn]);
+      found = sites.insert(sites.end(), {e, s});
     }
     if (c.field >= row.fields.size()) continue;  // a short row: its last cells are missing
     const CellPlace place{&row.fields[c.field], e, &found->second->label, c.cell.sample - 1, c.cell.analysis - 1};
-    CellValue value;
-    if (!b.judge(place, value)) return false;
-    b.store(e, *found->second, b.data.cellIndex(place.sample, place.analysis), place, value);
+    CellReading value;
+    if (judge(place, value)) store(*found->second, place, value, c.field);
   }
-  return true;
 }
 
-bool readWide(TableBuilder& b, const std::vector<Row>& rows, const TableSettings& settings, char delimiter) {
-  const Row& header = rows.front();
-  WideHeader h;
-  if (!readWideHeader(b, header, settings, h) || !wideHeaderFits(b, header, settings, h)) return false;
-  b.data.samples = h.samples;
-  b.data.analyses = h.analyses;
+TableOutcome Reader::readWide() {
+  WideLayout h;
+  if (auto wrong = wideHeader(h)) return headerFailure(*wrong);
   // The elements in the order of the header, for the prefixed layout.
-  for (const WideHeader::Column& c : h.cells)
-    if (!c.cell.element.empty()) b.element(c.cell.element);
-  for (size_t r = 1; r < rows.size(); ++r)
-    if (!readWideRow(b, rows[r], r, header.fields.size(), h, delimiter)) return false;
-  return true;
+  for (const WideLayout::Column& c : h.cells)
+    if (!c.cell.element.empty()) element(c.cell.element);
+  std::vector<size_t> valueFields;
+  for (const WideLayout::Column& c : h.cells) valueFields.push_back(c.field);
+  const size_t first = firstDataRow(valueFields);
+  int32_t number = 0;
+  for (size_t r = first; r < sheet_.rows.size(); ++r) readWideRow(sheet_.rows[r], ++number, h);
+  // The units row: each cell column's unit to its element, or to every
+  // element when a column of elements names them.
+  if (unitsRow_ > 0) {
+    const Row& units = sheet_.rows[unitsRow_];
+    for (const WideLayout::Column& c : h.cells) {
+      if (c.field >= units.fields.size()) continue;
+      const Field& unit = units.fields[c.field];
+      if (h.prefixed) giveUnit(element(c.cell.element), textOf(unit), unit);
+      else
+        for (size_t e = 0; e < data_.elements.size(); ++e) giveUnit(e, textOf(unit), unit);
+    }
+  }
+  return outcome();
 }
 
-/// A column of the long layout: its role, the name --columns gives it
-/// (empty: the role's own name) and where the header has it.
-struct LongRole {
-  const char* role;
-  std::string name;
-  std::optional<size_t> field;
-};
-/// The roles element, site, sample, analysis and value, in this order.
-using LongRoles = LongRole[5];
+// ---- The long layout ----
 
-/// Where `header` has each of `roles`, the first column of its name; only
-/// the element may be missing, when --columns does not name it. False, with
-/// the failure, when a role is missing.
-bool findLongRoles(TableBuilder& b, const Row& header, LongRoles& roles) {
-  for (LongRole& role : roles) {
-    const std::string wanted = lower(role.name.empty() ? role.role : role.name);
-    for (size_t f = 0; f < header.fields.size(); ++f)
-      if (lower(trimBlanks(header.fields[f].text)) == wanted && !role.field) role.field = f;
-    const bool optional = std::string_view(role.role) == "element" && role.name.empty();
-    if (!role.field && !optional)
-      return b.fail(header.fields.front(), "the header has no column '" + printable(wanted) + "' for the " +
-                                               role.role + (role.name.empty() ? " (map it with --columns)" : ""));
+/// The column of `role` in the header: the one --columns (or, for the
+/// element, --element-column) names, else the first that the names table
+/// gives the role. The failure when a named column is not there.
+std::optional<std::string> findRole(const Row& header, ColumnRole role, const std::string& named,
+                                    std::vector<bool>& taken, std::optional<size_t>& out) {
+  for (size_t f = 0; f < header.fields.size(); ++f) {
+    if (taken[f]) continue;
+    const std::string_view name = textOf(header.fields[f]);
+    if (named.empty() ? roleOfName(name) == role : sameColumnName(name, named)) {
+      out = f;
+      taken[f] = true;
+      return std::nullopt;
+    }
+  }
+  if (named.empty()) return std::nullopt;
+  return "the header " + headerShown(header) + " has no column '" + printable(named) + "' for the " +
+         std::string(roleName(role)) + std::string(HeaderHelp);
+}
+
+/// "sample, duplicate, dup, ...": the names the table knows for `role`.
+std::string namesOf(ColumnRole role) {
+  std::string names;
+  for (const std::string_view n : headerNameTable()[static_cast<size_t>(role)].names)
+    names += (names.empty() ? "" : ", ") + std::string(n);
+  return names;
+}
+
+std::optional<std::string> Reader::longHeader(LongLayout& h, size_t& first) {
+  const Row& head = header();
+  const LongColumns& named = settings_.columns;
+  std::vector<bool> taken(head.fields.size());
+  const std::string elementName = !named.element.empty() ? named.element : settings_.elementColumn;
+  const std::pair<ColumnRole, std::pair<const std::string*, std::optional<size_t>*>> roles[] = {
+      {ColumnRole::id, {&named.id, &h.id}},
+      {ColumnRole::element, {&elementName, &h.element}},
+      {ColumnRole::site, {&named.site, &h.site}},
+      {ColumnRole::sample, {&named.sample, &h.sample}},
+      {ColumnRole::analysis, {&named.analysis, &h.analysis}},
+      {ColumnRole::value, {&named.value, &h.value}},
+      {ColumnRole::unit, {&named.unit, &h.unit}},
+  };
+  for (const auto& [role, where] : roles)
+    if (auto wrong = findRole(head, role, *where.first, taken, *where.second)) return wrong;
+  const IdPattern* pattern = settings_.idPattern ? &*settings_.idPattern : nullptr;
+  if (pattern && !h.id)
+    return "the header " + headerShown(head) + " has no column of IDs for --id-pattern (id, sample id, ...); name it "
+           "with --columns id=NAME";
+  const auto required = [&](ColumnRole role, const std::optional<size_t>& column,
+                            IdPattern::Part part) -> std::optional<std::string> {
+    if (column || (pattern && pattern->names(part))) return std::nullopt;
+    return "the header " + headerShown(head) + " has no column for the " + std::string(roleName(role)) + " (" +
+           namesOf(role) + ")" + std::string(HeaderHelp);
+  };
+  if (auto wrong = required(ColumnRole::site, h.site, IdPattern::Part::site)) return wrong;
+  if (auto wrong = required(ColumnRole::sample, h.sample, IdPattern::Part::sample)) return wrong;
+  if (auto wrong = required(ColumnRole::analysis, h.analysis, IdPattern::Part::analysis)) return wrong;
+  if (h.value) {
+    // A value column that --columns names by an element ("value=Cu") is that element's.
+    if (!named.value.empty() && roleOfName(named.value) != ColumnRole::value && !h.element &&
+        !(pattern && pattern->names(IdPattern::Part::element)))
+      h.valueElement = std::string(textOf(head.fields[*h.value]));
+    first = firstDataRow({*h.value});
+    return std::nullopt;
+  }
+  // No value column: every other column that holds a number is an element's.
+  std::vector<size_t> candidates;
+  for (size_t f = 0; f < head.fields.size(); ++f)
+    if (!taken[f] && !textOf(head.fields[f]).empty()) candidates.push_back(f);
+  first = firstDataRow(candidates);
+  // A column of dates or comments holds no text that any option reads as a number.
+  std::vector<size_t> unread;
+  for (const size_t f : candidates) {
+    bool holdsNumber = false;
+    for (size_t r = first; r < sheet_.rows.size() && !holdsNumber; ++r) {
+      const Row& row = sheet_.rows[r];
+      if (f >= row.fields.size()) continue;
+      const std::string_view text = textOf(row.fields[f]);
+      holdsNumber = row.fields[f].number || readsAsNumber(text) || (!text.empty() && text.front() == '<') ||
+                    namesNoLimit(text);
+    }
+    (holdsNumber ? h.elementColumns : unread).push_back(f);
+  }
+  warnUnread(unread, "holds no number", "hold no number");
+  if (h.elementColumns.empty())
+    return "the header " + headerShown(head) + " has no column for the value (" + namesOf(ColumnRole::value) +
+           ") and no column of numbers for each element" + std::string(HeaderHelp);
+  if (h.element)
+    return "the header has a column of elements and a column of values for each element (" +
+           printable(textOf(head.fields[h.elementColumns.front()])) + ", ...); name the column of values with "
+           "--columns value=NAME";
+  return std::nullopt;
+}
+
+/// The element, site, sample and analysis of one data row, from its
+/// columns or its ID; false after the problem.
+bool Reader::longKeys(const Row& row, const LongLayout& h, LongRow& out) {
+  const size_t headerFields = header().fields.size();
+  if (row.fields.size() > headerFields) {
+    problem(row.fields[headerFields], tooManyFields(row, headerFields, delimiter_));
+    return false;
+  }
+  const auto text = [&](const std::optional<size_t>& column) {
+    return column && *column < row.fields.size() ? textOf(row.fields[*column]) : std::string_view();
+  };
+  const auto where = [&](const std::optional<size_t>& column) -> const Field& {
+    return column && *column < row.fields.size() ? row.fields[*column] : row.fields.back();
+  };
+  out.row = &row;
+  out.element = text(h.element);
+  out.site = text(h.site);
+  out.sample = text(h.sample);
+  out.analysis = text(h.analysis);
+  if (settings_.idPattern) {
+    const std::string_view id = text(h.id);
+    const auto parts = settings_.idPattern->split(id);
+    if (!parts) {
+      problem(where(h.id), "the ID '" + printable(id) + "' does not fit --id-pattern " +
+                               printable(settings_.idPattern->text()));
+      return false;
+    }
+    const auto take = [&](IdPattern::Part part, std::string_view& into) {
+      if (settings_.idPattern->names(part)) into = idParts_.emplace_back((*parts)[static_cast<size_t>(part)]);
+    };
+    take(IdPattern::Part::site, out.site);
+    take(IdPattern::Part::sample, out.sample);
+    take(IdPattern::Part::analysis, out.analysis);
+    take(IdPattern::Part::element, out.element);
+  }
+  if (h.element && out.element.empty()) {
+    problem(where(h.element), "the element name is empty");
+    return false;
+  }
+  if (out.element.empty()) out.element = h.valueElement;
+  const std::pair<const std::string_view*, std::pair<const char*, std::optional<size_t>>> keys[] = {
+      {&out.site, {"site label", h.site}}, {&out.sample, {"sample", h.sample}}, {&out.analysis, {"analysis", h.analysis}}};
+  for (const auto& [value, what] : keys) {
+    if (!value->empty()) continue;
+    problem(where(what.second ? what.second : h.id),
+            (out.element.empty() ? std::string() : "element " + printable(out.element) + ": ") + "the " + what.first +
+                " is empty");
+    return false;
   }
   return true;
 }
 
-/// A row of the long layout with its sample and analysis (1-based).
-struct LongEntry {
-  const Row* row;
-  int32_t sample, analysis;
-};
-
-/// The first pass: every row with its sample and analysis in `entries`,
-/// and the design, the largest sample and analysis of any row, in `b`.
-/// False, with the failure, when a row is wrong.
-bool longEntries(TableBuilder& b, const std::vector<Row>& rows, const LongRoles& roles, char delimiter,
-                 std::vector<LongEntry>& entries) {
-  const Row& header = rows.front();
-  const auto& [element, site, sample, analysis, value] = roles;
-  int32_t samples = 0, analyses = 0;
-  for (size_t r = 1; r < rows.size(); ++r) {
-    const Row& row = rows[r];
-    if (row.fields.size() > header.fields.size())
-      return b.fail(row.fields[header.fields.size()], tooManyFields(row, header.fields.size(), delimiter));
-    LongEntry entry{&row, 0, 0};
-    for (const auto* role : {&sample, &analysis}) {
-      const size_t f = *role->field;
-      const Field& field = f < row.fields.size() ? row.fields[f] : row.fields.back();
-      const auto n = f < row.fields.size() ? countingNumber<int32_t>(trimBlanks(field.text)) : std::nullopt;
-      if (!n)
-        return b.fail(field, std::string("the ") + role->role + " must be a whole number from 1 on, not '" +
-                                 printable(f < row.fields.size() ? trimBlanks(field.text) : "") + "'");
-      (role == &sample ? entry.sample : entry.analysis) = *n;
+/// The sample and analysis numbers of the rows: the whole numbers they
+/// give, or, when some are labels, the labels numbered in the order first
+/// seen, samples per site and analyses per sample of a site.
+void Reader::numberLabels(std::vector<LongRow>& rows) {
+  const auto numeric = [&](std::string_view LongRow::*key) {
+    return std::all_of(rows.begin(), rows.end(),
+                       [&](const LongRow& r) { return countingNumber<int32_t>(r.*key).has_value(); });
+  };
+  const bool samplesNumbered = numeric(&LongRow::sample), analysesNumbered = numeric(&LongRow::analysis);
+  LabelNumbering samples, analyses;
+  std::string_view lastElement, lastSite;
+  std::string parent, shown;
+  for (LongRow& r : rows) {
+    if (samplesNumbered && analysesNumbered) {
+      r.sampleNumber = *countingNumber<int32_t>(r.sample);
+      r.analysisNumber = *countingNumber<int32_t>(r.analysis);
+      continue;
     }
-    if (int64_t{entry.sample} * entry.analysis > std::numeric_limits<int32_t>::max())
-      return b.fail(row.fields.front(), "the sample and analysis name more cells per site than can be held");
-    samples = std::max(samples, entry.sample);
-    analyses = std::max(analyses, entry.analysis);
-    entries.push_back(entry);
+    // The rows of one site mostly stand together: their parent's texts are made once.
+    if (r.element != lastElement || r.site != lastSite || parent.empty()) {
+      lastElement = r.element, lastSite = r.site;
+      parent = std::string(r.element) + '\x1f' + std::string(r.site);
+      shown = r.element.empty() ? std::string(r.site) : std::string(r.element) + " " + std::string(r.site);
+    }
+    r.sampleNumber = samplesNumbered ? *countingNumber<int32_t>(r.sample) : samples.number(parent, shown, r.sample);
+    r.analysisNumber = analysesNumbered ? *countingNumber<int32_t>(r.analysis)
+                                        : analyses.number(parent + '\x1f' + std::to_string(r.sampleNumber),
+                                                          shown + " sample " + std::to_string(r.sampleNumber),
+                                                          r.analysis);
+  }
+  if (!samples.empty())
+    mappingNotes_.push_back("sample labels numbered in the order first seen at each site: " + samples.mapping());
+  if (!analyses.empty())
+    mappingNotes_.push_back("analysis labels numbered in the order first seen in each sample: " + analyses.mapping());
+}
+
+void Reader::storeLong(const LongRow& r, const LongLayout& h) {
+  const Row& row = *r.row;
+  const Row& head = header();
+  const std::vector<size_t> single = {h.value ? *h.value : 0};
+  const std::vector<size_t>& columns = h.value ? single : h.elementColumns;
+  const std::string_view unit = h.unit && *h.unit < row.fields.size() ? textOf(row.fields[*h.unit]) : std::string_view{};
+  for (const size_t column : columns) {
+    const size_t e = element(std::string(h.value ? r.element : textOf(head.fields[column])));
+    bool made = false;
+    SiteData* s = site(e, std::string(r.site), made, row.fields.front());
+    if (s == nullptr) return;
+    const Field& field = column < row.fields.size() ? row.fields[column] : row.fields.back();
+    if (!unit.empty()) giveUnit(e, unit, row.fields[*h.unit]);
+    const CellPlace place{&field, e, &s->label, r.sampleNumber - 1, r.analysisNumber - 1};
+    // The line that gave each cell of the site its value, to name it when a second one comes.
+    const size_t cell = data_.cellIndex(place.sample, place.analysis);
+    auto& lines = state_[e].firstLines;
+    const auto index = static_cast<size_t>(s - data_.elements[e].sites.data());
+    if (lines.size() <= index) lines.resize(index + 1);
+    if (lines[index].empty()) lines[index].resize(data_.cellsPerSite());
+    if (lines[index][cell] != 0) {
+      cellProblem(place, "a second value; the first is on line " + std::to_string(lines[index][cell]));
+      continue;
+    }
+    lines[index][cell] = row.line;
+    CellReading v;
+    if (column < row.fields.size() && judge(place, v)) store(*s, place, v, column);
+  }
+}
+
+TableOutcome Reader::readLong() {
+  LongLayout h;
+  size_t first = 1;
+  if (auto wrong = longHeader(h, first)) return headerFailure(*wrong);
+  // The elements of the value columns in the order of the header.
+  for (const size_t f : h.elementColumns) element(std::string(textOf(header().fields[f])));
+  std::vector<LongRow> rows;
+  rows.reserve(sheet_.rows.size() - first);
+  for (size_t r = first; r < sheet_.rows.size(); ++r) {
+    LongRow keys;
+    if (longKeys(sheet_.rows[r], h, keys)) rows.push_back(std::move(keys));
+  }
+  numberLabels(rows);
+  int32_t samples = 0, analyses = 0;
+  for (const LongRow& r : rows) {
+    samples = std::max(samples, r.sampleNumber);
+    analyses = std::max(analyses, r.analysisNumber);
   }
   if (int64_t{samples} * analyses > std::numeric_limits<int32_t>::max())
-    return b.fail(header.fields.front(), "the rows name more cells per site than can be held");
-  b.data.samples = samples;
-  b.data.analyses = analyses;
-  return true;
-}
-
-/// The second pass: the value of each entry in its element's site. False,
-/// with the failure, when a value is wrong or a cell has two.
-bool storeLongEntries(TableBuilder& b, const std::vector<LongEntry>& entries, const LongRoles& roles) {
-  const auto& [element, site, sample, analysis, value] = roles;
-  std::map<std::tuple<size_t, std::string, size_t>, int> firstLine;
-  for (const LongEntry& entry : entries) {
-    const Row& row = *entry.row;
-    std::string name;
-    if (element.field) {
-      if (*element.field >= row.fields.size() || trimBlanks(row.fields[*element.field].text).empty())
-        return b.fail(row.fields.front(), "the element name is empty");
-      name = std::string(trimBlanks(row.fields[*element.field].text));
+    return failure("the rows name more cells per site than can be held");
+  data_.samples = samples;
+  data_.analyses = analyses;
+  for (const LongRow& r : rows) storeLong(r, h);
+  // The units row: the value column's unit to every element, or each
+  // element's column its own.
+  if (unitsRow_ > 0) {
+    const Row& units = sheet_.rows[unitsRow_];
+    const std::vector<size_t> columns = h.value ? std::vector<size_t>{*h.value} : h.elementColumns;
+    for (const size_t f : columns) {
+      if (f >= units.fields.size()) continue;
+      const Field& unit = units.fields[f];
+      if (!h.value) giveUnit(element(std::string(textOf(header().fields[f]))), textOf(unit), unit);
+      else
+        for (size_t e = 0; e < data_.elements.size(); ++e) giveUnit(e, textOf(unit), unit);
     }
-    const size_t e = b.element(name);
-    std::string label;
-    if (!siteLabel(b, row, *site.field, b.elementLabel(e), label)) return false;
-    bool made = false;
-    SiteData* s = b.site(e, label, b.data.cellsPerSite(), made, row.fields.front());
-    if (s == nullptr) return false;
-    const size_t cell = b.data.cellIndex(entry.sample - 1, entry.analysis - 1);
-    const Field& field = *value.field < row.fields.size() ? row.fields[*value.field] : row.fields.back();
-    const CellPlace place{&field, e, &s->label, entry.sample - 1, entry.analysis - 1};
-    const auto key = std::make_tuple(e, label, cell);
-    if (const auto first = firstLine.find(key); first != firstLine.end())
-      return b.fail(place, "a second value; the first is on line " + std::to_string(first->second));
-    firstLine[key] = row.line;
-    CellValue v;
-    if (*value.field < row.fields.size() && !b.judge(place, v)) return false;
-    b.store(e, *s, cell, place, v);
   }
-  return true;
+  return outcome();
 }
 
-bool readLong(TableBuilder& b, const std::vector<Row>& rows, const TableSettings& settings, char delimiter) {
-  const LongColumns& names = settings.columns;
-  LongRoles roles = {{"element", names.element, {}},
-                     {"site", names.site, {}},
-                     {"sample", names.sample, {}},
-                     {"analysis", names.analysis, {}},
-                     {"value", names.value, {}}};
-  if (!findLongRoles(b, rows.front(), roles)) return false;
-  // First the design: the largest sample and analysis of any row.
-  std::vector<LongEntry> entries;
-  return longEntries(b, rows, roles, delimiter, entries) && storeLongEntries(b, entries, roles);
+// ---- The end ----
+
+void Reader::checkCommaColumns() {
+  if (style_.decimal() != ',') return;
+  // A column whose texts separate thousands with commas has no decimal comma:
+  // the first such text of each column, and its line.
+  std::map<size_t, std::pair<std::string_view, int>> groups;
+  for (const auto& entry : commas_) groups.emplace(entry.first.first, std::pair{std::string_view(), 0});
+  for (size_t r = unitsRow_ + 1; r < sheet_.rows.size(); ++r) {
+    const Row& row = sheet_.rows[r];
+    for (auto& [column, shown] : groups) {
+      if (!shown.first.empty() || column >= row.fields.size() || row.fields[column].number) continue;
+      const std::string_view text = textOf(row.fields[column]);
+      if (showsCommaGroups(text)) shown = {text, row.line};
+    }
+  }
+  for (const auto& [key, c] : commas_) {
+    const auto& [groupsText, groupsLine] = groups[key.first];
+    // An element whose every comma in the column stands before three digits
+    // reads either way unless --thousands none says that no number groups its digits.
+    const bool eitherWay = c.allLookGrouped && style_.thousands == Thousands::none;
+    if (groupsText.empty() && !eitherWay) continue;
+    for (const std::string& head : c.decimals)
+      problem(head +
+              (groupsText.empty()
+                   ? " is read with a decimal comma, but every comma of its column stands before three digits, as a "
+                     "thousands separator does; give --thousands , if the commas separate thousands, or --thousands "
+                     "none if they are decimal commas"
+                   : " is read with a decimal comma, but '" + printable(groupsText) + "' on line " +
+                         std::to_string(groupsLine) +
+                         " of its column separates thousands with commas; give --thousands , in place of "
+                         "--decimal-comma if the file does so"));
+    problemCount_ += c.decimalCount - c.decimals.size();
+  }
 }
 
-/// Whether the header is that of the long layout: it names the value and
-/// the site (or --columns says so).
-bool isLong(const Row& header, const TableSettings& settings) {
-  if (settings.columns.given) return true;
-  bool site = false, value = false;
-  for (const Field& f : header.fields) {
-    const std::string name = lower(trimBlanks(f.text));
-    site = site || name == "site";
-    value = value || name == "value";
+void Reader::checkDetectionLimits() {
+  for (const auto& given : settings_.detectionLimits.byElement) {
+    const std::string& name = given.first;
+    const bool known = std::any_of(data_.elements.begin(), data_.elements.end(),
+                                   [&](const ElementData& e) { return lower(trimBlanks(e.name)) == lower(name); });
+    if (known) continue;
+    FirstFew names(10);
+    for (size_t e = 0; e < data_.elements.size(); ++e) names.add([&] { return elementLabel(e); });
+    problem(settings_.file + ": --detection-limit names the element " + printable(name) +
+            ", which the table does not have (its elements: " + names.text() + ")");
   }
-  return site && value;
+}
+
+void Reader::addNotes() {
+  const char* done = settings_.belowLimit == BelowLimit::half    ? "taken as half the limit"
+                     : settings_.belowLimit == BelowLimit::limit ? "taken as the limit"
+                                                                 : "dropped";
+  for (size_t e = 0; e < data_.elements.size(); ++e) {
+    ElementState& s = state_[e];
+    std::vector<std::string>& notes = data_.elements[e].notes;
+    notes.insert(notes.end(), mappingNotes_.begin(), mappingNotes_.end());
+    if (!s.tokens.empty())
+      notes.push_back("marked missing: " + std::to_string(s.tokens.total()) +
+                      (s.tokens.total() == 1 ? " cell (" : " cells (") + s.tokens.text() + ")");
+    if (s.below.empty()) continue;
+    std::string note = "below the detection limit: " + std::to_string(s.below.total()) +
+                       (s.below.total() == 1 ? " value " : " values ") + done;
+    if (s.belowGiven > 0 && settings_.belowLimit != BelowLimit::drop) {
+      const std::string& name = data_.elements[e].name;
+      const double limit = *(name.empty() ? settings_.detectionLimits.every : settings_.detectionLimits.of(name));
+      note += ", " + std::to_string(s.belowGiven) + " of them by the limit " + shortest(limit) +
+              " of --detection-limit";
+    }
+    notes.push_back(note + " (" + s.below.text() + ")");
+  }
+}
+
+void Reader::warnImplausible() {
+  for (size_t e = 0; e < data_.elements.size(); ++e) {
+    std::vector<double> values;
+    std::vector<std::pair<const SiteData*, size_t>> where;
+    for (const SiteData& s : data_.elements[e].sites)
+      for (size_t c = 0; c < s.cells.size(); ++c)
+        if (s.cells[c]) values.push_back(*s.cells[c]), where.emplace_back(&s, c);
+    const std::vector<size_t> odd = implausibleValues(values);
+    if (odd.empty()) continue;
+    FirstFew list(5);
+    const auto a = static_cast<size_t>(data_.analyses);
+    for (const size_t i : odd)
+      list.add([&] {
+        const auto [s, c] = where[i];
+        return printable(s->label) + " " + cellName(static_cast<int32_t>(c / a), static_cast<int32_t>(c % a)) + " " +
+               shortest(values[i]);
+      });
+    data_.warnings.push_back(settings_.file + ": element " + elementLabel(e) + ": " + std::to_string(odd.size()) +
+                             (odd.size() == 1 ? " value lies" : " values lie") +
+                             " more than 1000 times above or below the median " + shortest(medianMagnitude(values)) +
+                             " of its magnitudes (" + list.text() + "); is a unit or a separator misread?");
+  }
+}
+
+TableOutcome Reader::outcome() {
+  checkCommaColumns();
+  checkDetectionLimits();
+  if (problemCount_ > 0) {
+    std::string text;
+    for (const std::string& p : problems_) text += (text.empty() ? "" : "\n") + p;
+    if (problemCount_ > problems_.size())
+      text += "\n" + settings_.file + ": " + std::to_string(problemCount_) + " mistakes in all; the first " +
+              std::to_string(problems_.size()) + " are listed";
+    return {std::nullopt, std::move(text)};
+  }
+  addNotes();
+  warnImplausible();
+  return {std::move(data_), {}};
+}
+
+/// Whether the header is that of the wide layout: a column names a cell.
+bool isWide(const Row& header, const TableSettings& settings) {
+  if (settings.columns.given || settings.idPattern) return false;
+  return std::any_of(header.fields.begin(), header.fields.end(),
+                     [](const Field& f) { return cellColumn(textOf(f)).has_value(); });
+}
+
+TableOutcome Reader::read() {
+  if (sheet_.rows.empty()) return {std::nullopt, settings_.file + ": the table is empty: it has no header row"};
+  if (sheet_.rows.size() == 1)
+    return {std::nullopt, placeText(settings_.file, sheet_.name, sheet_.rows.front().line, 1) +
+                              ": the table has a header row but no data rows"};
+  data_.file = settings_.file;
+  data_.inputFormat = !settings_.format.empty() ? settings_.format : settings_.tabs ? "tsv" : "csv";
+  if (const auto conflict = styleConflict(style_)) return {std::nullopt, settings_.file + ": " + *conflict};
+  if (isWide(header(), settings_)) return readWide();
+  return readLong();
 }
 
 }  // namespace
 
 bool isTableHeader(std::string_view line) {
-  bool site = false, value = false;
+  const std::string_view trimmed = trimBlanks(line);
+  if (trimmed.size() == 5 && lower(trimmed.substr(0, 4)) == "sep=") return true;
+  bool site = false, other = false;
   for (size_t i = 0; i <= line.size();) {
     const size_t end = std::min(line.find_first_of(",;\t", i), line.size());
     std::string_view field = trimBlanks(line.substr(i, end - i));
     if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
     if (cellColumn(field)) return true;
-    const std::string name = lower(field);
-    site = site || name == "site";
-    value = value || name == "value";
+    const auto role = roleOfName(field);
+    site = site || role == ColumnRole::site || role == ColumnRole::id;
+    other = other || role == ColumnRole::sample || role == ColumnRole::analysis || role == ColumnRole::value ||
+            role == ColumnRole::element;
     i = end + 1;
   }
-  return site && value;
+  return site && other;
+}
+
+TableOutcome readTable(const Sheet& sheet, const TableSettings& settings) {
+  return Reader(sheet, settings, '\0').read();
 }
 
 TableOutcome readTable(std::string_view bytes, const TableSettings& settings) {
-  if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
-  const char delimiter = settings.tabs ? '\t' : delimiterOf(bytes);
-  std::vector<Row> rows;
-  {
-    Splitter splitter(settings.file, delimiter);
-    if (auto message = splitter.split(bytes, rows)) return {std::nullopt, std::move(*message)};
-  }
-  if (rows.empty()) return {std::nullopt, settings.file + ": the table is empty: it has no header row"};
-  if (rows.size() == 1) return {std::nullopt, positioned(settings.file, rows.front().line, 1, "the table has a header row but no data rows")};
-
-  TableBuilder builder(settings);
-  builder.data.file = settings.file;
-  builder.data.inputFormat = settings.tabs ? "tsv" : "csv";
-  const bool ok = isLong(rows.front(), settings) ? readLong(builder, rows, settings, delimiter)
-                                                 : readWide(builder, rows, settings, delimiter);
-  if (!ok) return {std::nullopt, std::move(builder.error)};
-  builder.noteBelowLimit();
-  return {std::move(builder.data), {}};
+  CsvSheet split = splitCsv(bytes, settings.file, settings.tabs);
+  if (split.error) return {std::nullopt, std::move(*split.error)};
+  return Reader(split.sheet, settings, split.delimiter).read();
 }
 
 }  // namespace nestanova::summary

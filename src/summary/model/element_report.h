@@ -39,6 +39,7 @@ struct FitnessVerdict {
 struct ElementReport {
   int32_t element = 0;  ///< 1-based
   std::string name;     ///< empty when neither the file nor --names gave one
+  std::string unit;     ///< the table's unit of the element, else --unit's; may be empty
   std::vector<std::string> sites;  ///< the labels of the sites analysed, in file order
   bool balanced = true;            ///< false: classical for unequal replication, robust empty
   MethodSummary classical, robust;

@@ -436,9 +436,14 @@ void clippedMarks(MarkupWriter& svg, const DuplicateChartInput& input, const Dup
 }  // namespace
 
 std::string duplicateChartSvg(const DuplicateChartInput& input) {
+  MarkupWriter svg;
+  writeDuplicateChart(svg, input);
+  return svg.finish();
+}
+
+void writeDuplicateChart(MarkupWriter& svg, const DuplicateChartInput& input) {
   const ChartLayout at = chartLayout(input);
   const DuplicateChartGeometry geometry = duplicateChartGeometry(input);
-  MarkupWriter svg;
   openChart(svg, Width, at.height, input.title);
   chartLegend(svg, input, at);
   chartAxes(svg, input, at);
@@ -451,7 +456,7 @@ std::string duplicateChartSvg(const DuplicateChartInput& input) {
     for (const Row& row : at.rows)
       for (int32_t j = 0; j < at.samples; ++j) sampleSeries(svg, input, row, j, at);
   }
-  return svg.finish();
+  svg.close();
 }
 
 }  // namespace nestanova::summary

@@ -83,5 +83,11 @@ DuplicateChartGeometry duplicateChartGeometry(const DuplicateChartInput& input);
 
 /// The chart as one <svg> element, 760 units wide.
 std::string duplicateChartSvg(const DuplicateChartInput& input);
+/// The same <svg> element written into `out` where it stands (the report
+/// writes a chart of a million sites in place rather than copy it).
+void writeDuplicateChart(MarkupWriter& out, const DuplicateChartInput& input);
+/// The same <svg> element written into `out` where it stands (the report
+/// writes a chart of a million sites in place rather than copy it).
+void writeDuplicateChart(MarkupWriter& out, const DuplicateChartInput& input);
 
 }  // namespace nestanova::summary

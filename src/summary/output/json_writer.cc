@@ -2,11 +2,18 @@
 
 #include <cstdio>
 
+#include "summary/output/safe_text.h"
+
 namespace nestanova::summary {
 
 std::string jsonString(std::string_view text) {
+  // Valid UTF-8 first (a label or a file name may hold any bytes), then the
+  // escapes, which concern ASCII only and so never split a character.
+  std::string repaired;
+  appendRepairedUtf8(repaired, text);
   std::string out = "\"";
-  for (const char c : text) {
+  out.reserve(repaired.size() + 2);
+  for (const char c : repaired) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';

@@ -17,7 +17,9 @@
 
 namespace nestanova::summary {
 
-/// A JSON string: "a\"b" for a"b; control characters as \u00XX.
+/// A JSON string: "a\"b" for a"b; control characters as \u00XX; a byte
+/// that is not UTF-8 as U+FFFD, counted by the Utf8RepairCount of the thread.
+///   "Zn\xff" -> "\"Zn\xef\xbf\xbd\""    "a\x1b" -> "\"a\\u001b\""
 std::string jsonString(std::string_view text);
 
 class JsonWriter {

@@ -2,33 +2,40 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+
+#include "summary/output/safe_text.h"
 
 namespace nestanova::summary {
 namespace {
 
-constexpr std::string_view Replacement = "\xef\xbf\xbd";  // U+FFFD
-
-/// The length of the well-formed UTF-8 sequence at the start of `text`, or
-/// 0 when it is not one (overlong forms, surrogates and values beyond
-/// U+10FFFF included).
-size_t sequenceLength(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  else if (lead == 0xE0) length = 3, low = 0xA0;
-  else if (lead == 0xED) length = 3, high = 0x9F;
-  else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
-  else if (lead == 0xF0) length = 4, low = 0x90;
-  else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
-  else if (lead == 0xF4) length = 4, high = 0x8F;
-  else return 0;
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i)
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  return length;
+/// Appends `text` escaped to `out`. Runs of printable ASCII other than
+/// & < > " (coordinates, numbers, most labels) are copied whole; anything
+/// else is taken one character at a time.
+void appendEscaped(std::string& out, std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t plain = i;
+    while (plain < text.size()) {
+      const auto byte = static_cast<unsigned char>(text[plain]);
+      if (byte < 0x20 || byte >= 0x80 || byte == '&' || byte == '<' || byte == '>' || byte == '"') break;
+      ++plain;
+    }
+    out.append(text.substr(i, plain - i));
+    if (plain == text.size()) break;
+    const char c = text[plain];
+    size_t taken = 1;
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '"') out += "&quot;";
+    else {
+      const size_t length = utf8SequenceLength(text.substr(plain));
+      taken = length == 0 ? 1 : length;
+      appendXmlCharacters(out, text.substr(plain, taken));
+    }
+    i = plain + taken;
+  }
 }
 
 }  // namespace
@@ -36,30 +43,32 @@ size_t sequenceLength(std::string_view text) {
 std::string escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  while (!text.empty()) {
-    const size_t length = sequenceLength(text);
-    const char c = text.front();
-    const auto byte = static_cast<unsigned char>(c);
-    if (length == 0) {
-      out += Replacement;
-      text.remove_prefix(1);
-      continue;
-    }
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '"') out += "&quot;";
-    else if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') out += Replacement;
-    else out += text.substr(0, length);
-    text.remove_prefix(length);
-  }
+  appendEscaped(out, text);
   return out;
 }
 
 std::string coordinate(double value) {
   double tenths = std::round(value * 10.0);
   if (tenths == 0.0) tenths = 0.0;  // no "-0"
-  char buffer[40];
+  // Below 10^15 tenths every value is a whole number that a 64-bit integer
+  // holds exactly, and the nearest double to tenths / 10 has those digits
+  // with one decimal, so they are written straight from the integer (the
+  // charts write millions of coordinates). NaN, infinities and larger
+  // values take the general conversion.
+  if (std::fabs(tenths) < 1e15) {
+    const auto whole = static_cast<int64_t>(tenths);
+    const uint64_t magnitude = whole < 0 ? static_cast<uint64_t>(-whole) : static_cast<uint64_t>(whole);
+    char buffer[24];
+    char* end = buffer;
+    if (whole < 0) *end++ = '-';
+    end = std::to_chars(end, buffer + sizeof buffer, magnitude / 10).ptr;
+    if (const auto decimal = static_cast<char>(magnitude % 10); decimal != 0) {
+      *end++ = '.';
+      *end++ = static_cast<char>('0' + decimal);
+    }
+    return std::string(buffer, end);
+  }
+  char buffer[400];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, tenths / 10.0, std::chars_format::fixed, 1);
   std::string text(buffer, end.ptr);
   if (text.ends_with(".0")) text.resize(text.size() - 2);
@@ -72,7 +81,17 @@ void MarkupWriter::startTag(std::string_view tag, std::initializer_list<Attribut
   for (const Attribute& a : attributes) {
     out_ += ' ';
     out_ += a.name;
-    out_ += "=\"" + escaped(a.value) + "\"";
+    out_ += "=\"";
+    appendEscaped(out_, a.value);
+    out_ += '"';
+  }
+}
+
+void MarkupWriter::spill() {
+  constexpr size_t PartSize = 1 << 20;
+  if (sink_ && out_.size() >= PartSize) {
+    sink_(out_);
+    out_.clear();
   }
 }
 
@@ -80,33 +99,48 @@ void MarkupWriter::open(std::string_view tag, std::initializer_list<Attribute> a
   startTag(tag, attributes);
   out_ += ">\n";
   openTags_.emplace_back(tag);
+  spill();
 }
 
 void MarkupWriter::empty(std::string_view tag, std::initializer_list<Attribute> attributes) {
   startTag(tag, attributes);
   out_ += "/>\n";
+  spill();
 }
 
 void MarkupWriter::leaf(std::string_view tag, std::initializer_list<Attribute> attributes, std::string_view text) {
   startTag(tag, attributes);
-  out_ += '>' + escaped(text) + "</";
+  out_ += '>';
+  appendEscaped(out_, text);
+  out_ += "</";
   out_ += tag;
   out_ += '>';
+  spill();
 }
 
-void MarkupWriter::text(std::string_view text) { out_ += escaped(text); }
+void MarkupWriter::text(std::string_view text) {
+  appendEscaped(out_, text);
+  spill();
+}
 
-void MarkupWriter::markup(std::string_view wellFormed) { out_ += wellFormed; }
+void MarkupWriter::markup(std::string_view wellFormed) {
+  out_ += wellFormed;
+  spill();
+}
 
 void MarkupWriter::close() {
   if (openTags_.empty()) return;  // nothing open: a chart never closes more than it opened
   out_ += "</" + openTags_.back() + ">\n";
   openTags_.pop_back();
+  spill();
 }
 
 std::string MarkupWriter::finish() {
   while (!openTags_.empty()) close();
-  return std::move(out_);
+  if (!sink_) return std::move(out_);
+  if (!out_.empty()) sink_(out_);
+  out_.clear();
+  return {};
 }
 
 }  // namespace nestanova::summary

@@ -25,7 +25,9 @@
 namespace nestanova::summary {
 
 /// A CSV field: as it is, or quoted (its quotes doubled) when it holds a
-/// comma, a quote or a line end.
+/// comma, a quote or a line end; text that a spreadsheet would take for a
+/// formula gets a leading apostrophe first (spreadsheetCell, safe_text.h).
+///   "Cu" -> "Cu"    "a,b" -> "\"a,b\""    "=1+1" -> "'=1+1"    "-3.5" -> "-3.5"
 std::string csvField(std::string_view text);
 /// One CSV line of `fields`, ended by a line feed, appended to `out`.
 void csvLine(std::string& out, const std::vector<std::string>& fields);
@@ -50,7 +52,9 @@ std::string renderCsv(const SummaryReport& report);
 /// One JSON document, indented by two blanks, ended by a line feed.
 std::string renderJson(const SummaryReport& report);
 
-/// An aligned table per element, classical and robust side by side.
+/// An aligned table per element, classical and robust side by side; every
+/// control character and byte that is not UTF-8 written as an escape
+/// (terminalText, safe_text.h), a line end inside a text as \n.
 std::string renderTable(const SummaryReport& report);
 
 }  // namespace nestanova::summary

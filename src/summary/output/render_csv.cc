@@ -48,7 +48,7 @@ std::vector<const Figure*> csvFigures(const SummaryReport& report) {
 }
 
 std::vector<std::string> csvHeader(const std::vector<const Figure*>& figures) {
-  std::vector<std::string> header = {"element", "name", "method"};
+  std::vector<std::string> header = {"element", "name", "unit", "method"};
   for (const Figure* figure : figures) {
     if (figure->unit == FigureUnit::range) {
       header.push_back(std::string(figure->csv) + "_low");
@@ -64,7 +64,8 @@ std::vector<std::string> csvHeader(const std::vector<const Figure*>& figures) {
 /// The line of one method of `element`, in the columns of csvHeader.
 std::vector<std::string> csvFields(const std::vector<const Figure*>& figures, const SummaryReport& report,
                                    const ElementReport& element, bool robust) {
-  std::vector<std::string> fields = {std::to_string(element.element), element.name, robust ? "robust" : "classical"};
+  std::vector<std::string> fields = {std::to_string(element.element), element.name, element.unit,
+                                     robust ? "robust" : "classical"};
   const FigureSource source{report, element, robust};
   for (const Figure* figure : figures) {
     const auto value = figureValue(*figure, source);

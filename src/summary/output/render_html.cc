@@ -1,5 +1,6 @@
 #include "summary/output/render_html.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -186,7 +187,16 @@ void headerTable(MarkupWriter& html, const SummaryReport& report) {
   row("read as", report.inputFormat);
   row("design", designText(report.design));
   row("elements", std::to_string(report.elements.size()));
-  row("unit", report.unit.empty() ? "not given" : report.unit);
+  // The unit of the run: --unit's, else the units the table gives its elements.
+  std::vector<std::string> units;
+  if (!report.unit.empty()) units.push_back(report.unit);
+  for (const ElementReport& element : report.elements)
+    if (report.unit.empty() && !element.unit.empty() &&
+        std::find(units.begin(), units.end(), element.unit) == units.end())
+      units.push_back(element.unit);
+  std::string unitText;
+  for (const std::string& u : units) unitText += (unitText.empty() ? "" : ", ") + u;
+  row("unit", unitText.empty() ? "not given" : unitText);
   row("scale", report.logScale ? "ln x (--log): the sigmas are of the logarithms; the mean is stated as the "
                                  "geometric mean, the uncertainty as the factor F_U and u′"
                                : "the values as read");
@@ -407,7 +417,7 @@ void elementSection(MarkupWriter& html, const SummaryReport& report, const Eleme
   statementBlock(html, report, element);
   const ListedValues shown = listedDownWeighted(report, element);
   html.open("figure", {{"class", "duplicates"}});
-  html.markup(duplicateChartSvg(duplicateChartInput(report, element, shown)));
+  writeDuplicateChart(html, duplicateChartInput(report, element, shown));
   html.leaf("figcaption", {},
             "Each site's samples side by side, each sample's analyses joined by a line; the dashed line is the "
             "robust mean. A ring, diamond or square around a value marks what the robust analysis clipped; the "
@@ -459,9 +469,8 @@ std::vector<Disagreement> disagreements(const ElementReport& element) {
   return found;
 }
 
-
-std::string renderHtml(const SummaryReport& report) {
-  MarkupWriter html;
+void writeHtml(const SummaryReport& report, const MarkupSink& sink) {
+  MarkupWriter html(sink);
   html.markup("<!DOCTYPE html>\n");
   html.open("html", {{"xmlns", "http://www.w3.org/1999/xhtml"}, {"lang", "en"}});
   html.open("head");
@@ -475,17 +484,22 @@ std::string renderHtml(const SummaryReport& report) {
   html.leaf("h2", {}, "Every element at a glance");
   summaryTable(html, report);
   for (const ElementReport& element : report.elements) elementSection(html, report, element);
-  return html.finish();
+  html.finish();
 }
 
-std::string renderSvg(const SummaryReport& report, const ElementReport& element) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
-         duplicateChartSvg(duplicateChartInput(report, element, listedDownWeighted(report, element)));
+void writeSvg(const SummaryReport& report, const ElementReport& element, const MarkupSink& sink) {
+  MarkupWriter svg(sink);
+  svg.markup("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  writeDuplicateChart(svg, duplicateChartInput(report, element, listedDownWeighted(report, element)));
+  svg.finish();
 }
 
-std::string renderDifferenceSvg(const SummaryReport& report, const ElementReport& element) {
+void writeDifferenceSvg(const SummaryReport& report, const ElementReport& element, const MarkupSink& sink) {
+  MarkupWriter svg(sink);
+  svg.markup("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   const auto input = differenceChartInput(report, element);
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + differenceChartSvg(input ? *input : DifferenceChartInput{});
+  svg.markup(differenceChartSvg(input ? *input : DifferenceChartInput{}));
+  svg.finish();
 }
 
 }  // namespace nestanova::summary

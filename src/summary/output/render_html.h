@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "summary/output/markup_writer.h"
 #include "summary/output/render.h"
 
 namespace nestanova::summary {
@@ -42,13 +43,16 @@ struct Disagreement {
 ///   classical 2.0, robust 3.0 -> agree (1.5 is not more than 1.5)
 std::vector<Disagreement> disagreements(const ElementReport& element);
 
-/// The whole HTML page, ended by a line feed.
-std::string renderHtml(const SummaryReport& report);
+/// The whole HTML page, ended by a line feed, handed to `sink` in parts as
+/// it is written.
+void writeHtml(const SummaryReport& report, const MarkupSink& sink);
 
-/// The duplicate chart of `element` alone, as an SVG document.
-std::string renderSvg(const SummaryReport& report, const ElementReport& element);
+/// The duplicate chart of `element` alone, as an SVG document, handed to
+/// `sink` in parts as it is written.
+void writeSvg(const SummaryReport& report, const ElementReport& element, const MarkupSink& sink);
 
-/// The duplicate-difference chart of `element` alone, as an SVG document.
-std::string renderDifferenceSvg(const SummaryReport& report, const ElementReport& element);
+/// The duplicate-difference chart of `element` alone, likewise.
+void writeDifferenceSvg(const SummaryReport& report, const ElementReport& element, const MarkupSink& sink);
+
 
 }  // namespace nestanova::summary

@@ -148,6 +148,8 @@ std::string renderJson(const SummaryReport& report) {
     json.number(std::to_string(element.element));
     json.key("name");
     element.name.empty() ? json.null() : json.string(element.name);
+    json.key("unit");
+    element.unit.empty() ? json.null() : json.string(element.unit);
     json.key("sites");
     json.strings(element.sites);
     json.key("balanced");

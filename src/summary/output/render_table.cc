@@ -3,6 +3,7 @@
 
 #include "summary/common/data_message.h"
 #include "summary/output/render.h"
+#include "summary/output/safe_text.h"
 #include "summary/output/significant_digits.h"
 #include "summary/output/statement.h"
 
@@ -72,15 +73,16 @@ std::string downWeightedText(const SummaryReport& report, const ElementReport& e
 /// --outliers, its down-weighted values.
 std::string elementBlock(const SummaryReport& report, const ElementReport& element) {
   std::string out =
-      "element " + std::to_string(element.element) + (element.name.empty() ? "" : " (" + element.name + ")") + "\n";
+      "element " + std::to_string(element.element) + (element.name.empty() ? "" : " (" + printable(element.name) + ")") + "\n";
   out += tableText(tableRows(report, element));
   for (const bool robust : {false, true}) {
     for (const std::string& note : methodNotes(element, robust))
-      out += std::string("note, ") + (robust ? "robust" : "classical") + ": " + note + "\n";
+      out += std::string("note, ") + (robust ? "robust" : "classical") + ": " + printable(note) + "\n";
   }
   std::vector<std::string> sites;
   for (const std::string& site : element.sites) sites.push_back(printable(site));
   out += "sites: " + joined(sites, ", ") + "\n";
+  if (!element.unit.empty()) out += "unit: " + printable(element.unit) + "\n";
   if (report.outliers) out += downWeightedText(report, element);
   out += "statement: " + printable(statementSentence(report, element)) + "\n";
   return out + "\n";
@@ -93,8 +95,8 @@ std::string verdictLines(const SummaryReport& report) {
   for (const ElementReport& element : report.elements) {
     const ElementVerdict verdict = elementVerdict(report, element);
     out += "element " + std::to_string(element.element) + (element.name.empty() ? "" : " (" + printable(element.name) + ")") +
-           ", " + (verdict.robust ? "robust" : "classical") + ": " + verdict.text() + "\n";
-    for (const std::string& warning : element.warnings) out += "  warning: " + warning + "\n";
+           ", " + (verdict.robust ? "robust" : "classical") + ": " + printable(verdict.text()) + "\n";
+    for (const std::string& warning : element.warnings) out += "  warning: " + printable(warning) + "\n";
   }
   return out;
 }
@@ -105,9 +107,11 @@ std::string renderTable(const SummaryReport& report) {
   std::string out;
   for (const ElementReport& element : report.elements) out += elementBlock(report, element);
   out += verdictLines(report);
-  out += "input: " + report.file + " (" + report.inputFormat + ")\n";
-  for (const std::string& warning : report.warnings) out += "warning: " + warning + "\n";
-  return out;
+  out += "input: " + printable(report.file) + " (" + report.inputFormat + ")\n";
+  for (const std::string& warning : report.warnings) out += "warning: " + printable(warning) + "\n";
+  // The table is for a terminal: whatever a label, a name or a file name
+  // held, no control character and no byte that is not UTF-8 reaches it raw.
+  return terminalText(out);
 }
 
 }  // namespace nestanova::summary

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace nestanova::summary {
 namespace {
@@ -31,7 +32,7 @@ DuplicateChartInput duplicateChartInput(const SummaryReport& report, const Eleme
                                         const ListedValues& shown) {
   DuplicateChartInput input;
   input.title = elementTitle(element) + ": values by site and sample";
-  input.valueLabel = withUnit(element.name.empty() ? "value" : element.name, report.unit);
+  input.valueLabel = withUnit(element.name.empty() ? "value" : element.name, element.unit);
   if (report.logScale) input.valueLabel += ", log scale";
   input.logScale = report.logScale;
   input.samples = report.design.samples;
@@ -41,15 +42,23 @@ DuplicateChartInput duplicateChartInput(const SummaryReport& report, const Eleme
   // The number of each down-weighted value: its place in the list shown.
   std::vector<size_t> numbers(element.downWeighted.size(), 0);
   for (size_t n = 0; n < shown.listed.size(); ++n) numbers[shown.listed[n]] = n + 1;
-  // The analysis numbers its sites among those it used; the chart draws
-  // every site of the file, so a value is placed by its site's label.
+  // The analysis numbers its sites among those it used, which are the
+  // sites of the file that have a value, in file order; the chart draws
+  // every site of the file. One walk along both finds each used site's
+  // place in the file, so that a value is placed by index, never by a
+  // search for its label.
+  std::vector<int32_t> placeInFile(element.sites.size(), 0);
+  size_t file = 0;
+  for (size_t used = 0; used < element.sites.size(); ++used) {
+    while (file < element.values.size() && element.values[file].label != element.sites[used]) ++file;
+    if (file == element.values.size()) break;  // not a site of the file: its values are not drawn
+    placeInFile[used] = static_cast<int32_t>(++file);
+  }
   for (size_t n = 0; n < element.downWeighted.size(); ++n) {
     DownWeightedValue mark = element.downWeighted[n];
-    const std::string label = siteLabel(element, mark.site);
-    const auto at = std::find_if(element.values.begin(), element.values.end(),
-                                 [&](const SiteData& site) { return site.label == label; });
-    if (at == element.values.end()) continue;
-    mark.site = static_cast<int32_t>(at - element.values.begin()) + 1;
+    const auto used = static_cast<size_t>(mark.site - 1);
+    if (mark.site < 1 || used >= placeInFile.size() || placeInFile[used] == 0) continue;
+    mark.site = placeInFile[used];
     input.clipped.push_back(mark);
     input.numbers.push_back(numbers[n]);
   }
@@ -62,9 +71,9 @@ std::optional<DifferenceChartInput> differenceChartInput(const SummaryReport& re
   input.title = elementTitle(element) + ": differences of the duplicate samples";
   const std::string name = element.name.empty() ? "value" : element.name;
   input.logScale = report.logScale;
-  input.meanLabel = "mean of " + withUnit(name, report.unit) + (report.logScale ? ", log scale" : "");
+  input.meanLabel = "mean of " + withUnit(name, element.unit) + (report.logScale ? ", log scale" : "");
   input.differenceLabel = report.logScale ? "|difference| of ln " + name + " (relative)"
-                                          : withUnit("|difference|", report.unit);
+                                          : withUnit("|difference|", element.unit);
   const size_t analyses = static_cast<size_t>(std::max(report.design.analyses, 1));
   const auto sampleMean = [&](const SiteData& site, size_t sample) -> std::optional<double> {
     double sum = 0;
@@ -114,7 +123,7 @@ std::optional<SigmaIntervalInput> sigmaIntervalInput(const SummaryReport& report
   const MethodSummary& c = element.classical;
   SigmaIntervalInput input;
   input.title = elementTitle(element) + ": robust sigma values with their 95 % intervals";
-  input.valueLabel = withUnit(element.name.empty() ? "sigma" : "sigma of " + element.name, report.unit);
+  input.valueLabel = withUnit(element.name.empty() ? "sigma" : "sigma of " + element.name, element.unit);
   if (report.logScale) input.valueLabel = element.name.empty() ? "sigma of ln x" : "sigma of ln " + element.name;
   input.resamples = report.resamples;
   input.sigmas = {

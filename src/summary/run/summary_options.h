@@ -12,7 +12,7 @@
 
 namespace nestanova::summary {
 
-/// How the results are written to the standard output.
+/// How the results are written.
 enum class OutputFormat { csv, json, table, html, svg };
 
 /// The chart that --format svg writes: the values by site, or the
@@ -37,8 +37,12 @@ struct SummaryOptions : ReadOptions {
   // The HTML report and its charts: --unit, --element.
   std::string unit;          ///< of the values, for axes and headings; may be empty
   int32_t chartElement = 0;  ///< the element whose chart --format svg writes (1-based)
-  std::string chartElementName;  ///< or its name; resolved to chartElement once the file is read
+  std::string chartElementName;  ///< or its name, when --element gave one
   ChartKind chart = ChartKind::duplicates;  ///< the chart --format svg writes
+
+  /// -o/--output: the file the output replaces once it is whole; empty for
+  /// the standard output.
+  std::string outputFile;
 };
 
 }  // namespace nestanova::summary

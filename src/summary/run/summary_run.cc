@@ -151,15 +151,42 @@ bool recordElements(const SummaryOptions& options, const DataSet& data, std::vec
 
 }  // namespace
 
-ExitStatus summariseDataFile(const SummaryOptions& options, SummaryReport& report, std::ostream& err) {
+int32_t chartElementNumber(const SummaryOptions& options, const std::vector<std::string>& names) {
+  if (options.chartElementName.empty()) return options.chartElement;
+  const auto lower = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+  };
+  for (size_t e = 0; e < names.size(); ++e)
+    if (lower(names[e]) == lower(options.chartElementName)) return static_cast<int32_t>(e + 1);
+  return 0;
+}
+
+ExitStatus summariseDataFile(const SummaryOptions& given, SummaryReport& report, std::ostream& err) {
   resetFailureState(false);
-  report = reportOfSettings(options);
-  DataOutcome read = readDataSet(options);
+  report = reportOfSettings(given);
+  DataOutcome read = readDataSet(given);
   if (!read.data) {
     err << read.error << "\n";
     return read.status;
   }
   DataSet& data = *read.data;
+  // --element by name: the element of that name in this file.
+  SummaryOptions options = given;
+  if (!given.chartElementName.empty()) {
+    std::vector<std::string> names;
+    for (const ElementData& e : data.elements) names.push_back(e.name);
+    options.chartElement = chartElementNumber(given, names);
+    if (options.chartElement == 0) {
+      std::string known;
+      for (size_t e = 0; e < names.size(); ++e)
+        known += (e ? ", " : "") + (names[e].empty() ? std::to_string(e + 1) : printable(names[e]));
+      err << ProgramName << ": " << given.dataFile << ": --element " << printable(given.chartElementName)
+          << ", but the file has no element of that name (its elements: " << known << ")\n";
+      return ExitStatus::dataFile;
+    }
+  }
   if (options.logScale && !logarithmsTaken(data, err)) return ExitStatus::dataFile;
   recordDataSet(data, report);
   std::vector<Analysed> analysed = analyseElements(data, analysisSettings(options), threadsFor(options.threads));

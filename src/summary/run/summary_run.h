@@ -20,4 +20,9 @@ namespace nestanova::summary {
 ///   a bad value     -> "data.dat:12:7: element 2, site 3: 'abc' is not a number\n", ExitStatus::dataFile
 ExitStatus summariseDataFile(const SummaryOptions& options, SummaryReport& report, std::ostream& err);
 
+/// The number (from 1) of the element whose chart --element asks for, among
+/// the elements named `names` in file order: its number, or the first of
+/// that name (without regard to case); 0 when no element has the name.
+int32_t chartElementNumber(const SummaryOptions& options, const std::vector<std::string>& names);
+
 }  // namespace nestanova::summary

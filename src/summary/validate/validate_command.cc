@@ -12,6 +12,9 @@
 #include "summary/common/exit_status.h"
 #include "summary/common/program.h"
 #include "summary/validate/validation.h"
+#include "summary/output/delivery.h"
+#include "summary/output/output_file.h"
+#include "summary/output/safe_text.h"
 
 namespace nestanova::summary {
 namespace fs = std::filesystem;
@@ -54,10 +57,13 @@ std::string validateUsageText() {
          "\n"
          "Options:\n"
          "  --format FORMAT       table (default), csv, json or html\n"
+         "  -o, --output FILE     write to FILE, replaced only once the whole\n"
+         "                        certificate is written (default: the standard output)\n"
          "  -h, --help            show this text\n"
          "\n"
          "Exit status: 0 every figure passed, 1 a figure failed or a data set could\n"
-         "not be run, 2 bad command line.\n";
+         "not be run, 2 bad command line, 3 the certificate could not be written\n"
+         "(the file of --output is then left as it was).\n";
 }
 
 namespace {
@@ -66,6 +72,7 @@ namespace {
 struct ValidateRequest {
   CertificateFormat format = CertificateFormat::table;
   std::optional<std::string> directory;
+  std::string output;  ///< --output; empty for the standard output
   bool help = false;
 };
 
@@ -76,6 +83,25 @@ std::optional<CertificateFormat> certificateFormat(std::string_view value) {
   if (value == "json") return CertificateFormat::json;
   if (value == "html") return CertificateFormat::html;
   return std::nullopt;
+}
+
+/// The value of the option args[i], named `name` (or its short form):
+/// after "=" or the next argument, which `i` then passes; nothing when
+/// there is none.
+std::optional<std::string_view> optionValue(std::span<const std::string_view> args, size_t& i, std::string_view name) {
+  const std::string_view arg = args[i];
+  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') return arg.substr(name.size() + 1);
+  if (i + 1 < args.size()) return args[++i];
+  return std::nullopt;
+}
+
+/// Whether `output` names one of the files in `folder`, each of which a
+/// validation may read.
+bool namesAFileOf(const fs::path& folder, const std::string& output) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (namesSameFile(output, entry.path().string())) return true;
+  return false;
 }
 
 /// `args` read into `request`; the status of a bad command line, with the
@@ -92,17 +118,15 @@ std::optional<int> readValidateArguments(std::span<const std::string_view> args,
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && (arg == "--format" || arg.starts_with("--format="))) {
-      std::string_view value;
-      if (arg != "--format") {
-        value = arg.substr(std::string_view("--format=").size());
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return validateError(err, "--format needs a value");
-      }
-      const auto format = certificateFormat(value);
-      if (!format) return validateError(err, "--format needs table, csv, json or html, not '" + std::string(value) + "'");
+      const auto value = optionValue(args, i, "--format");
+      if (!value) return validateError(err, "--format needs a value");
+      const auto format = certificateFormat(*value);
+      if (!format) return validateError(err, "--format needs table, csv, json or html, not '" + std::string(*value) + "'");
       request.format = *format;
+    } else if (!optionsEnded && (arg == "-o" || arg == "--output" || arg.starts_with("--output="))) {
+      const auto value = optionValue(args, i, "--output");
+      if (!value || value->empty()) return validateError(err, "--output needs a file name");
+      request.output = std::string(*value);
     } else if (!optionsEnded && arg.starts_with("-") && arg != "-") {
       return validateError(err, "unknown option '" + std::string(arg) + "'");
     } else if (request.directory) {
@@ -129,10 +153,11 @@ fs::path validationFolder(const std::optional<std::string>& directory, std::ostr
   return folder;
 }
 
-/// The certificate of `run` in `format`.
+/// The certificate of `run` in `format`; the table as a terminal may show
+/// it (every control character escaped).
 std::string certificate(CertificateFormat format, const CertificateHeader& header, const ValidationRun& run) {
   switch (format) {
-    case CertificateFormat::table: return certificateTable(header, run);
+    case CertificateFormat::table: return terminalText(certificateTable(header, run));
     case CertificateFormat::csv: return certificateCsv(header, run);
     case CertificateFormat::json: return certificateJson(header, run);
     case CertificateFormat::html: return certificateHtml(header, run);
@@ -145,16 +170,21 @@ std::string certificate(CertificateFormat format, const CertificateHeader& heade
 int runValidateCommand(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
   ValidateRequest request;
   if (const auto status = readValidateArguments(args, request, err)) return *status;
-  if (request.help) {
-    out << validateUsageText();
-    return exitCode(ExitStatus::done);
-  }
+  if (request.help) return exitCode(deliverOutput(validateUsageText(), "", out, err));
   const fs::path folder = validationFolder(request.directory, err);
   if (folder.empty()) return exitCode(ExitStatus::commandLine);
+  if (!request.output.empty() && namesAFileOf(folder, request.output)) {
+    return validateError(err, "--output '" + request.output +
+                                  "' is a file of the data sets' folder; the certificate may not replace an input");
+  }
 
   const ValidationRun run = validateDirectory(folder);
-  out << certificate(request.format, currentCertificateHeader(), run);
-  out.flush();
+  const Utf8RepairCount repaired;
+  const std::string text = certificate(request.format, currentCertificateHeader(), run);
+  const ExitStatus delivered = request.format == CertificateFormat::json
+                                   ? deliverJson(text, repaired.bytes(), request.output, out, err)
+                                   : deliverOutput(text, request.output, out, err);
+  if (delivered != ExitStatus::done) return exitCode(delivered);
   if (tally(run).allPassed()) return exitCode(ExitStatus::done);
   err << ProgramName << ": validate: " << summaryLine(run) << "\n";
   return exitCode(ExitStatus::notValidated);

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
 #include "summary/common/exit_status.h"
 #include "summary/common/program.h"
 #include "summary/common/number_text.h"
+#include "summary/input/source_bytes.h"
 #include "summary/model/element_report.h"
 #include "summary/run/summary_run.h"
 
@@ -17,10 +16,21 @@ namespace nestanova::summary {
 namespace fs = std::filesystem;
 namespace {
 
-std::string readAll(const fs::path& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = static_cast<bool>(in);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+/// The expected file read whole, within its limits; nothing, with the
+/// message in `error`, when it cannot be.
+std::optional<std::string> readExpectedFile(const fs::path& path, std::string& error) {
+  InputLimits limits;
+  limits.maxBytes = MaxExpectedBytes;
+  SourceBytes source = readSourceBytes(path.string(), limits);
+  if (source.fault == SourceBytes::Fault::none && !source.workbook) return std::move(source.bytes);
+  const std::string name = path.filename().string();
+  if (source.workbook)
+    error = name + ": a workbook, not the text of published figures";
+  else if (source.line > 0)
+    error = name + ":" + std::to_string(source.line) + ":" + std::to_string(source.column) + ": " + source.reason;
+  else
+    error = name + ": cannot be read: " + source.reason;
+  return std::nullopt;
 }
 
 /// A message without its program name and without its line end.
@@ -95,13 +105,9 @@ FigureCheck check(const ExpectedFigure& f, const SummaryReport& report) {
 DataSetCheck validateDataSet(const fs::path& expectedFile) {
   DataSetCheck set;
   set.name = expectedFile.stem().string();
-  bool readable = false;
-  const std::string text = readAll(expectedFile, readable);
-  if (!readable) {
-    set.error = expectedFile.filename().string() + ": cannot be read";
-    return set;
-  }
-  ParsedExpectedFigures parsed = parseExpectedFigures(text);
+  const std::optional<std::string> text = readExpectedFile(expectedFile, set.error);
+  if (!text) return set;
+  ParsedExpectedFigures parsed = parseExpectedFigures(*text);
   if (!parsed.figures) {
     set.error = expectedFile.filename().string() + ":" + parsed.error;
     return set;

@@ -42,7 +42,7 @@ TEST_F(SummaryTest, CommandLineErrors) {
       {"--design 2x2x2 --format xml f.dat", "--format needs csv, json, table, html or svg, not 'xml'"},
       {"--design 2x2x2 --format html --unit= f.dat", "--unit needs a unit such as ppm, not ''"},
       {"--design 2x2x2 --format svg f.dat", "--format svg needs --element N"},
-      {"--design 2x2x2 --format svg --element 0 f.dat", "--element needs a whole number of at least 1, not '0'"},
+      {"--design 2x2x2 --format svg --element 0 f.dat", "--element needs a name or a whole number of at least 1, not '0'"},
       {"--design 2x2x2 --format html --element 1 f.dat", "--element needs --format svg"},
       {"--design 2x2x2 --elements 2 --format svg --element 3 f.dat", "--element 3 is beyond the 2 elements"},
       {"--design 2x2x2 --coverage 0 f.dat", "--coverage needs 't' or a number above 0 and at most 100, not '0'"},
@@ -88,10 +88,21 @@ TEST(HelpText, GroupsTheOptionsInAlignedColumns) {
   EXPECT_NE(help.find("\nInput:\n"
                       "  --input FORMAT        csv, tsv or raw (default: by the file name and contents)\n"
                       "  --decimal-comma       numbers are written 3,14\n"
+                      "  --thousands SEP       numbers group their thousands by SEP: ',' (8,311.5),\n"
+                      "                        '.' (8.311,5; the decimal is the comma), space, or\n"
+                      "                        none (no number does: 8,311 is a decimal comma)\n"
+                      "  --missing A,B,...     the texts of a missing cell (default: NA, N/A, n/a,\n"
+                      "                        #N/A, -, null, NaN and the like)\n"
                       "  --below-limit HOW     take <0.5 as half, limit or drop it (default: an error)\n"
+                      "  --detection-limit LIMITS the limit of ND, n.d. and BDL cells: one for every\n"
+                      "                        element, or Cu=0.5,Zn=1\n"
                       "  --element-column NAME one row per element and site; NAME is the element column\n"
                       "  --columns ROLE=NAME   one row per value; ROLE=NAME,... names the columns of the\n"
-                      "                        roles element, site, sample, analysis and value\n"
+                      "                        roles element, site, sample, analysis, value, unit and id\n"
+                      "  --id-pattern PATTERN  one row per value, its site, sample and analysis in\n"
+                      "                        one ID column: {site}-D{sample}-A{analysis}\n"
+                      "  --sheet NAME          sheet of a workbook (default: its first visible sheet)\n"
+                      "  --max-input SIZE      read at most SIZE bytes of the data file (default 1G)\n"
                       "\n"),
             std::string::npos)
       << help;

@@ -20,7 +20,7 @@ DataSet dataSet(std::vector<SiteData> sites, std::vector<std::string> notes = {}
   data.inputFormat = "csv";
   data.samples = 2;
   data.analyses = 2;
-  data.elements.push_back(ElementData{"Cu", std::move(sites), std::move(notes)});
+  data.elements.push_back(ElementData{"Cu", std::move(sites), std::move(notes), {}});
   return data;
 }
 
@@ -37,6 +37,7 @@ TEST(ElementAnalysis, MissingCellsAreNamed) {
       {{{"A", {1, 2, 3, _}}, {"B", {4, 5, 6, 7}}, {"C", {8, _, 9, 9}}}, "missing cells: A S2A2, C S1A2"},
       {{{"A", {1, 2, 3, _}}, {"B", {4, 5, 6, _}}}, "missing cells: S2A2 of every site"},
       {{{"A", {1, _, 3, _}}, {"B", {4, _, 6, 7}}}, "missing cells: S1A2 of every site; A S2A2"},
+      {{{"A", {1, _, _, _}}, {"B", {4, 5, 6, 7}}}, "missing cells: A S1A2, A S2A1, A S2A2"},
   };
   for (const auto& c : cases) {
     const ElementReport r = analyseDataSetElement(dataSet(c.sites), 0, {});
@@ -46,6 +47,23 @@ TEST(ElementAnalysis, MissingCellsAreNamed) {
     EXPECT_TRUE(r.classical.sigmaAnalysis.has_value());
     EXPECT_FALSE(r.robust.mean || r.robust.sigmaGeochem || r.robust.totalSigma || r.robust.measurementSigma);
   }
+}
+
+/// A header such as "site,S1A4194304" names four million cells that no row
+/// fills: the note names the first few and counts the rest.
+TEST(ElementAnalysis, MissingCellsNoteStaysShort) {
+  DataSet data;
+  data.samples = 1;
+  data.analyses = 1 << 22;
+  SiteData site{"A", std::vector<Cell>(data.cellsPerSite())};
+  site.cells.back() = 5.0;
+  site.cells[1] = 4.0;
+  data.elements.push_back(ElementData{"Cu", {site, site}, {}, {}});
+  const ElementReport r = analyseDataSetElement(data, 0, {});
+  ASSERT_FALSE(r.classical.notes.empty());
+  EXPECT_EQ(r.classical.notes.front(),
+            "missing cells: S1A1, S1A3, S1A4, S1A5, S1A6, S1A7, S1A8, S1A9, S1A10, S1A11, ... (the first 10 of "
+            "4194302) of every site");
 }
 
 TEST(ElementAnalysis, RobustFiguresOnlyForBalancedData) {

@@ -4,6 +4,7 @@
 #include "summary/input/data_reader.h"
 
 #include "summary_support.h"
+#include "summary_workbook_support.h"
 
 namespace summary_testing {
 namespace {
@@ -116,6 +117,126 @@ TEST_F(SummaryTest, BalancedTableGivesTheRawFormatsFigures) {
   EXPECT_EQ(without(csvRows(table.out), {"input", "sites"}), without(csvRows(raw.out), {"input", "sites"}));
 }
 
+/// The rows of a wide CSV table, each cell a number (with its text) or a text.
+std::vector<std::vector<WrittenCell>> cellsOf(const std::string& csv) {
+  std::vector<std::vector<WrittenCell>> rows;
+  std::istringstream in(csv);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    rows.emplace_back();
+    for (const std::string& f : csvFields(line)) {
+      char* end = nullptr;
+      const double x = std::strtod(f.c_str(), &end);
+      rows.back().push_back(!f.empty() && *end == '\0' ? WrittenCell{x, f, false} : txt(f));
+    }
+  }
+  return rows;
+}
+
+/// The same table as the one sheet "Data" of an .ods, each number shown
+/// with a thousands separator (the display a reader must not take).
+std::string odsOfCells(const std::vector<std::vector<WrittenCell>>& rows) {
+  std::string table = "<table:table table:name=\"Data\">";
+  for (size_t r = 0; r < rows.size(); ++r) {
+    table += "<table:table-row>";
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      const WrittenCell& cell = rows[r][c];
+      if (cell.isText)
+        table += "<table:table-cell office:value-type=\"string\"><text:p>" + xmlEscaped(cell.text) +
+                 "</text:p></table:table-cell>";
+      else
+        table += "<table:table-cell office:value-type=\"float\" office:value=\"" + cell.text +
+                 "\"><text:p>9,999.99</text:p></table:table-cell>";
+    }
+    table += "</table:table-row>";
+  }
+  return odsOf(table + "</table:table>");
+}
+
+/// Each workbook of a wide table, as libxlsxwriter writes it (shared or
+/// inline strings) and as an .ods, gives the CSV's figures to the bit: the
+/// numbers are the cells' stored values, whatever their display and
+/// whatever --decimal-comma says of text; the content, not the name, shows
+/// a workbook.
+TEST_F(SummaryTest, WorkbooksGiveTheWideCsvsFigures) {
+  fixture("lettuce-nitrate.csv");
+  // The published values in thousands, so that every value has decimals.
+  std::string thousands;
+  for (const auto& row : cellsOf(readFile(dir_ / "lettuce-nitrate.csv"))) {
+    for (size_t c = 0; c < row.size(); ++c) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.3f", row[c].number / 1000);
+      thousands += (c == 0 ? "" : ",") + (row[c].isText ? row[c].text : std::string(text));
+    }
+    thousands += "\r\n";
+  }
+  data("thousands.csv", thousands);
+  for (const char* csv : {"lettuce-nitrate.csv", "thousands.csv"}) {
+    SCOPED_TRACE(csv);
+    const RunResult plain = summary(std::string("--bootstrap 20 ") + csv);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const auto cells = cellsOf(readFile(dir_ / csv));
+    data("shared.xlsx", libxlsxwriterWorkbook("Nitrate", cells, false));
+    data("inline.dat", libxlsxwriterWorkbook("Nitrate", cells, true));
+    data("data.ods", odsOfCells(cells));
+    data("named.csv", readFile(dir_ / "data.ods"));
+    const struct {
+      const char* run;
+      const char* format;
+    } runs[] = {{"shared.xlsx", "xlsx"},
+                {"--decimal-comma inline.dat", "xlsx"},
+                {"--sheet Nitrate shared.xlsx", "xlsx"},
+                {"data.ods", "ods"},
+                {"--input csv named.csv", "ods"}};
+    for (const auto& run : runs) {
+      SCOPED_TRACE(run.run);
+      const RunResult book = summary(std::string("--bootstrap 20 ") + run.run);
+      ASSERT_EQ(book.status, 0) << book.err;
+      EXPECT_EQ(book.err, "");
+      const auto rows = csvRows(book.out);
+      ASSERT_FALSE(rows.empty());
+      EXPECT_EQ(rows[0].at("input"), run.format);
+      EXPECT_EQ(without(rows, {"input"}), without(csvRows(plain.out), {"input"}));
+    }
+  }
+}
+
+TEST_F(SummaryTest, WorkbookSheetsAndTheirMessages) {
+  fixture("lettuce-nitrate.csv");
+  data("lab.xlsx", libxlsxwriterWorkbook("Nitrate", cellsOf(readFile(dir_ / "lettuce-nitrate.csv"))));
+  data("lab.zip", zipOf({{"notes.txt", "hello"}}));
+  // A label over two lines, then a text where a number belongs: the table
+  // reader's places are the sheet's cells.
+  data("bad.xlsx", libxlsxwriterWorkbook("Cu", {{txt("site"), txt("S1A1"), txt("S1A2"), txt("comment")},
+                                               {txt("A\nnorth"), num(1), num(2)},
+                                               {txt("B"), num(3), txt("n.a.")}}));
+  const struct {
+    const char* options;
+    const char* message;
+  } cases[] = {
+      {"--sheet Cu lab.xlsx", "lab.xlsx: the workbook has no sheet 'Cu'; its sheets are 'Nitrate'\n"},
+      {"--sheet Nitrate lettuce-nitrate.csv",
+       "nestanova-summary: lettuce-nitrate.csv: --sheet is for workbooks (.xlsx, .ods), and this is a text file\n"},
+      {"lab.zip",
+       "lab.zip: a zip archive, but not a workbook: it holds neither xl/workbook.xml (.xlsx) nor content.xml (.ods)\n"},
+      {"bad.xlsx", "bad.xlsx:Cu!C3: element 1, site B, S1A2: 'n.a.' is not a number\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = summary(c.options);
+    EXPECT_EQ(run.status, 1) << c.options;
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(run.out, "");
+  }
+  data("warned.xlsx", libxlsxwriterWorkbook("Cu", {{txt("site"), txt("S1A1"), txt("S1A2"), txt("comment")},
+                                                  {txt("A\nnorth"), num(1), num(2), txt("ok")},
+                                                  {txt("B"), num(3), num(5)}}));
+  const RunResult warned = summary("warned.xlsx");
+  EXPECT_EQ(warned.status, 0) << warned.err;
+  EXPECT_EQ(warned.err, "warned.xlsx:Cu!D1: the column 'comment' is neither a site label nor a cell such as S1A2, and is "
+                        "not read\n");
+}
+
 TEST(SummaryInputFormat, ChosenByNameThenFirstLine) {
   using nestanova::summary::detectInputFormat;
   const struct {
@@ -156,8 +277,9 @@ TEST_F(SummaryTest, TableAndCommandLineMustAgree) {
        "nestanova-summary: --design is required for a raw-data file; a table (--input csv or tsv) gives it by its "
        "header\nTry 'nestanova-summary --help' for more information.\n"},
       {"--input raw --design 2x1x2 --decimal-comma", 2,
-       "nestanova-summary: --decimal-comma, --below-limit, --element-column and --columns are for tables, not "
-       "--input raw\nTry 'nestanova-summary --help' for more information.\n"},
+       "nestanova-summary: --decimal-comma, --thousands, --missing, --below-limit, --detection-limit, "
+       "--element-column, --columns and --id-pattern are for tables, not --input raw\nTry 'nestanova-summary --help' "
+       "for more information.\n"},
   };
   for (const auto& c : cases) {
     const RunResult run = summary(std::string(c.options) + " lab.csv");

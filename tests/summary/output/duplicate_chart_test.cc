@@ -70,7 +70,7 @@ TEST(DuplicateChart, EveryValueAtItsSiteSampleAndHeight) {
         ASSERT_EQ(chart.count(path + "/*[not(self::s:line)]"), static_cast<size_t>(d.analyses));
         for (int k = 0; k < d.analyses; ++k) {
           const auto [x, y] = centre(chart, path + "/*[not(self::s:line)][" + std::to_string(k + 1) + "]");
-          const float value = *input.sites[static_cast<size_t>(i)].cells[static_cast<size_t>(j * d.analyses + k)];
+          const auto value = static_cast<float>(*input.sites[static_cast<size_t>(i)].cells[static_cast<size_t>(j * d.analyses + k)]);
           EXPECT_NEAR(valueAt(chart, y), value, tolerance) << path;
           EXPECT_GT(x, previousX) << path;  // sites left to right, samples side by side
           if (k == d.analyses - 1) previousX = x;

@@ -27,7 +27,7 @@ TEST_F(SummaryTest, JsonCarriesTheCsvFigures) {
     EXPECT_NE(json.out.find(expected), std::string::npos) << expected;
 
   const RunResult csv = summary("--design 3x2x2 --names 'Cu\"x' outlier.dat");
-  EXPECT_NE(csv.out.find(",\"Cu\"\"x\",classical,"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find(",\"Cu\"\"x\",,classical,"), std::string::npos) << csv.out;
 }
 
 TEST_F(SummaryTest, EmptyFieldIsJsonNull) {

@@ -1,0 +1,167 @@
+#include "summary/input/source_bytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "summary/input/workbook_reader.h"
+
+namespace nestanova::summary {
+namespace {
+
+constexpr size_t ChunkBytes = size_t{1} << 16;
+
+/// The checks of a text file's bytes, as they arrive: no byte 0, no line
+/// longer than the limit, and where each line and column is for the message.
+class TextCheck {
+ public:
+  explicit TextCheck(size_t maxLine) : maxLine_(maxLine) {}
+
+  /// Checks `bytes`; false, with the fault in `out`, at the first fault.
+  bool check(std::string_view bytes, SourceBytes& out) {
+    for (const char c : bytes) {
+      if (ended_) return true;
+      if (c == '\r' || c == '\n') {
+        if (c == '\r' || !afterReturn_) ++line_;
+        column_ = 1;
+        lineBytes_ = 0;
+        afterReturn_ = c == '\r';
+        continue;
+      }
+      afterReturn_ = false;
+      if (lineBytes_ == 0 && c == '\x1a') {
+        ended_ = true;  // nestanova's end of a file: nothing after it is read
+        return true;
+      }
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && lineBytes_ > 0) ++column_;  // a character's first byte
+      ++lineBytes_;
+      if (c == '\0')
+        return fail(out, SourceBytes::Fault::zeroByte,
+                    "a byte 0: this is not a text file (a table or raw data) nor a workbook (.xlsx, .ods)");
+      if (lineBytes_ > maxLine_)
+        return fail(out, SourceBytes::Fault::lineTooLong,
+                    "the line is longer than " + byteSizeText(maxLine_) +
+                        ", the longest a data file may have; is this a text file?");
+    }
+    return true;
+  }
+
+ private:
+  bool fail(SourceBytes& out, SourceBytes::Fault fault, std::string reason) const {
+    out.fault = fault;
+    out.reason = std::move(reason);
+    out.line = line_;
+    out.column = fault == SourceBytes::Fault::lineTooLong ? 1 : column_;
+    return false;
+  }
+
+  size_t maxLine_;
+  int line_ = 1, column_ = 1;
+  size_t lineBytes_ = 0;
+  bool afterReturn_ = false, ended_ = false;
+};
+
+SourceBytes faulted(SourceBytes::Fault fault, std::string reason) {
+  SourceBytes out;
+  out.fault = fault;
+  out.reason = std::move(reason);
+  return out;
+}
+
+/// The reason of a read that stopped at the size limit.
+std::string tooLarge(uint64_t limit) { return "the file is larger than " + byteSizeText(limit) + ", the input limit"; }
+
+/// Reads `fd` to its end into `out`, with the checks; false at a fault.
+bool readAll(int fd, const InputLimits& limits, SourceBytes& out) {
+  TextCheck text(limits.maxLineBytes);
+  bool decided = false;  // whether the head has shown the kind of the bytes
+  size_t checked = 0;    // the bytes the text checks have seen
+  char chunk[ChunkBytes];
+  for (;;) {
+    const uint64_t room = limits.maxBytes + 1 - out.bytes.size();  // one byte more shows the file is larger
+    const ssize_t n = ::read(fd, chunk, static_cast<size_t>(std::min<uint64_t>(room, sizeof chunk)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      out = faulted(SourceBytes::Fault::system, std::strerror(errno));
+      return false;
+    }
+    const bool end = n == 0;
+    try {
+      out.bytes.append(chunk, static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+      out = faulted(SourceBytes::Fault::memoryShort,
+                    "not enough memory for the file beyond its first " + byteSizeText(out.bytes.size()));
+      return false;
+    }
+    if (out.bytes.size() > limits.maxBytes) {
+      out = faulted(SourceBytes::Fault::tooLarge, tooLarge(limits.maxBytes));
+      return false;
+    }
+    const std::string_view bytes = out.bytes;
+    if (!decided && (bytes.size() >= 8 || end)) {
+      decided = true;
+      out.workbook = isWorkbookHead(bytes);
+      if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        out = faulted(SourceBytes::Fault::utf16,
+                      "the file is UTF-16 text; save it as UTF-8 (a spreadsheet's \"CSV UTF-8\")");
+        return false;
+      }
+    }
+    if (decided && !out.workbook) {
+      if (!text.check(bytes.substr(checked), out)) {
+        out.bytes.clear();
+        out.bytes.shrink_to_fit();
+        return false;
+      }
+      checked = bytes.size();
+    }
+    if (end) return true;
+  }
+}
+
+}  // namespace
+
+SourceBytes readSourceBytes(const std::string& file, const InputLimits& limits) {
+  if (file.empty() || file.find('\0') != std::string::npos)
+    return faulted(SourceBytes::Fault::system, std::strerror(ENOENT));
+  int fd;
+  do {
+    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return faulted(SourceBytes::Fault::system, std::strerror(errno));
+  SourceBytes out;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      ::close(fd);
+      return faulted(SourceBytes::Fault::system, std::strerror(EISDIR));
+    }
+    // A file's size is known beforehand: one above the limit is not read at
+    // all, and one below it gets its storage at once.
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+      const auto size = static_cast<uint64_t>(info.st_size);
+      if (size > limits.maxBytes) {
+        ::close(fd);
+        return faulted(SourceBytes::Fault::tooLarge, tooLarge(limits.maxBytes));
+      }
+      try {
+        out.bytes.reserve(static_cast<size_t>(size) + 1);
+      } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return faulted(SourceBytes::Fault::memoryShort, "not enough memory for the file's " + byteSizeText(size));
+      }
+    }
+  }
+  out.terminal = ::isatty(fd) == 1;
+  readAll(fd, limits, out);
+  ::close(fd);
+  return out;
+}
+
+}  // namespace nestanova::summary
