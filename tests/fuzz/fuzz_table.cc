@@ -49,7 +49,7 @@ bool isValidStoredReal(float value) {
   return true;
 }
 
-void checkFinite(const std::optional<float>& f) { check(!f || std::isfinite(*f), "a figure is not finite"); }
+void checkFinite(const std::optional<double>& f) { check(!f || std::isfinite(*f), "a figure is not finite"); }
 
 }  // namespace
 }  // namespace nestanova::summary

@@ -227,7 +227,16 @@ const OptionEntry Options[] = {
      Group::input, "SIZE", "read at most SIZE bytes of the data file (default 1G)"},
 
     // --- the uncertainty statement: coverage from the degrees of freedom,
-    // --- confidence, log scale, down-weighted values, fitness for purpose, resampling
+    // --- confidence, log scale, down-weighted values, fitness for purpose, resampling;
+    // --- first the arithmetic of the reading and the analyses
+    {"--arithmetic", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       if (value != "double" && value != "single") return "--arithmetic needs double or single, not " + quoted(value);
+       o.singleArithmetic = value == "single";
+       return std::nullopt;
+     },
+     Group::uncertainty, "A",
+     "double (default), or single: nestanova's reading and its\nsingle-precision analyses, the figures of results.lis"},
     {"--coverage", Kind::option,
      [](std::string_view value, SummaryOptions& o) -> Complaint {
        const auto k = parseCoverage(value);
@@ -290,7 +299,7 @@ const OptionEntry Options[] = {
        o.resamples = *n;
        return std::nullopt;
      },
-     Group::uncertainty, "N", "95 % intervals of the robust sigmas from N resamples"},
+     Group::uncertainty, "N", "bootstrap intervals of the robust sigmas from N resamples"},
     {"--seed", Kind::option,
      [](std::string_view value, SummaryOptions& o) -> Complaint {
        const auto seed = wholeNumber<uint64_t>(value);

@@ -16,5 +16,8 @@ std::string shortestText(T value) {
 
 std::string shortest(float value) { return shortestText(value); }
 std::string shortest(double value) { return shortestText(value); }
+std::string shortest(double value, bool single) {
+  return single ? shortestText(static_cast<float>(value)) : shortestText(value);
+}
 
 }  // namespace nestanova::summary

@@ -10,5 +10,9 @@ namespace nestanova::summary {
 
 std::string shortest(float value);
 std::string shortest(double value);
+/// An analysis' figure: with `single` (--arithmetic single) the float it
+/// holds, written as that float; else the double.
+///   16.859375, single -> "16.859375"     2.0323691368103027, single -> "2.0323691"
+std::string shortest(double value, bool single);
 
 }  // namespace nestanova::summary

@@ -4,18 +4,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-namespace nestanova::summary {
+#include "summary/figures/resample_stream.h"
+#include "summary/figures/robust_nested_anova.h"
+#include "summary/figures/unbalanced_anova.h"
 
-std::mt19937_64 resampleGenerator(uint64_t seed, int32_t element, int32_t resample) {
-  std::seed_seq sequence{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32),
-                         static_cast<uint32_t>(element), static_cast<uint32_t>(resample)};
-  return std::mt19937_64(sequence);
-}
+namespace nestanova::summary {
 
 int32_t threadsFor(int32_t requested) {
   if (requested >= 1) return requested;
@@ -23,76 +22,58 @@ int32_t threadsFor(int32_t requested) {
   return sched_getaffinity(0, sizeof cores, &cores) == 0 ? std::max(CPU_COUNT(&cores), 1) : 1;
 }
 
-uint32_t drawBelow(std::mt19937_64& generator, uint32_t n) {
-  // Draws below 2^64 mod n would make the low indices a little more likely;
-  // they are drawn again.
-  const uint64_t bound = n;
-  const uint64_t rejected = (0 - bound) % bound;
-  while (true) {
-    const uint64_t r = generator();
-    if (r >= rejected) return static_cast<uint32_t>(r % bound);
-  }
-}
-
 template <typename T>
-Interval<T> percentileInterval(std::vector<T>& values) {
+Interval<T> percentileInterval(std::vector<T>& values, double confidencePercent) {
   if (values.empty()) return std::nullopt;
   std::sort(values.begin(), values.end());
-  // Nearest ranks in whole numbers: ⌈25 × B ÷ 1000⌉ and ⌈975 × B ÷ 1000⌉,
-  // at least 1.
-  const size_t count = values.size();
-  const auto rank = [&](size_t perMille) { return std::max<size_t>((perMille * count + 999) / 1000, 1) - 1; };
-  return std::pair<T, T>{values[rank(25)], values[rank(975)]};
+  // The nearest ranks ⌈γ × B⌉ and ⌈(1 − γ) × B⌉, at least 1, as
+  // (100 ∓ P) × B ÷ 200: exact for a whole P (95: B/40 and 39B/40). A
+  // product within 1e-9 of a whole number is taken as that number, so that
+  // the decimal P of a command line is not pushed a rank up by its binary
+  // rounding.
+  const double count = static_cast<double>(values.size());
+  const auto rank = [&](double hundredths) {
+    const double exact = hundredths * count / 200.0;
+    const double whole = std::round(exact);
+    const double r = std::fabs(exact - whole) <= 1e-9 * std::max(1.0, exact) ? whole : std::ceil(exact);
+    return static_cast<size_t>(std::clamp(r, 1.0, count)) - 1;
+  };
+  return std::pair<T, T>{values[rank(100.0 - confidencePercent)], values[rank(100.0 + confidencePercent)]};
 }
 
-template Interval<float> percentileInterval(std::vector<float>&);
-template Interval<double> percentileInterval(std::vector<double>&);
+template Interval<float> percentileInterval(std::vector<float>&, double);
+template Interval<double> percentileInterval(std::vector<double>&, double);
 
 namespace {
-
-/// The robust figures of one resample that go into the intervals.
-struct ResampleFigures {
-  std::optional<float> geochem, sampling, analysis, total;
-  std::optional<double> measurement;
-};
 
 /// The resamples of one element, shared out among threads: each takes the
 /// next index not yet taken, so any thread may do any resample, and its
 /// figures depend on the index alone.
 class Resampling {
  public:
-  Resampling(const Design& design, Workspace& element, int32_t resamples, uint64_t seed, int32_t elementNumber)
-      : design_(design), element_(element), seed_(seed), elementNumber_(elementNumber),
-        figures_(static_cast<size_t>(resamples)) {}
+  Resampling(int32_t sites, int32_t resamples, uint64_t seed, int32_t elementNumber)
+      : sites_(sites), seed_(seed), elementNumber_(elementNumber), figures_(static_cast<size_t>(resamples)) {}
 
-  /// Runs resamples in `scratch` until none is left.
-  void work(Workspace& scratch, FailureRecorder& recorder) {
+  /// Runs resamples by `analysis` until none is left.
+  void work(const ResampleAnalysis& analysis) {
+    std::vector<uint32_t> drawn(static_cast<size_t>(sites_));
     for (;;) {
       const size_t b = next_.fetch_add(1, std::memory_order_relaxed);
       if (b >= figures_.size()) return;
-      std::mt19937_64 generator = resampleGenerator(seed_, elementNumber_, static_cast<int32_t>(b));
-      for (int32_t i = 0; i < design_.sites; ++i) {
-        const auto from = static_cast<int32_t>(drawBelow(generator, static_cast<uint32_t>(design_.sites)));
-        for (int32_t j = 0; j < design_.samples; ++j)
-          for (int32_t k = 0; k < design_.analyses; ++k) scratch.observation(i, j, k) = element_.observation(from, j, k);
-      }
-      // The coverage factor plays no part in the sigma values.
-      const MethodSummary robust = analyseElement(design_, scratch, recorder, FigureSettings{}).robust;
-      figures_[b] = {robust.sigmaGeochem, robust.sigmaSampling, robust.sigmaAnalysis, robust.totalSigma,
-                     robust.measurementSigma};
+      ResampleStream stream(seed_, elementNumber_, static_cast<int32_t>(b));
+      for (uint32_t& site : drawn) site = stream.below(static_cast<uint32_t>(sites_));
+      figures_[b] = analysis(drawn);
     }
   }
 
-  /// A thread of its own: its storage and its recorder, then work; an
-  /// exception is kept for the thread that waits for it.
-  void helper() {
+  /// A thread of its own: its analysis, then work; one that cannot get its
+  /// storage does nothing, and any other exception is kept for the thread
+  /// that waits for it.
+  void helper(const ResampleAnalysisMaker& maker) {
     try {
-      Workspace scratch;  // none to be had: the others do this thread's share
-      scratch.fitDesign(design_);
-      FailureRecorder recorder;
-      work(scratch, recorder);
-    } catch (const StorageShort&) {
-    } catch (const std::bad_alloc&) {
+      const ResampleAnalysis analysis = maker();
+      work(analysis);
+    } catch (const std::bad_alloc&) {  // StorageShort among them: the others do this share
     } catch (...) {
       const std::lock_guard lock(mutex_);
       if (!failure_) failure_ = std::current_exception();
@@ -106,8 +87,7 @@ class Resampling {
   const std::vector<ResampleFigures>& figures() const { return figures_; }
 
  private:
-  const Design& design_;
-  Workspace& element_;
+  int32_t sites_;
   uint64_t seed_;
   int32_t elementNumber_;
   std::vector<ResampleFigures> figures_;
@@ -116,57 +96,109 @@ class Resampling {
   std::exception_ptr failure_;
 };
 
+/// The robust figures of a resample from its summary.
+ResampleFigures figuresOf(const MethodSummary& robust) {
+  const auto wide = [](std::optional<float> v) -> std::optional<double> {
+    if (!v) return std::nullopt;
+    return *v;
+  };
+  return {wide(robust.sigmaGeochem), wide(robust.sigmaSampling), wide(robust.sigmaAnalysis), wide(robust.totalSigma),
+          robust.measurementSigma};
+}
+
 }  // namespace
 
-BootstrapIntervals bootstrapRobustSigmas(const Design& design, Workspace& element, Workspace& scratch,
-                                         FailureRecorder& recorder, int32_t resamples, uint64_t seed,
-                                         int32_t elementNumber, int32_t threads) {
-  Resampling resampling(design, element, resamples, seed, elementNumber);
+BootstrapIntervals resampleSites(int32_t sites, int32_t resamples, uint64_t seed, int32_t elementNumber,
+                                 int32_t threads, double confidencePercent, const ResampleAnalysisMaker& maker) {
+  Resampling resampling(sites, resamples, seed, elementNumber);
   {
+    const ResampleAnalysis own = maker();
     std::vector<std::jthread> helpers;
     for (int32_t t = 1; t < std::min(threads, resamples); ++t) {
       try {
-        helpers.emplace_back([&resampling] { resampling.helper(); });
+        helpers.emplace_back([&resampling, &maker] { resampling.helper(maker); });
       } catch (const std::system_error&) {  // no thread to be had: fewer helpers
         break;
       }
     }
-    resampling.work(scratch, recorder);
+    resampling.work(own);
   }
   resampling.rethrow();
 
   // The figures in the order of the resamples, whichever thread made them.
-  std::vector<float> geochem, sampling, analysis, total;
-  std::vector<double> measurement;
-  const auto keep = [](auto& list, const auto& figure) {
-    if (figure) list.push_back(*figure);
-  };
+  std::vector<double> lists[5];
   for (const ResampleFigures& f : resampling.figures()) {
-    keep(geochem, f.geochem);
-    keep(sampling, f.sampling);
-    keep(analysis, f.analysis);
-    keep(total, f.total);
-    keep(measurement, f.measurement);
+    const std::optional<double> figure[5] = {f.geochem, f.sampling, f.analysis, f.total, f.measurement};
+    for (size_t k = 0; k < 5; ++k)
+      if (figure[k]) lists[k].push_back(*figure[k]);
   }
 
   BootstrapIntervals intervals;
   intervals.resamples = resamples;
-  const auto leftOut = [&](const char* figure, size_t kept) {
-    if (kept == static_cast<size_t>(resamples)) return;
-    intervals.notes.push_back(std::string(figure) + " interval: " + std::to_string(resamples - kept) + " of " +
-                              std::to_string(resamples) + " resamples left out (empty in those)");
-  };
-  leftOut("geochem sigma", geochem.size());
-  leftOut("sampling sigma", sampling.size());
-  leftOut("analysis sigma", analysis.size());
-  leftOut("total sigma", total.size());
-  leftOut("measurement sigma", measurement.size());
-  intervals.sigmaGeochem = percentileInterval(geochem);
-  intervals.sigmaSampling = percentileInterval(sampling);
-  intervals.sigmaAnalysis = percentileInterval(analysis);
-  intervals.totalSigma = percentileInterval(total);
-  intervals.measurementSigma = percentileInterval(measurement);
+  intervals.confidence = confidencePercent;
+  const char* names[5] = {"geochem sigma", "sampling sigma", "analysis sigma", "total sigma", "measurement sigma"};
+  for (size_t k = 0; k < 5; ++k) {
+    const size_t kept = lists[k].size();
+    if (kept != static_cast<size_t>(resamples))
+      intervals.notes.push_back(std::string(names[k]) + " interval: " + std::to_string(resamples - kept) + " of " +
+                                std::to_string(resamples) + " resamples left out (empty in those)");
+  }
+  intervals.sigmaGeochem = percentileInterval(lists[0], confidencePercent);
+  intervals.sigmaSampling = percentileInterval(lists[1], confidencePercent);
+  intervals.sigmaAnalysis = percentileInterval(lists[2], confidencePercent);
+  intervals.totalSigma = percentileInterval(lists[3], confidencePercent);
+  intervals.measurementSigma = percentileInterval(lists[4], confidencePercent);
   return intervals;
+}
+
+BootstrapIntervals bootstrapSingle(const Design& design, Workspace& element, int32_t resamples, uint64_t seed,
+                                   int32_t elementNumber, int32_t threads, double confidencePercent) {
+  const ResampleAnalysisMaker maker = [&design, &element]() -> ResampleAnalysis {
+    // The thread's storage: a workspace and a failure recorder of its own.
+    auto scratch = std::make_shared<Workspace>();
+    scratch->fitDesign(design);
+    auto recorder = std::make_shared<FailureRecorder>();
+    return [&design, &element, scratch, recorder](std::span<const uint32_t> drawn) {
+      for (int32_t i = 0; i < design.sites; ++i) {
+        const auto from = static_cast<int32_t>(drawn[static_cast<size_t>(i)]);
+        for (int32_t j = 0; j < design.samples; ++j)
+          for (int32_t k = 0; k < design.analyses; ++k)
+            scratch->observation(i, j, k) = element.observation(from, j, k);
+      }
+      // The coverage factor plays no part in the sigma values.
+      return figuresOf(analyseElement(design, *scratch, *recorder, FigureSettings{}).robust);
+    };
+  };
+  return resampleSites(design.sites, resamples, seed, elementNumber, threads, confidencePercent, maker);
+}
+
+BootstrapIntervals bootstrapDouble(const NestedValues& sites, int32_t resamples, uint64_t seed,
+                                   int32_t elementNumber, int32_t threads, double confidencePercent) {
+  const ResampleAnalysisMaker maker = [&sites]() -> ResampleAnalysis {
+    return [&sites](std::span<const uint32_t> drawn) {
+      NestedValues resample;
+      resample.reserve(drawn.size());
+      for (const uint32_t site : drawn) resample.push_back(sites[site]);
+      const UnbalancedAnova classical = unbalancedAnova(resample);
+      const auto wide = [](std::optional<long double> v) -> std::optional<double> {
+        if (!v) return std::nullopt;
+        return static_cast<double>(*v);
+      };
+      const RobustNestedAnova robust = robustNestedAnova(
+          resample, {wide(classical.msGeochem), wide(classical.msSampling), wide(classical.msAnalysis)});
+      const NestedVariances& v = robust.variances;
+      const auto root = [](std::optional<double> x) -> std::optional<double> {
+        if (!x) return std::nullopt;
+        return std::sqrt(*x);
+      };
+      ResampleFigures f{root(v.geochem), root(v.sampling), root(v.analysis), std::nullopt, std::nullopt};
+      if (v.geochem && v.sampling && v.analysis) f.total = std::sqrt(*v.geochem + *v.sampling + *v.analysis);
+      if (v.sampling && v.analysis) f.measurement = std::sqrt(*v.sampling + *v.analysis);
+      return f;
+    };
+  };
+  return resampleSites(static_cast<int32_t>(sites.size()), resamples, seed, elementNumber, threads,
+                       confidencePercent, maker);
 }
 
 }  // namespace nestanova::summary

@@ -89,10 +89,9 @@ Interval<double> combinationSigmaInterval(std::span<const MeanSquareTerm> terms,
   return std::pair{std::sqrt(std::max(low, 0.0)), std::sqrt(std::max(high, 0.0))};
 }
 
-ClassicalIntervals classicalIntervals(const MeanSquareFigures& ms, const NestedLayout& layout,
-                                      double confidencePercent) {
+SigmaIntervals sigmaIntervals(const MeanSquareFigures& ms, const NestedLayout& layout, double confidencePercent) {
   const NestedFreedom& nu = layout.freedom;
-  ClassicalIntervals out;
+  SigmaIntervals out;
   if (ms.analysis) {
     const MeanSquareTerm analysis{1.0, *ms.analysis, nu.analysis};
     out.sigmaAnalysis = combinationSigmaInterval({&analysis, 1}, confidencePercent);
@@ -104,14 +103,20 @@ ClassicalIntervals classicalIntervals(const MeanSquareFigures& ms, const NestedL
     out.measurementSigma =
         combinationSigmaInterval(measurementTerms(*ms.sampling, *ms.analysis, layout), confidencePercent);
   }
-  if (ms.geochem && ms.sampling && ms.analysis) {
-    // (MSG − MSA − (n0'/n0)(MSS − MSA)) / n0''; the MSA term is 0 when
-    // n0' = n0, as in every balanced design.
-    const double c = 1.0 / layout.n0Second, ratio = layout.n0Prime / layout.n0;
-    const MeanSquareTerm geochem[] = {{c, *ms.geochem, nu.geochem},
-                                      {-c * ratio, *ms.sampling, nu.sampling},
-                                      {c * (ratio - 1.0), *ms.analysis, nu.analysis}};
-    out.sigmaGeochem = combinationSigmaInterval(geochem, confidencePercent);
+  if (ms.geochem && ms.sampling) {
+    // (MSG − MSS − (n0'/n0 − 1)(MSS − MSA)) / n0''; the MSA term is 0 where
+    // n0' = n0, as in every balanced design and with one analysis per
+    // sample, which then needs no MSA (nested_components.h).
+    const double c = 1.0 / layout.n0Second, excess = layout.n0Prime / layout.n0 - 1.0;
+    if (excess == 0.0) {
+      const MeanSquareTerm geochem[] = {{c, *ms.geochem, nu.geochem}, {-c, *ms.sampling, nu.sampling}};
+      out.sigmaGeochem = combinationSigmaInterval(geochem, confidencePercent);
+    } else if (ms.analysis) {
+      const MeanSquareTerm geochem[] = {{c, *ms.geochem, nu.geochem},
+                                        {-c * (1.0 + excess), *ms.sampling, nu.sampling},
+                                        {c * excess, *ms.analysis, nu.analysis}};
+      out.sigmaGeochem = combinationSigmaInterval(geochem, confidencePercent);
+    }
   }
   return out;
 }

@@ -1,5 +1,6 @@
-// Confidence intervals of the classical sigma values at a confidence of
-// P percent, from the mean squares and their degrees of freedom.
+// Confidence intervals of the sigma values at a confidence of P percent,
+// from the mean squares and their degrees of freedom (the classical ones;
+// the robust ones put the robust mean squares in, robust_intervals.h).
 //
 // With γ = (1 − P/100) / 2, χ²_lo and χ²_hi the γ and 1 − γ quantiles of
 // the chi-square distribution with ν degrees of freedom, and F_lo, F_hi the
@@ -52,8 +53,10 @@ namespace nestanova::summary {
 /// degrees of freedom.
 Interval<double> combinationSigmaInterval(std::span<const MeanSquareTerm> terms, double confidencePercent);
 
-/// The intervals from the mean squares of a nested layout.
-ClassicalIntervals classicalIntervals(const MeanSquareFigures& ms, const NestedLayout& layout,
-                                      double confidencePercent);
+/// The intervals of the sigma values from the mean squares of a nested
+/// layout: the classical ones, or the robust ones from the robust mean
+/// squares (robust_intervals.h); an empty mean square leaves empty the
+/// intervals that need it.
+SigmaIntervals sigmaIntervals(const MeanSquareFigures& ms, const NestedLayout& layout, double confidencePercent);
 
 }  // namespace nestanova::summary

@@ -2,13 +2,21 @@
 // but its element and the design, and writes nothing but its report, so
 // that elements can be analysed independently of each other.
 //
+// In double (the default), whatever cells are missing:
+//   the classical analysis for unequal replication (unbalanced_anova.h, in
+//   long double), which for a balanced design is the balanced analysis, and
+//   the robust nested analysis (robust_nested_anova.h), with the intervals of
+//   both, the robust values' down-weighting and, with --bootstrap, the
+//   bootstrap of the sites
+// With --arithmetic single, nestanova's own arithmetic:
 //   balanced (every cell holds a value)
 //       -> nestanova's classical and robust analyses, as for a raw-data file;
-//          with --bootstrap, the intervals of the robust sigmas
+//          with --bootstrap, the 95 % intervals of the robust sigmas
 //   unbalanced (some cell is missing)
-//       -> the classical analysis for unequal replication (unbalanced_anova.h);
-//          every robust figure empty, with the note
-//          "robust analysis: for balanced data only (2 of 32 cells are missing)"
+//       -> the classical analysis for unequal replication, each figure
+//          rounded to single precision; every robust figure empty, with the
+//          note "robust analysis: for balanced data only (2 of 32 cells are
+//          missing)", as nestanova-summary said before it had double
 //   a site without any value
 //       -> left out, with the note "site D has no value and is left out"
 // The notes of the reading (values below the detection limit) and the list
@@ -30,6 +38,7 @@ struct AnalysisSettings {
   int32_t resamples = 0;  ///< bootstrap resamplings; 0 = none
   uint64_t seed = 1;
   int32_t threads = 1;    ///< threads that share the resamples (the figures are the same for any number)
+  bool singleArithmetic = false;  ///< nestanova's reading was used; analyse in its arithmetic too
 };
 
 /// The report of element `index` (0-based) of `data`, with the classical

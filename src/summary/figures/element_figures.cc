@@ -90,7 +90,7 @@ void takeSharedStep(const RecordedFailure& f, StepsTaken& steps) {
 /// A stored figure of a step: empty when the step failed or any figure it
 /// is formed from is empty.
 template <typename... Inputs>
-std::optional<float> formed(Real value, bool stepFailed, const Inputs&... inputs) {
+std::optional<double> formed(Real value, bool stepFailed, const Inputs&... inputs) {
   if (stepFailed || !(inputs && ...)) return std::nullopt;
   return value.value;
 }
@@ -104,7 +104,7 @@ MethodSummary summarise(const Design& design, Real mean, const MeanSquares& ms, 
   s.mean = formed(mean, steps.meanFailed);
   // The mean squares are formed from the sums of squares (classical) or by
   // the robust estimate of each level (robust), both after the mean.
-  const std::optional<float> ssTaken = formed(Real{}, steps.sumsOfSquaresFailed, s.mean);
+  const std::optional<double> ssTaken = formed(Real{}, steps.sumsOfSquaresFailed, s.mean);
   s.meanSquares = {formed(ms.geochem, steps.meanSquareFailed[geochemLevel], ssTaken),
                    formed(ms.sampling, steps.meanSquareFailed[samplingLevel], ssTaken),
                    formed(ms.analysis, steps.meanSquareFailed[analysisLevel], ssTaken)};
@@ -113,7 +113,7 @@ MethodSummary summarise(const Design& design, Real mean, const MeanSquares& ms, 
   s.sigmaAnalysis = formed(c.sigmaAnalysis, steps.sigmasFailed, m.analysis);
   s.sigmaSampling = formed(c.sigmaSampling, steps.sigmasFailed, m.sampling, m.analysis);
   s.sigmaGeochem = formed(c.sigmaGeochem, steps.sigmasFailed, m.geochem, m.sampling);
-  const std::optional<float> total =
+  const std::optional<double> total =
       formed(c.totalVariance, steps.totalVarianceFailed, s.sigmaGeochem, s.sigmaSampling, s.sigmaAnalysis);
   s.shareGeochem = formed(c.shareGeochem, steps.shareFailed[geochemLevel], total);
   s.shareSampling = formed(c.shareSampling, steps.shareFailed[samplingLevel], total);

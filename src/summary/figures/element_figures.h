@@ -45,7 +45,7 @@ struct FigureSettings {
 
 /// Fills the measurement figures of `s` (k and its degrees of freedom,
 /// measurement sigma and share, U, U %, fit for purpose, the log-scale
-/// figures) in double from its single-precision sigma values, mean squares
+/// figures) in double from its sigma values, mean squares
 /// and mean; a figure whose inputs are empty stays empty.
 void deriveMeasurementFigures(MethodSummary& s, const FigureSettings& settings, const NestedLayout& layout);
 

@@ -1,22 +1,29 @@
 #include "summary/figures/log_scale.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "base/real.h"
 
 namespace nestanova::summary {
 
-std::optional<NonPositiveValue> takeLogarithms(DataSet& data) {
+std::optional<NonPositiveValue> takeLogarithms(DataSet& data, bool single) {
   for (size_t e = 0; e < data.elements.size(); ++e) {
     for (SiteData& site : data.elements[e].sites) {
       for (int32_t j = 0; j < data.samples; ++j) {
         for (int32_t k = 0; k < data.analyses; ++k) {
-          Cell& x = site.cells[data.cellIndex(j, k)];
+          auto& x = site.cells[data.cellIndex(j, k)];
+          using Value = std::decay_t<decltype(*x)>;
           if (!x) continue;
-          if (!(*x > 0.0)) return NonPositiveValue{e + 1, site.label, j + 1, k + 1, static_cast<float>(*x)};
-          // ln of a positive binary32 lies within ±104, far inside the range.
-          bool overflow = false;
-          x = roundToStored(std::log(static_cast<long double>(*x)), overflow);
+          if (!(*x > 0)) return NonPositiveValue{e + 1, site.label, j + 1, k + 1, static_cast<double>(*x)};
+          const long double ln = std::log(static_cast<long double>(*x));
+          if (single) {
+            // ln of a positive binary32 lies within ±104, far inside the range.
+            bool overflow = false;
+            x = roundToStored(ln, overflow);
+          } else {
+            x = static_cast<Value>(ln);
+          }
         }
       }
     }
@@ -28,7 +35,7 @@ double uncertaintyFactor(double coverage, double sigmaLn) { return std::exp(cove
 
 double relativeStandardUncertainty(double sigmaLn) { return 100.0 * std::sqrt(std::expm1(sigmaLn * sigmaLn)); }
 
-LogScaleFigures logScaleFigures(std::optional<float> sigmaSampling, std::optional<float> sigmaAnalysis,
+LogScaleFigures logScaleFigures(std::optional<double> sigmaSampling, std::optional<double> sigmaAnalysis,
                                 std::optional<double> measurementSigma, std::optional<double> coverage) {
   LogScaleFigures f;
   const auto fill = [&](std::optional<double> sigma, std::optional<double>& factor, std::optional<double>& relative) {

@@ -29,14 +29,16 @@ struct NonPositiveValue {
   size_t element;
   std::string site;
   int32_t sample, analysis;
-  float value;
+  double value;
 };
 
 /// Replaces every value of `data` by its logarithm (a missing cell stays
-/// missing); stops at the first value that is 0 or below (or not a number),
-/// which it returns, leaving the values partly replaced.
+/// missing), with `single` rounded to single precision as nestanova stores
+/// a value (ties away from zero), else held as precisely as the values;
+/// stops at the first value that is 0 or below (or not a number), which it
+/// returns, leaving the values partly replaced.
 ///   10 12 14 16  ->  2.3025851 2.4849067 2.6390574 2.7725887
-std::optional<NonPositiveValue> takeLogarithms(DataSet& data);
+std::optional<NonPositiveValue> takeLogarithms(DataSet& data, bool single = false);
 
 /// F_U = exp(k · σ_ln).
 double uncertaintyFactor(double coverage, double sigmaLn);
@@ -46,7 +48,7 @@ double relativeStandardUncertainty(double sigmaLn);
 
 /// The figures for the sigmas of ln x and the coverage factor k.
 ///   σ_samp 0.1, σ_anal 0, k 2  ->  F_U 1.2214, 1, 1.2214; u' 10.025, 0, 10.025
-LogScaleFigures logScaleFigures(std::optional<float> sigmaSampling, std::optional<float> sigmaAnalysis,
+LogScaleFigures logScaleFigures(std::optional<double> sigmaSampling, std::optional<double> sigmaAnalysis,
                                 std::optional<double> measurementSigma, std::optional<double> coverage);
 
 }  // namespace nestanova::summary

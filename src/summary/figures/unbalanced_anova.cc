@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/real.h"
+#include "summary/figures/nested_summary.h"
 
 namespace nestanova::summary {
 namespace {
@@ -34,9 +35,9 @@ NestedMeans nestedMeans(const NestedValues& sites, UnbalancedAnova& r) {
                 std::vector<int64_t>(sites.size()), 0};
   for (size_t i = 0; i < sites.size(); ++i) {
     long double siteTotal = 0;
-    for (const std::vector<float>& sample : sites[i]) {
+    for (const std::vector<double>& sample : sites[i]) {
       long double sampleTotal = 0;
-      for (const float x : sample) sampleTotal += x;
+      for (const double x : sample) sampleTotal += x;
       m.samples[i].push_back(sampleTotal / static_cast<long double>(sample.size()));
       siteTotal += sampleTotal;
       m.siteValues[i] += static_cast<int64_t>(sample.size());
@@ -68,7 +69,7 @@ CountSums sumsOfSquares(const NestedValues& sites, const NestedMeans& m, Unbalan
       squares += nij * nij;
       const long double d = m.samples[i][j] - m.sites[i];
       r.ssSampling += nij * d * d;
-      for (const float x : sites[i][j]) {
+      for (const double x : sites[i][j]) {
         const long double e = x - m.samples[i][j];
         r.ssAnalysis += e * e;
       }
@@ -126,6 +127,14 @@ UnbalancedAnova unbalancedAnova(const NestedValues& sites) {
   return r;
 }
 
+MeanSquareFigures unbalancedMeanSquares(const UnbalancedAnova& anova) {
+  const auto wide = [](std::optional<long double> v) -> std::optional<double> {
+    if (!v) return std::nullopt;
+    return static_cast<double>(*v);
+  };
+  return {wide(anova.msGeochem), wide(anova.msSampling), wide(anova.msAnalysis)};
+}
+
 NestedLayout unbalancedLayout(const UnbalancedAnova& anova) {
   return {static_cast<double>(anova.n0),
           static_cast<double>(anova.n0Prime),
@@ -137,10 +146,7 @@ NestedLayout unbalancedLayout(const UnbalancedAnova& anova) {
 MethodSummary unbalancedSummary(const UnbalancedAnova& anova, const FigureSettings& settings) {
   MethodSummary s;
   s.mean = stored(anova.mean);
-  if (anova.dfGeochem <= 0) s.notes.push_back("geochem mean square: no degrees of freedom (one site)");
-  if (anova.dfSampling <= 0) s.notes.push_back("sampling mean square: no degrees of freedom (no site has two samples)");
-  if (anova.dfAnalysis <= 0)
-    s.notes.push_back("analysis mean square: no degrees of freedom (no sample has two values)");
+  s.notes = levelsWithoutFreedom(unbalancedLayout(anova).freedom);
   const auto root = [](std::optional<long double> v) -> std::optional<long double> {
     if (!v) return std::nullopt;
     return std::sqrt(*v);

@@ -1,8 +1,10 @@
-// The classical nested analysis of variance for unequal replication, for an
-// element with missing cells: site i has b_i samples with values, sample
-// (i, j) has n_ij values, N values in all. nestanova-summary only; computed
-// in long double, each figure rounded once to single precision for the
-// output.
+// The classical nested analysis of variance for unequal replication: site i
+// has b_i samples with values, sample (i, j) has n_ij values, N values in
+// all. nestanova-summary only; computed in long double. In double (the
+// default) it analyses every element, balanced or not, and its mean squares
+// go to the components in double (nested_components.h); with --arithmetic
+// single it analyses the elements with missing cells, each figure rounded
+// once to single precision.
 //
 // Sums of squares by level, about the weighted means (x̄_ij the mean of
 // sample (i, j), x̄_i the mean of all n_i = Σ_j n_ij values of site i, x̄ the
@@ -18,7 +20,9 @@
 //   E MS geochem  = σ²a + n0' σ²s + n0'' σ²g   n0' = (Σ_i Σ_j n_ij² / n_i − Σ_ij n_ij² / N) / (a − 1)
 //                                              n0''= (N − Σ_i n_i² / N) / (a − 1)
 // and the components by the method of moments, a difference below 0
-// counting as 0 as in the balanced analysis:
+// counting as 0 as in the balanced analysis (with --arithmetic single; in
+// double nested_components.h forms the same, so that one analysis per
+// sample, n0' = n0, still gives σ²g):
 //   σ²a = MS analysis
 //   σ²s = max(MS sampling − MS analysis, 0) / n0
 //   σ²g = max(MS geochem − MS analysis − (n0' / n0)(MS sampling − MS analysis), 0) / n0''
@@ -33,12 +37,9 @@
 #include <vector>
 
 #include "summary/figures/element_figures.h"
+#include "summary/figures/nested_values.h"
 
 namespace nestanova::summary {
-
-/// The values of one element: site, sample, analysis; a sample without a
-/// value and a site without a sample are not in it.
-using NestedValues = std::vector<std::vector<std::vector<float>>>;
 
 struct UnbalancedAnova {
   int64_t values = 0;              ///< N
@@ -55,7 +56,8 @@ struct UnbalancedAnova {
 /// The analysis of `sites` (at least one value).
 UnbalancedAnova unbalancedAnova(const NestedValues& sites);
 
-/// The classical figures of the output from the analysis, with a note for
+/// The classical figures in nestanova's arithmetic (--arithmetic single),
+/// each rounded once to single precision, with a note for
 /// each level without degrees of freedom, and the figures it leaves empty:
 ///   one site                  -> sigma geochem  "geochem mean square: no degrees of freedom (one site)"
 ///   no site with two samples  -> sigma sampling and geochem
@@ -63,6 +65,10 @@ UnbalancedAnova unbalancedAnova(const NestedValues& sites);
 ///   no sample with two values -> every sigma
 ///                                "analysis mean square: no degrees of freedom (no sample has two values)"
 MethodSummary unbalancedSummary(const UnbalancedAnova& anova, const FigureSettings& settings);
+
+/// The mean squares of the analysis in double; empty where a level has no
+/// degrees of freedom.
+MeanSquareFigures unbalancedMeanSquares(const UnbalancedAnova& anova);
 
 /// The coefficients n0, n0', n0'' and the degrees of freedom of the
 /// analysis, for the coverage and the intervals of its figures.

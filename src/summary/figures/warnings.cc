@@ -13,8 +13,8 @@ std::string threeDigits(double value) {
 }
 
 /// A warning when the two sigma values of a level disagree.
-void compareSigmas(const char* level, std::optional<float> classical, std::optional<float> robust,
-                   std::optional<float> classicalShare, std::optional<float> robustShare,
+void compareSigmas(const char* level, std::optional<double> classical, std::optional<double> robust,
+                   std::optional<double> classicalShare, std::optional<double> robustShare,
                    std::vector<std::string>& out) {
   if (!sigmasDisagree(classical, robust, classicalShare, robustShare)) return;
   out.push_back(std::string("sigma ") + level + ": classical " + threeDigits(*classical) + " and robust " +
@@ -23,8 +23,8 @@ void compareSigmas(const char* level, std::optional<float> classical, std::optio
 
 }  // namespace
 
-bool sigmasDisagree(std::optional<float> classical, std::optional<float> robust, std::optional<float> classicalShare,
-                    std::optional<float> robustShare) {
+bool sigmasDisagree(std::optional<double> classical, std::optional<double> robust, std::optional<float> classicalShare,
+                    std::optional<double> robustShare) {
   if (!classical || !robust) return false;
   if (classicalShare && robustShare && *classicalShare < NegligibleShare && *robustShare < NegligibleShare) return false;
   const double low = std::min(*classical, *robust), high = std::max(*classical, *robust);

@@ -26,7 +26,7 @@ inline constexpr double SigmaRatioLimit = 1.5;
 
 /// The percent share of the total variance below which, by both methods,
 /// a level's two sigma values are not compared.
-inline constexpr float NegligibleShare = 1.0f;
+inline constexpr double NegligibleShare = 1.0;
 
 /// Whether the classical and the robust sigma of a level differ by more
 /// than SigmaRatioLimit, either way; a 0 against a value above 0 differs by
@@ -34,8 +34,8 @@ inline constexpr float NegligibleShare = 1.0f;
 /// than NegligibleShare of the total variance by both methods: pure noise
 /// gives a classical 0 beside a small robust value there.
 ///   2.0, 3.1 -> true     4.0, 2.6 -> true     2.0, 3.0 -> false     0, 0 -> false
-bool sigmasDisagree(std::optional<float> classical, std::optional<float> robust, std::optional<float> classicalShare,
-                    std::optional<float> robustShare);
+bool sigmasDisagree(std::optional<double> classical, std::optional<double> robust, std::optional<float> classicalShare,
+                    std::optional<double> robustShare);
 
 /// The bootstrap needs at least this many distinct resamples for a 2.5 %
 /// tail to hold one of them.

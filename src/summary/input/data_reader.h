@@ -50,9 +50,10 @@ struct ReadOptions {
   std::string elementColumn;
   LongColumns columns;
   std::optional<IdPattern> idPattern;
-  /// A table's numbers by nestanova's own conversion to binary32, as its
-  /// arithmetic takes them; otherwise correctly rounded to double.
-  bool singleArithmetic = true;
+  /// --arithmetic single: a table's numbers by nestanova's own conversion
+  /// to binary32, analysed by its single-precision analyses; otherwise
+  /// correctly rounded to double and analysed in double.
+  bool singleArithmetic = false;
 
   /// Whether an option that only tables take was given.
   bool tableOptionGiven() const {

@@ -19,12 +19,15 @@ namespace nestanova::summary {
 /// Percentile intervals of the robust sigma values from resampling the sites.
 struct BootstrapIntervals {
   int32_t resamples = 0;
-  Interval<float> sigmaGeochem, sigmaSampling, sigmaAnalysis, totalSigma;
+  double confidence = 95.0;  ///< percent: the run's, or with --arithmetic single always BootstrapConfidence
+  Interval<double> sigmaGeochem, sigmaSampling, sigmaAnalysis, totalSigma;
   Interval<double> measurementSigma;
   std::vector<std::string> notes;
 };
 
-/// The confidence, in percent, of the bootstrap's percentile intervals.
+/// The confidence, in percent, of the bootstrap's percentile intervals with
+/// --arithmetic single, as nestanova-summary always gave them before it had
+/// other arithmetic.
 inline constexpr double BootstrapConfidence = 95.0;
 
 /// Fitness for purpose of one method's measurement.
@@ -41,7 +44,7 @@ struct ElementReport {
   std::string name;     ///< empty when neither the file nor --names gave one
   std::string unit;     ///< the table's unit of the element, else --unit's; may be empty
   std::vector<std::string> sites;  ///< the labels of the sites analysed, in file order
-  bool balanced = true;            ///< false: classical for unequal replication, robust empty
+  bool balanced = true;            ///< false: some cell is missing (analysed for unequal replication; robust empty with --arithmetic single)
   MethodSummary classical, robust;
   std::optional<BootstrapIntervals> intervals;  ///< with --bootstrap only
   std::vector<DownWeightedValue> downWeighted;  ///< geochem, sampling, analysis
@@ -68,12 +71,18 @@ struct SummaryReport {
   std::optional<double> targetU;
   int32_t resamples = 0;  ///< 0: no bootstrap
   uint64_t seed = 1;
+  /// --arithmetic single: the figures are nestanova's single-precision
+  /// values and are written as such; otherwise every analysis ran in double.
+  bool singleArithmetic = false;
   std::vector<ElementReport> elements;
   // What the HTML report's header says of the run.
   std::string unit;                    ///< of the values, from --unit; may be empty
   std::vector<std::string> arguments;  ///< the command line after the program name
   std::string date;                    ///< "2026-12-22 06:40 UTC"
 };
+
+/// The arithmetic of the run as the outputs state it: "double" or "single".
+inline const char* arithmeticName(const SummaryReport& report) { return report.singleArithmetic ? "single" : "double"; }
 
 /// The label of site `site` (1-based) of the sites an element's analysis
 /// used; its number when there is no such site.

@@ -21,6 +21,22 @@ FigureValue rangeOf(const Interval<T>& interval) {
   return std::monostate{};
 }
 
+/// An analysis' own figure: with --arithmetic single the float it is, so
+/// that it is written as nestanova's single-precision value; else the double.
+FigureValue analysed(const FigureSource& s, const std::optional<double>& figure) {
+  if (!figure) return std::monostate{};
+  if (s.report.singleArithmetic) return static_cast<float>(*figure);
+  return *figure;
+}
+
+/// An interval of the analyses' figures, likewise.
+FigureValue analysedRange(const FigureSource& s, const Interval<double>& interval) {
+  if (!interval) return std::monostate{};
+  if (s.report.singleArithmetic)
+    return std::pair{static_cast<float>(interval->first), static_cast<float>(interval->second)};
+  return *interval;
+}
+
 const FitnessVerdict& verdictOf(const FigureSource& s) {
   return s.robust ? s.element.robustFitness : s.element.classicalFitness;
 }
@@ -39,14 +55,22 @@ Read clippedCount(const FigureSource& s, int64_t ClippedCounts::*count) {
   return FigureValue((*clipped).*count);
 }
 
-/// The interval of a sigma: the classical one at the run's confidence, or
-/// the bootstrap's for the robust method (only with resamples).
-template <typename Robust>
-Read sigmaInterval(const FigureSource& s, Interval<double> ClassicalIntervals::*classical,
-                   Interval<Robust> BootstrapIntervals::*robust) {
-  if (!s.robust) return rangeOf(s.method().intervals.*classical);
+/// The bootstrap's interval of a sigma (only with resamples).
+Read bootstrapInterval(const FigureSource& s, Interval<double> BootstrapIntervals::*bootstrap) {
   if (!s.element.intervals) return std::nullopt;
-  return rangeOf((*s.element.intervals).*robust);
+  const Interval<double>& interval = (*s.element.intervals).*bootstrap;
+  if (bootstrap == &BootstrapIntervals::measurementSigma) return rangeOf(interval);  // derived in double
+  return analysedRange(s, interval);
+}
+
+/// The interval of a sigma at the run's confidence, from the method's mean
+/// squares; with --arithmetic single the robust method's is the
+/// bootstrap's (only with resamples), as nestanova-summary gave it before
+/// it had robust intervals of its own.
+Read sigmaInterval(const FigureSource& s, Interval<double> SigmaIntervals::*fromMeanSquares,
+                   Interval<double> BootstrapIntervals::*bootstrap) {
+  if (!s.robust || !s.report.singleArithmetic) return rangeOf(s.method().intervals.*fromMeanSquares);
+  return bootstrapInterval(s, bootstrap);
 }
 
 /// exp of the method's mean of ln x: the geometric mean of the values.
@@ -57,9 +81,9 @@ FigureValue geometricMean(const MethodSummary& m) {
 
 /// 100 × (factor × sigma) ÷ |mean| from the stored figures; empty when
 /// either is missing or the mean is 0.
-FigureValue relative(const std::optional<float>& sigma, const MethodSummary& m, double factor) {
-  if (!sigma || !m.mean || *m.mean == 0.0f) return std::monostate{};
-  return 100.0 * (factor * static_cast<double>(*sigma)) / std::fabs(static_cast<double>(*m.mean));
+FigureValue relative(const std::optional<double>& sigma, const MethodSummary& m, double factor) {
+  if (!sigma || !m.mean || *m.mean == 0.0) return std::monostate{};
+  return 100.0 * (factor * *sigma) / std::fabs(*m.mean);
 }
 
 using enum FigureUnit;
@@ -69,21 +93,21 @@ using enum LabelRule;
 
 const Figure Figures[] = {
     {"mean", "mean", "mean", "mean", asIs, ofValues, both, always,
-     [](const FigureSource& s) -> Read { return valueOf(s.method().mean); }},
+     [](const FigureSource& s) -> Read { return analysed(s, s.method().mean); }},
     {"sigma_geochem", "sigma_geochem", "sigma.geochem", "sigma geochem", asIs, ofValues, both, always,
-     [](const FigureSource& s) -> Read { return valueOf(s.method().sigmaGeochem); }},
+     [](const FigureSource& s) -> Read { return analysed(s, s.method().sigmaGeochem); }},
     {"sigma_sampling", "sigma_sampling", "sigma.sampling", "sigma sampling", asIs, ofValues, both, always,
-     [](const FigureSource& s) -> Read { return valueOf(s.method().sigmaSampling); }},
+     [](const FigureSource& s) -> Read { return analysed(s, s.method().sigmaSampling); }},
     {"sigma_analysis", "sigma_analysis", "sigma.analysis", "sigma analysis", asIs, ofValues, both, always,
-     [](const FigureSource& s) -> Read { return valueOf(s.method().sigmaAnalysis); }},
+     [](const FigureSource& s) -> Read { return analysed(s, s.method().sigmaAnalysis); }},
     {"sigma_total", "sigma_total", "sigma.total", "sigma total", asIs, ofValues, both, always,
-     [](const FigureSource& s) -> Read { return valueOf(s.method().totalSigma); }},
+     [](const FigureSource& s) -> Read { return analysed(s, s.method().totalSigma); }},
     {"share_geochem", "share_geochem", "share.geochem", "% geochem", asIs, percent, both, always,
-     [](const FigureSource& s) -> Read { return valueOf(s.method().shareGeochem); }},
+     [](const FigureSource& s) -> Read { return analysed(s, s.method().shareGeochem); }},
     {"share_sampling", "share_sampling", "share.sampling", "% sampling", asIs, percent, both, always,
-     [](const FigureSource& s) -> Read { return valueOf(s.method().shareSampling); }},
+     [](const FigureSource& s) -> Read { return analysed(s, s.method().shareSampling); }},
     {"share_analysis", "share_analysis", "share.analysis", "% analysis", asIs, percent, both, always,
-     [](const FigureSource& s) -> Read { return valueOf(s.method().shareAnalysis); }},
+     [](const FigureSource& s) -> Read { return analysed(s, s.method().shareAnalysis); }},
     {"sigma_measurement", "sigma_measurement", "measurement.sigma", "sigma measurement", asIs, ofValues, both, always,
      [](const FigureSource& s) -> Read { return valueOf(s.method().measurementSigma); }},
     {"share_measurement", "share_measurement", "measurement.share", "% measurement", asIs, percent, both, always,
@@ -144,50 +168,69 @@ const Figure Figures[] = {
        const double g = std::get<double>(mean), f = *log->factorMeasurement;
        return FigureValue(std::pair{g / f, g * f});
      }},
-    // The confidence of the intervals: the run's for the classical ones,
+    // The confidence of the intervals: the run's; with --arithmetic single
     // the bootstrap's for the robust ones.
     {"confidence", "confidence", "", "", asIs, percent, both, always,
      [](const FigureSource& s) -> Read {
-       if (!s.robust) return FigureValue(s.report.confidence);
+       if (!s.robust || !s.report.singleArithmetic) return FigureValue(s.report.confidence);
        if (!s.element.intervals) return std::nullopt;
-       return FigureValue(BootstrapConfidence);
+       return FigureValue(s.element.intervals->confidence);
      }},
     {"sigma_geochem_interval", "sigma_geochem", "interval.geochem", "sigma geochem", confidences,
      range, both, always,
      [](const FigureSource& s) {
-       return sigmaInterval(s, &ClassicalIntervals::sigmaGeochem, &BootstrapIntervals::sigmaGeochem);
+       return sigmaInterval(s, &SigmaIntervals::sigmaGeochem, &BootstrapIntervals::sigmaGeochem);
      }},
     {"sigma_sampling_interval", "sigma_sampling", "interval.sampling", "sigma sampling", confidences,
      range, both, always,
      [](const FigureSource& s) {
-       return sigmaInterval(s, &ClassicalIntervals::sigmaSampling, &BootstrapIntervals::sigmaSampling);
+       return sigmaInterval(s, &SigmaIntervals::sigmaSampling, &BootstrapIntervals::sigmaSampling);
      }},
     {"sigma_analysis_interval", "sigma_analysis", "interval.analysis", "sigma analysis", confidences,
      range, both, always,
      [](const FigureSource& s) {
-       return sigmaInterval(s, &ClassicalIntervals::sigmaAnalysis, &BootstrapIntervals::sigmaAnalysis);
+       return sigmaInterval(s, &SigmaIntervals::sigmaAnalysis, &BootstrapIntervals::sigmaAnalysis);
      }},
-    // The classical analysis gives no interval of the total sigma.
+    // The mean squares give no interval of the total sigma; with
+    // --arithmetic single the robust one is the bootstrap's.
     {"sigma_total_interval", "sigma_total", "interval.total", "sigma total", confidences, range,
      robust, always,
      [](const FigureSource& s) -> Read {
-       if (!s.element.intervals) return std::nullopt;
-       return rangeOf(s.element.intervals->totalSigma);
+       if (!s.report.singleArithmetic) return std::nullopt;
+       return bootstrapInterval(s, &BootstrapIntervals::totalSigma);
      }},
     {"sigma_measurement_interval", "sigma_measurement", "interval.measurement", "sigma measurement",
      confidences, range, both, always,
      [](const FigureSource& s) {
-       return sigmaInterval(s, &ClassicalIntervals::measurementSigma, &BootstrapIntervals::measurementSigma);
+       return sigmaInterval(s, &SigmaIntervals::measurementSigma, &BootstrapIntervals::measurementSigma);
      }},
+    // The bootstrap's percentile intervals of the robust sigmas, at the
+    // run's confidence (in double; with --arithmetic single they are the
+    // robust intervals above).
+    {"bootstrap_sigma_geochem", "bootstrap_sigma_geochem", "bootstrap.geochem", "bootstrap sigma geochem",
+     confidences, range, robust, withBootstrap,
+     [](const FigureSource& s) { return bootstrapInterval(s, &BootstrapIntervals::sigmaGeochem); }},
+    {"bootstrap_sigma_sampling", "bootstrap_sigma_sampling", "bootstrap.sampling", "bootstrap sigma sampling",
+     confidences, range, robust, withBootstrap,
+     [](const FigureSource& s) { return bootstrapInterval(s, &BootstrapIntervals::sigmaSampling); }},
+    {"bootstrap_sigma_analysis", "bootstrap_sigma_analysis", "bootstrap.analysis", "bootstrap sigma analysis",
+     confidences, range, robust, withBootstrap,
+     [](const FigureSource& s) { return bootstrapInterval(s, &BootstrapIntervals::sigmaAnalysis); }},
+    {"bootstrap_sigma_total", "bootstrap_sigma_total", "bootstrap.total", "bootstrap sigma total", confidences,
+     range, robust, withBootstrap,
+     [](const FigureSource& s) { return bootstrapInterval(s, &BootstrapIntervals::totalSigma); }},
+    {"bootstrap_sigma_measurement", "bootstrap_sigma_measurement", "bootstrap.measurement",
+     "bootstrap sigma measurement", confidences, range, robust, withBootstrap,
+     [](const FigureSource& s) { return bootstrapInterval(s, &BootstrapIntervals::measurementSigma); }},
 
     // Figures that a validation data set may publish, beyond those above;
     // no output writes them.
     {"ss_geochem", "", "", "", asIs, ofValues, classical, always,
-     [](const FigureSource& s) -> Read { return valueOf(s.method().ssGeochem); }},
+     [](const FigureSource& s) -> Read { return analysed(s, s.method().ssGeochem); }},
     {"ss_sampling", "", "", "", asIs, ofValues, classical, always,
-     [](const FigureSource& s) -> Read { return valueOf(s.method().ssSampling); }},
+     [](const FigureSource& s) -> Read { return analysed(s, s.method().ssSampling); }},
     {"ss_analysis", "", "", "", asIs, ofValues, classical, always,
-     [](const FigureSource& s) -> Read { return valueOf(s.method().ssAnalysis); }},
+     [](const FigureSource& s) -> Read { return analysed(s, s.method().ssAnalysis); }},
     // The relative standard deviations of the levels, 100 × sigma ÷ |mean|,
     {"rsd_geochem", "", "", "", asIs, percent, both, always,
      [](const FigureSource& s) -> Read { return relative(s.method().sigmaGeochem, s.method(), 1.0); }},
@@ -224,6 +267,7 @@ bool figureExists(const Figure& figure, const SummaryReport& report) {
     case FigureExists::always: return true;
     case FigureExists::withLogScale: return report.logScale;
     case FigureExists::withTarget: return report.targetU.has_value();
+    case FigureExists::withBootstrap: return report.resamples > 0 && !report.singleArithmetic;
   }
   return false;
 }
@@ -247,8 +291,9 @@ std::string figureLabel(const Figure& figure, const SummaryReport& report, const
     case LabelRule::coverage:
       return report.coverageFromFreedom ? label : label + " (K = " + shortest(report.coverage) + ")";
     case confidences: {
-      const bool same = !element.intervals || report.confidence == BootstrapConfidence;
-      return percentText(report.confidence) + (same ? "" : " | " + percentText(BootstrapConfidence)) + " " + label;
+      const bool same = !element.intervals || report.confidence == element.intervals->confidence;
+      return percentText(report.confidence) + (same ? "" : " | " + percentText(element.intervals->confidence)) + " " +
+             label;
     }
   }
   return label;

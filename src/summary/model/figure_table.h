@@ -53,7 +53,8 @@ enum class FigureUnit { ofValues, percent, pure, count, yesNo, word, range };
 enum class FigureMethods { both, classical, robust };
 
 /// The settings of a run under which a figure exists at all.
-enum class FigureExists { always, withLogScale, withTarget };
+/// (withBootstrap: with --bootstrap, in double arithmetic.)
+enum class FigureExists { always, withLogScale, withTarget, withBootstrap };
 
 /// How the label for people is formed from the settings of the run.
 enum class LabelRule {

@@ -1,6 +1,7 @@
 // The figures of one element by one method, as nestanova-summary reports
-// them: the analyses' own single-precision values, and the measurement
-// uncertainty derived from them in double precision. An empty optional is
+// them: the analyses' figures, in double (or, with --arithmetic single,
+// nestanova's own single-precision values, which a double holds exactly),
+// and the measurement uncertainty derived from them in double precision. An empty optional is
 // a figure that could not be had (an empty field of the output); a note
 // says why.
 //
@@ -22,15 +23,15 @@ namespace nestanova::summary {
 template <typename T>
 using Interval = std::optional<std::pair<T, T>>;
 
-/// The intervals of the classical sigma values.
-struct ClassicalIntervals {
+/// The intervals of the sigma values of one method, from its mean squares.
+struct SigmaIntervals {
   Interval<double> sigmaGeochem, sigmaSampling, sigmaAnalysis, measurementSigma;
 };
 
 /// The mean squares of an element; an empty one leaves empty the intervals
 /// that need it.
 struct MeanSquareFigures {
-  std::optional<float> geochem, sampling, analysis;
+  std::optional<double> geochem, sampling, analysis;
 };
 
 /// The log-scale figures of one method; each is empty where its sigma is.
@@ -49,17 +50,17 @@ enum class Level { geochem, sampling, analysis };
 struct DownWeightedValue {
   Level level;
   int32_t site, sample, analysis;
-  float value;      ///< the value the level worked on
+  double value;     ///< the value the level worked on
   double residual;  ///< (value − location) ÷ final scale
 };
 
 /// The figures of one element by one method.
 struct MethodSummary {
-  std::optional<float> mean;
-  std::optional<float> ssGeochem, ssSampling, ssAnalysis;  ///< sums of squares, classical only
-  std::optional<float> sigmaGeochem, sigmaSampling, sigmaAnalysis;
-  std::optional<float> shareGeochem, shareSampling, shareAnalysis;
-  std::optional<float> totalSigma;
+  std::optional<double> mean;
+  std::optional<double> ssGeochem, ssSampling, ssAnalysis;  ///< sums of squares, classical only
+  std::optional<double> sigmaGeochem, sigmaSampling, sigmaAnalysis;
+  std::optional<double> shareGeochem, shareSampling, shareAnalysis;
+  std::optional<double> totalSigma;
   std::optional<double> measurementSigma;   ///< √(sampling² + analysis²)
   std::optional<double> measurementShare;   ///< 100 × measurement variance ÷ total variance
   std::optional<double> coverage;             ///< k: the fixed K, or the Student t quantile for `freedom`
@@ -69,7 +70,7 @@ struct MethodSummary {
   std::optional<bool> fitForPurpose;        ///< measurement share ≤ the largest share fit for purpose
   std::optional<ClippedCounts> clipped;     ///< robust only
   MeanSquareFigures meanSquares;            ///< the mean squares the sigma values came from
-  ClassicalIntervals intervals;             ///< classical only, filled by the caller
+  SigmaIntervals intervals;                 ///< from the mean squares; robust ones in double only, filled by the caller
   std::optional<LogScaleFigures> logScale;  ///< with the log scale only
   std::vector<std::string> notes;           ///< why fields are empty, each note once
 };

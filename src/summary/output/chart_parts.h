@@ -63,46 +63,54 @@ void marker(MarkupWriter& svg, const SeriesStyle& style, double x, double y, dou
 /// so that a chart of many sites stays small.
 class CompactPath {
  public:
-  /// Moves to x, y (rounded to tenths) for the next mark.
+  /// A path in whole tenths of a unit, or with `wholeUnits` in whole units
+  /// (for marks a few units across, where a tenth is never seen).
+  explicit CompactPath(bool wholeUnits = false) : scale_(wholeUnits ? 1 : 10) {}
+  /// Moves to x, y (rounded to the path's unit) for the next mark.
   void moveTo(double x, double y) {
-    const int64_t tx = std::llround(x * 10), ty = std::llround(y * 10);
-    if (d_.empty())
-      d_ += "M" + tenths(tx) + "," + tenths(ty);
-    else
-      d_ += "m" + tenths(tx - x_) + "," + tenths(ty - y_);
+    const int64_t tx = std::llround(x * scale_), ty = std::llround(y * scale_);
+    d_ += d_.empty() ? "M" + pair(tx, ty) : "m" + pair(tx - x_, ty - y_);
     x_ = tx, y_ = ty;
   }
   /// A mark drawn by the line cap alone (a round or square dot).
   void dot() { d_ += "h0"; }
   /// A circle of radius `r` whose leftmost point is where the path moved to.
   void arcs(double r) {
-    const std::string radius = tenths(std::llround(r * 10)), across = tenths(std::llround(2 * r * 10));
+    const std::string radius = number(std::llround(r * scale_)), across = number(std::llround(2 * r * scale_));
     d_ += "a" + radius + "," + radius + " 0 1 0 " + across + ",0a" + radius + "," + radius + " 0 1 0 -" + across + ",0";
   }
   /// A vertical line from the current point by `dy`, which it ends at.
   void down(double dy) {
-    const int64_t t = std::llround(dy * 10);
-    d_ += "v" + tenths(t);
+    const int64_t t = std::llround(dy * scale_);
+    d_ += "v" + number(t);
     y_ += t;
   }
   /// A closed outline from the place moved to, by relative steps.
   void outline(std::initializer_list<std::pair<double, double>> steps) {
-    for (const auto& [dx, dy] : steps) d_ += "l" + tenths(std::llround(dx * 10)) + "," + tenths(std::llround(dy * 10));
+    for (const auto& [dx, dy] : steps) d_ += "l" + pair(std::llround(dx * scale_), std::llround(dy * scale_));
     d_ += "z";  // back to the start, where the next move begins
   }
   /// A closed rectangle `w` wide and `h` high from the place moved to (its top left).
   void box(double w, double h) {
-    const int64_t tw = std::llround(w * 10), th = std::llround(h * 10);
-    d_ += "h" + tenths(tw) + "v" + tenths(th) + "h" + tenths(-tw) + "z";
+    const int64_t tw = std::llround(w * scale_), th = std::llround(h * scale_);
+    d_ += "h" + number(tw) + "v" + number(th) + "h" + number(-tw) + "z";
   }
   const std::string& text() const { return d_; }
   bool empty() const { return d_.empty(); }
 
  private:
-  static std::string tenths(int64_t t) {
-    const int64_t whole = (t < 0 ? -t : t) / 10, part = (t < 0 ? -t : t) % 10;
-    return (t < 0 ? "-" : "") + std::to_string(whole) + (part ? "." + std::to_string(part) : "");
+  /// A number of the path's units as SVG reads it: "13.4", "-2", "0.5".
+  std::string number(int64_t t) const {
+    const int64_t size = t < 0 ? -t : t;
+    const std::string whole = std::to_string(size / scale_);
+    const int64_t part = size % scale_;
+    return (t < 0 ? "-" : "") + whole + (part ? "." + std::to_string(part) : "");
   }
+  /// Two numbers; the comma is left out before a minus sign, which SVG
+  /// reads as the start of the next number.
+  std::string pair(int64_t a, int64_t b) const { return number(a) + (b < 0 ? "" : ",") + number(b); }
+
+  int64_t scale_;
   std::string d_;
   int64_t x_ = 0, y_ = 0;
 };

@@ -1,6 +1,8 @@
 #include "summary/output/difference_chart.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "summary/output/chart_parts.h"
 #include "summary/output/markup_writer.h"
@@ -71,9 +73,11 @@ std::string differenceChartSvg(const DifferenceChartInput& input) {
   svg.close();
   if (input.analysisLimit) controlLine(svg, area, yTicks, *input.analysisLimit, "analysis", "2 3");
   if (input.measurementLimit) controlLine(svg, area, yTicks, *input.measurementLimit, "measurement", "7 3");
-  // Each site beyond the measurement line is a group that names it; the
-  // others are filled circles, drawn as the round caps of dots on one path.
-  CompactPath within;
+  // The sites within the measurement line are filled circles, drawn as the
+  // round caps of dots on one path; those beyond it are diamonds on another,
+  // each named by a label in a group that names its site.
+  CompactPath within, beyond;
+  std::vector<std::pair<const DifferenceChartInput::Site*, std::pair<double, double>>> named;
   for (const DifferenceChartInput::Site& s : input.sites) {
     const double cx = xOf(s.mean), cy = yOf(area, yTicks, s.difference);
     if (!(input.measurementLimit && s.difference > *input.measurementLimit)) {
@@ -81,15 +85,21 @@ std::string differenceChartSvg(const DifferenceChartInput& input) {
       within.dot();
       continue;
     }
-    svg.open("g", {{"class", "beyond"}, {"data-site", s.label}});
-    marker(svg, BeyondStyle, cx, cy, 9);
-    svg.leaf("text", {{"x", coordinate(cx + 7)}, {"y", coordinate(cy - 5)}, {"font-size", "10"}, {"fill", std::string(Ink)}},
-             s.label);
-    svg.close();
+    beyond.moveTo(cx, cy - 5.6);
+    beyond.outline({{5, 5.6}, {-5, 5.6}, {-5, -5.6}});
+    named.push_back({&s, {cx, cy}});
   }
   if (!within.empty())
     svg.empty("path", {{"class", "within"}, {"d", within.text()}, {"stroke", std::string(SiteStyle.colour)},
                        {"stroke-width", "6"}, {"stroke-linecap", "round"}, {"fill", "none"}});
+  if (beyond.empty()) return svg.finish();
+  svg.empty("path", {{"class", "beyond"}, {"d", beyond.text()}, {"fill", std::string(BeyondStyle.colour)},
+                     {"stroke", std::string(BeyondStyle.colour)}, {"stroke-width", "1"}});
+  svg.open("g", {{"class", "beyond-labels"}, {"font-size", "10"}, {"fill", std::string(Ink)}});
+  for (const auto& [site, at] : named)
+    svg.leaf("text", {{"data-site", site->label}, {"x", coordinate(at.first + 7)}, {"y", coordinate(at.second - 5)}},
+             site->label);
+  svg.close();
   return svg.finish();
 }
 

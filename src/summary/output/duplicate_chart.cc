@@ -320,7 +320,7 @@ void samplePoints(MarkupWriter& svg, const SiteData& site, size_t i, int32_t j, 
 /// other shapes as outlines).
 void sampleSeries(MarkupWriter& svg, const DuplicateChartInput& input, const Row& row, int32_t j, const ChartLayout& at) {
   const SeriesStyle style = sampleStyle(j);
-  CompactPath lines, points;
+  CompactPath lines, points(true);  // the points in whole units: a tenth of a unit is never seen
   const double h = at.size / 2;
   for (size_t i = row.first; i < row.first + row.count; ++i) {
     const auto span = sampleSpan(input.sites[i], j, at);
@@ -445,6 +445,8 @@ void writeDuplicateChart(MarkupWriter& svg, const DuplicateChartInput& input) {
   const ChartLayout at = chartLayout(input);
   const DuplicateChartGeometry geometry = duplicateChartGeometry(input);
   openChart(svg, Width, at.height, input.title);
+  // The robust mean is a figure: the chart says which arithmetic gave it.
+  if (!input.arithmetic.empty()) svg.leaf("desc", {}, "arithmetic: " + input.arithmetic);
   chartLegend(svg, input, at);
   chartAxes(svg, input, at);
   if (input.robustMean) robustMeanLine(svg, *input.robustMean, at);

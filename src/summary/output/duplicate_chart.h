@@ -38,8 +38,9 @@ struct DuplicateChartInput {
   std::string valueLabel;  ///< the value axis: "Zn (ppm)"
   int32_t samples = 0, analyses = 0;
   std::vector<SiteData> sites;  ///< a cell without a value is left out
-  std::optional<float> robustMean;
-  bool logScale = false;  ///< the values are ln x: a log axis in the values' units
+  std::optional<double> robustMean;
+  std::string arithmetic;  ///< "double" or "single", stated in the chart's <desc>
+  bool logScale = false;   ///< the values are ln x: a log axis in the values' units
   /// The clipped values; their site is the place in `sites` (1-based),
   /// their sample and analysis 0 where the level has none.
   std::vector<DownWeightedValue> clipped;

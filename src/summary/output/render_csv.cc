@@ -57,7 +57,7 @@ std::vector<std::string> csvHeader(const std::vector<const Figure*>& figures) {
       header.emplace_back(figure->csv);
     }
   }
-  for (const char* column : {"warnings", "sites", "input", "notes"}) header.emplace_back(column);
+  for (const char* column : {"warnings", "sites", "input", "arithmetic", "notes"}) header.emplace_back(column);
   return header;
 }
 
@@ -75,6 +75,7 @@ std::vector<std::string> csvFields(const std::vector<const Figure*>& figures, co
   fields.push_back(joined(element.warnings));
   fields.push_back(joined(element.sites));
   fields.push_back(report.inputFormat);
+  fields.push_back(arithmeticName(report));
   fields.push_back(joined(methodNotes(element, robust)));
   return fields;
 }

@@ -24,7 +24,7 @@ h1 { font-size: 1.5em; } h2 { font-size: 1.25em; margin-top: 2em; } h3 { font-si
 table { border-collapse: collapse; margin: 0.5em 0 1em; }
 th, td { border: 1px solid #bbb; padding: 0.15em 0.45em; }
 th { background: #eee; text-align: left; font-weight: 600; }
-td.num, table.clipped td { text-align: right; font-variant-numeric: tabular-nums; }
+td.num, table.clipped td, table.statement td { text-align: right; font-variant-numeric: tabular-nums; }
 td.disagree { font-weight: bold; background: #fde3c8; }
 td.failed, span.failed { font-weight: bold; background: #fde3c8; }
 td.verdict { white-space: nowrap; }
@@ -48,6 +48,7 @@ div.charts figure { flex: 1 1 22em; }
   section.element { break-before: page; }
   table.figures, table.statement, table.clipped { font-size: 7.5pt; }
   th, td { padding: 0 0.3em; }
+  table.clipped td, table.statement td, table.statement th { white-space: nowrap; line-height: 1.2; }
   figure { margin: 0.3em 0; }
   figure.duplicates svg { max-height: 125mm; }
   figure.differences svg { max-height: 62mm; }
@@ -78,17 +79,22 @@ std::string commandText(const std::vector<std::string>& arguments) {
   return text;
 }
 
+/// A cell with those of its class, figure and title that are not empty.
+void cellWith(MarkupWriter& html, const std::string& cls, const std::string& figure, const std::string& title,
+              const std::string& text) {
+  if (cls.empty() && title.empty()) html.leaf("td", {{"data-figure", figure}}, text);
+  else if (cls.empty()) html.leaf("td", {{"data-figure", figure}, {"title", title}}, text);
+  else if (title.empty()) html.leaf("td", {{"class", cls}, {"data-figure", figure}}, text);
+  else html.leaf("td", {{"class", cls}, {"data-figure", figure}, {"title", title}}, text);
+}
+
 /// A figure cell: five digits shown, the JSON figure in the title.
 template <typename T>
 void figureCell(MarkupWriter& html, const std::optional<T>& value, std::string figure, std::string cls = "num") {
-  if (cls.empty() && value)
-    html.leaf("td", {{"data-figure", std::move(figure)}, {"title", shortest(*value)}}, forPeople(*value));
-  else if (cls.empty())
-    html.leaf("td", {{"data-figure", std::move(figure)}}, "-");
-  else if (value)
-    html.leaf("td", {{"class", cls}, {"data-figure", std::move(figure)}, {"title", shortest(*value)}}, forPeople(*value));
+  if (value)
+    cellWith(html, cls, figure, shortest(*value), forPeople(*value));
   else
-    html.leaf("td", {{"class", cls}, {"data-figure", std::move(figure)}}, "-");
+    cellWith(html, cls, figure, "", "-");
 }
 
 /// A number inside a cell: five digits shown, the JSON figure in the title.
@@ -104,31 +110,34 @@ std::string figurePath(const Figure& figure, bool robust) {
 
 /// The cell of one figure's value: a number, an interval (each end with its
 /// figure), yes or no, a count or a word; "-" when empty, nothing inside
-/// when the figure does not apply. `cls` is added to the cell's class.
+/// when the figure does not apply. `cls` is added to the cell's class; a
+/// number's cell is of class "num" unless `aligned` (its table aligns its
+/// cells itself).
 void valueCell(MarkupWriter& html, const Figure& figure, const std::optional<FigureValue>& value, bool robust,
-               const std::string& cls = "") {
+               const std::string& cls = "", bool aligned = false) {
   const std::string path = figurePath(figure, robust);
-  const std::string num = cls.empty() ? "num" : "num " + cls;
+  const std::string num = aligned ? cls : cls.empty() ? "num" : "num " + cls;
   if (!value) {
-    html.leaf("td", {{"class", num}}, "");
+    if (num.empty()) html.leaf("td", {}, "");
+    else html.leaf("td", {{"class", num}}, "");
     return;
   }
   std::visit(
       [&](const auto& v) {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, std::monostate>) {
-          html.leaf("td", {{"class", num}, {"data-figure", path}}, "-");
+          cellWith(html, num, path, "", "-");
         } else if constexpr (std::is_same_v<T, bool>) {
-          const std::string c = (cls.empty() ? "" : cls + " ") + (v ? "passed" : "failed");
-          html.leaf("td", {{"class", c}, {"data-figure", path}}, v ? "yes" : "no");
+          cellWith(html, (cls.empty() ? "" : cls + " ") + (v ? "passed" : "failed"), path, "", v ? "yes" : "no");
         } else if constexpr (std::is_same_v<T, int64_t>) {
-          html.leaf("td", {{"class", num}, {"data-figure", path}}, std::to_string(v));
+          cellWith(html, num, path, "", std::to_string(v));
         } else if constexpr (std::is_same_v<T, std::string>) {
-          html.leaf("td", {{"class", cls}, {"data-figure", path}}, v);
+          cellWith(html, cls, path, "", v);
         } else if constexpr (std::is_floating_point_v<T>) {
           figureCell(html, std::optional<T>(v), path, num);
         } else {
-          html.open("td", {{"class", num}});
+          if (num.empty()) html.open("td");
+          else html.open("td", {{"class", num}});
           figureSpan(html, v.first, path + ".0");
           html.text(" .. ");
           figureSpan(html, v.second, path + ".1");
@@ -185,6 +194,9 @@ void headerTable(MarkupWriter& html, const SummaryReport& report) {
   };
   row("data file", report.file);
   row("read as", report.inputFormat);
+  row("arithmetic", report.singleArithmetic
+                        ? "single: nestanova's reading and its single-precision analyses (--arithmetic single)"
+                        : "double: values read correctly rounded, every analysis in double");
   row("design", designText(report.design));
   row("elements", std::to_string(report.elements.size()));
   // The unit of the run: --unit's, else the units the table gives its elements.
@@ -325,19 +337,16 @@ void statementTable(MarkupWriter& html, const SummaryReport& report, const Eleme
   for (const char* head : {"figure", "robust", "classical"}) html.leaf("th", {}, head);
   html.close();
   for (const FigureRow& row : figureRows(report, element)) {
-    html.open("tr", {{"data-element", std::to_string(element.element)}});
+    html.open("tr");
     html.leaf("th", {}, headOf(row.label));
     const std::string cls = disagrees(*row.figure) ? "disagree" : "";
-    valueCell(html, *row.figure, row.robust, true, cls);
-    valueCell(html, *row.figure, row.classical, false, cls);
+    valueCell(html, *row.figure, row.robust, true, cls, true);
+    valueCell(html, *row.figure, row.classical, false, cls, true);
     html.close();
   }
   html.close();
 }
 
-/// The down-weighted values beyond --outliers-beyond, largest residual
-/// first, numbered as the marks on the duplicate chart, in the data's units
-/// (with ln x beside on the log scale); the count of the rest.
 /// The counts of the final Huber passes.
 void clippedCounts(MarkupWriter& html, const ElementReport& element) {
   if (element.robust.clipped) {
@@ -382,7 +391,10 @@ void downWeightedTable(MarkupWriter& html, const SummaryReport& report, const El
         const double x = inDataUnits(report, v.value);
         html.leaf("td", {{"title", shortest(x)}}, forPeople(x));
       }
-      figureCell(html, std::optional<float>(v.value), figure + "value", "");
+      if (report.singleArithmetic)  // the value as JSON writes it: a float under single
+        figureCell(html, std::optional<float>(static_cast<float>(v.value)), figure + "value", "");
+      else
+        figureCell(html, std::optional<double>(v.value), figure + "value", "");
       figureCell(html, std::isfinite(v.residual) ? std::optional<double>(v.residual) : std::nullopt, figure + "residual", "");
       html.close();
     }
@@ -437,7 +449,7 @@ void elementSection(MarkupWriter& html, const SummaryReport& report, const Eleme
     html.close();
   }
   html.open("figure", {{"class", "shares"}});
-  html.markup(varianceShareSvg(varianceShareInput(element)));
+  html.markup(varianceShareSvg(varianceShareInput(report, element)));
   html.close();
   if (const auto sigmas = sigmaIntervalInput(report, element)) {
     html.open("figure", {{"class", "intervals"}});
@@ -457,14 +469,13 @@ std::vector<Disagreement> disagreements(const ElementReport& element) {
   const MethodSummary& r = element.robust;
   const struct {
     const char* level;
-    std::optional<float> classical, robust, classicalShare, robustShare;
+    std::optional<double> classical, robust, classicalShare, robustShare;
   } levels[] = {{"geochem", c.sigmaGeochem, r.sigmaGeochem, c.shareGeochem, r.shareGeochem},
                 {"sampling", c.sigmaSampling, r.sigmaSampling, c.shareSampling, r.shareSampling},
                 {"analysis", c.sigmaAnalysis, r.sigmaAnalysis, c.shareAnalysis, r.shareAnalysis}};
   for (const auto& l : levels) {
     if (!sigmasDisagree(l.classical, l.robust, l.classicalShare, l.robustShare)) continue;
-    found.push_back({l.level, *l.classical == 0.0f ? std::numeric_limits<double>::infinity()
-                                                   : static_cast<double>(*l.robust) / *l.classical});
+    found.push_back({l.level, *l.classical == 0.0 ? std::numeric_limits<double>::infinity() : *l.robust / *l.classical});
   }
   return found;
 }

@@ -65,7 +65,7 @@ void jsonMethod(JsonWriter& json, const SummaryReport& report, const ElementRepo
   json.endObject();
 }
 
-void jsonDownWeighted(JsonWriter& json, const ElementReport& element) {
+void jsonDownWeighted(JsonWriter& json, const SummaryReport& report, const ElementReport& element) {
   json.key("down_weighted");
   json.beginArray(JsonWriter::lines);
   for (const DownWeightedValue& v : element.downWeighted) {
@@ -82,7 +82,7 @@ void jsonDownWeighted(JsonWriter& json, const ElementReport& element) {
     json.key("analysis");
     index(v.analysis);
     json.key("value");
-    json.number(shortest(v.value));
+    json.number(shortest(v.value, report.singleArithmetic));
     json.key("residual");
     std::isfinite(v.residual) ? json.number(shortest(v.residual)) : json.null();
     json.endObject();
@@ -101,6 +101,8 @@ void jsonSettings(JsonWriter& json, const SummaryReport& report) {
   json.key("warnings");
   json.strings(report.warnings);
   json.endObject();
+  json.key("arithmetic");
+  json.string(arithmeticName(report));
   json.key("design");
   json.beginObject(JsonWriter::inline_);
   for (const auto& [name, size] : {std::pair{"sites", report.design.sites}, std::pair{"samples", report.design.samples},
@@ -127,7 +129,7 @@ void jsonSettings(JsonWriter& json, const SummaryReport& report) {
     json.key("seed");
     json.number(std::to_string(report.seed));
     json.key("confidence");
-    json.number(shortest(BootstrapConfidence));
+    json.number(shortest(report.singleArithmetic ? BootstrapConfidence : report.confidence));
     json.endObject();
   } else {
     json.null();
@@ -160,7 +162,7 @@ std::string renderJson(const SummaryReport& report) {
     json.strings(element.warnings);
     json.key("statement");
     json.string(statementSentence(report, element));
-    jsonDownWeighted(json, element);
+    jsonDownWeighted(json, report, element);
     json.endObject();
   }
   json.endArray();

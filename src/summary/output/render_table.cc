@@ -58,8 +58,8 @@ std::string downWeightedText(const SummaryReport& report, const ElementReport& e
   for (const size_t i : shown.listed) {
     const DownWeightedValue& v = element.downWeighted[i];
     out += std::string("down-weighted, ") + levelName(v.level) + ": " + printable(downWeightedPlace(element, v)) +
-           ": " + (report.logScale ? forPeople(inDataUnits(report, v.value)) + " (ln " + shortest(v.value) + ")"
-                                   : shortest(v.value)) +
+           ": " + (report.logScale ? forPeople(inDataUnits(report, v.value)) + " (ln " + shortest(v.value, report.singleArithmetic) + ")"
+                                   : shortest(v.value, report.singleArithmetic)) +
            ", residual " +
            (std::isfinite(v.residual) ? forPeople(v.residual) : std::string("-")) + " robust sigmas\n";
   }
@@ -108,6 +108,7 @@ std::string renderTable(const SummaryReport& report) {
   for (const ElementReport& element : report.elements) out += elementBlock(report, element);
   out += verdictLines(report);
   out += "input: " + printable(report.file) + " (" + report.inputFormat + ")\n";
+  out += std::string("arithmetic: ") + arithmeticName(report) + "\n";
   for (const std::string& warning : report.warnings) out += "warning: " + printable(warning) + "\n";
   // The table is for a terminal: whatever a label, a name or a file name
   // held, no control character and no byte that is not UTF-8 reaches it raw.

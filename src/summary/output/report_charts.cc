@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "summary/common/number_text.h"
+
 namespace nestanova::summary {
 namespace {
 
@@ -39,6 +41,7 @@ DuplicateChartInput duplicateChartInput(const SummaryReport& report, const Eleme
   input.analyses = report.design.analyses;
   input.sites = element.values;  // with --log already ln x, as the analysis has them
   input.robustMean = element.robust.mean;
+  input.arithmetic = arithmeticName(report);
   // The number of each down-weighted value: its place in the list shown.
   std::vector<size_t> numbers(element.downWeighted.size(), 0);
   for (size_t n = 0; n < shown.listed.size(); ++n) numbers[shown.listed[n]] = n + 1;
@@ -105,8 +108,9 @@ std::optional<DifferenceChartInput> differenceChartInput(const SummaryReport& re
   return input;
 }
 
-VarianceShareInput varianceShareInput(const ElementReport& element) {
+VarianceShareInput varianceShareInput(const SummaryReport& report, const ElementReport& element) {
   VarianceShareInput input;
+  input.single = report.singleArithmetic;
   input.title = elementTitle(element) + ": shares of the total variance";
   input.id = "element-" + std::to_string(element.element);
   for (const bool robust : {true, false}) {
@@ -117,15 +121,30 @@ VarianceShareInput varianceShareInput(const ElementReport& element) {
 }
 
 std::optional<SigmaIntervalInput> sigmaIntervalInput(const SummaryReport& report, const ElementReport& element) {
-  if (!element.intervals) return std::nullopt;
-  const BootstrapIntervals& b = *element.intervals;
   const MethodSummary& r = element.robust;
   const MethodSummary& c = element.classical;
   SigmaIntervalInput input;
-  input.title = elementTitle(element) + ": robust sigma values with their 95 % intervals";
   input.valueLabel = withUnit(element.name.empty() ? "sigma" : "sigma of " + element.name, element.unit);
   if (report.logScale) input.valueLabel = element.name.empty() ? "sigma of ln x" : "sigma of ln " + element.name;
-  input.resamples = report.resamples;
+  if (!report.singleArithmetic) {
+    // The intervals from the robust mean squares, which every element in
+    // double has (the mean squares give none of the total sigma).
+    const std::string percent = shortest(report.confidence) + " %";
+    input.title = elementTitle(element) + ": robust sigma values with their " + percent + " intervals";
+    input.intervalLegend = percent + " interval, from the robust mean squares";
+    const SigmaIntervals& i = r.intervals;
+    input.sigmas = {
+        {"geochem", r.sigmaGeochem, c.sigmaGeochem, i.sigmaGeochem},
+        {"sampling", r.sigmaSampling, c.sigmaSampling, i.sigmaSampling},
+        {"analysis", r.sigmaAnalysis, c.sigmaAnalysis, i.sigmaAnalysis},
+        {"measurement", r.measurementSigma, c.measurementSigma, i.measurementSigma},
+    };
+    return input;
+  }
+  if (!element.intervals) return std::nullopt;
+  const BootstrapIntervals& b = *element.intervals;
+  input.title = elementTitle(element) + ": robust sigma values with their 95 % intervals";
+  input.intervalLegend = "95 % interval, " + std::to_string(report.resamples) + " resamples";
   input.sigmas = {
       {"geochem", wide(r.sigmaGeochem), wide(c.sigmaGeochem), wide(b.sigmaGeochem)},
       {"sampling", wide(r.sigmaSampling), wide(c.sigmaSampling), wide(b.sigmaSampling)},

@@ -29,7 +29,7 @@ DuplicateChartInput duplicateChartInput(const SummaryReport& report, const Eleme
                                         const ListedValues& shown);
 /// Nothing for a design of one sample per site.
 std::optional<DifferenceChartInput> differenceChartInput(const SummaryReport& report, const ElementReport& element);
-VarianceShareInput varianceShareInput(const ElementReport& element);
+VarianceShareInput varianceShareInput(const SummaryReport& report, const ElementReport& element);
 /// Nothing without --bootstrap.
 std::optional<SigmaIntervalInput> sigmaIntervalInput(const SummaryReport& report, const ElementReport& element);
 

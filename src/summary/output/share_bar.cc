@@ -48,11 +48,12 @@ void percentAxis(MarkupWriter& svg, const PlotArea& area, double height) {
 
 /// Share `p` of a bar at `y`, from `left` to `right`, with its percentage
 /// written on it where the text fits.
-void sharePart(MarkupWriter& svg, const Part& part, size_t p, float share, double left, double right, double y) {
+void sharePart(MarkupWriter& svg, const Part& part, size_t p, double share, bool single, double left, double right,
+               double y) {
   svg.empty("rect", {{"class", part.name}, {"x", coordinate(left)}, {"y", coordinate(y)}, {"width", coordinate(right - left)},
                      {"height", coordinate(BarHeight)}, {"fill", part.fill}, {"stroke", std::string(Ink)},
                      {"stroke-width", "0.8"}});
-  const std::string text = forPeople(share) + " %";
+  const std::string text = forPeople(share, single) + " %";
   if (right - left < 6.5 * static_cast<double>(text.size()) + 8) return;
   if (p == 1) {  // a white ground under the text on the hatching
     svg.empty("rect", {{"x", coordinate((left + right) / 2 - 3.3 * static_cast<double>(text.size()) - 3)},
@@ -66,7 +67,8 @@ void sharePart(MarkupWriter& svg, const Part& part, size_t p, float share, doubl
 
 /// Bar `bar` at `y`: its label, then its three shares side by side, or a
 /// note when it has no shares.
-void shareBar(MarkupWriter& svg, const ShareBar& bar, const Part (&parts)[3], const PlotArea& area, double y) {
+void shareBar(MarkupWriter& svg, const ShareBar& bar, bool single, const Part (&parts)[3], const PlotArea& area,
+              double y) {
   svg.leaf("text", {{"x", coordinate(area.left - 8)}, {"y", coordinate(y + BarHeight / 2 + 4)}, {"font-size", "12"},
                     {"text-anchor", "end"}, {"fill", std::string(Ink)}},
            bar.label);
@@ -76,13 +78,13 @@ void shareBar(MarkupWriter& svg, const ShareBar& bar, const Part (&parts)[3], co
              "no shares (see the notes)");
     return;
   }
-  const float shares[] = {*bar.geochem, *bar.sampling, *bar.analysis};
+  const double shares[] = {*bar.geochem, *bar.sampling, *bar.analysis};
   svg.open("g", {{"class", "bar"}, {"data-method", bar.label}});
   double start = 0;
   for (size_t p = 0; p < 3; ++p) {
     const double left = xOfPercent(area, start), right = xOfPercent(area, start + shares[p]);
     start += shares[p];
-    if (right > left) sharePart(svg, parts[p], p, shares[p], left, right, y);
+    if (right > left) sharePart(svg, parts[p], p, shares[p], single, left, right, y);
   }
   svg.close();
 }
@@ -109,7 +111,7 @@ std::string varianceShareSvg(const VarianceShareInput& input) {
     });
   percentAxis(svg, area, height);
   for (size_t b = 0; b < input.bars.size(); ++b)
-    shareBar(svg, input.bars[b], parts, area, area.top + BarGap + static_cast<double>(b) * (BarHeight + BarGap));
+    shareBar(svg, input.bars[b], input.single, parts, area, area.top + BarGap + static_cast<double>(b) * (BarHeight + BarGap));
   return svg.finish();
 }
 

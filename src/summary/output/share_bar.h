@@ -18,13 +18,14 @@ namespace nestanova::summary {
 
 struct ShareBar {
   std::string label;  ///< "robust"
-  std::optional<float> geochem, sampling, analysis;  ///< percent
+  std::optional<double> geochem, sampling, analysis;  ///< percent
 };
 
 struct VarianceShareInput {
   std::string title;
   std::string id;  ///< unique in the document: names the hatching pattern
   std::vector<ShareBar> bars;
+  bool single = false;  ///< the shares are nestanova's single-precision values, written as such
 };
 
 /// The bars as one <svg> element, 760 units wide.

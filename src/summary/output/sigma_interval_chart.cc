@@ -30,7 +30,7 @@ std::string sigmaIntervalSvg(const SigmaIntervalInput& input) {
   openChart(svg, Width, height, input.title);
   double x = area.left;
   x = legendEntry(svg, x, 38, "robust sigma", [&](double cx, double cy) { marker(svg, RobustStyle, cx, cy, 9); });
-  x = legendEntry(svg, x + 8, 38, "95 % interval, " + std::to_string(input.resamples) + " resamples",
+  x = legendEntry(svg, x + 8, 38, input.intervalLegend,
                   [&](double cx, double cy) {
                     svg.empty("line", {{"x1", coordinate(cx)}, {"x2", coordinate(cx)}, {"y1", coordinate(cy - 7)},
                                        {"y2", coordinate(cy + 7)}, {"stroke", std::string(Ink)}, {"stroke-width", "1.5"}});

@@ -1,8 +1,9 @@
-// The robust sigma values of one element with their bootstrap intervals as
-// error bars, the classical sigma beside each for comparison:
+// The robust sigma values of one element with their intervals as error
+// bars (from the robust mean squares, or with --arithmetic single the
+// bootstrap's), the classical sigma beside each for comparison:
 //   geochem   sampling   analysis   measurement   total
 //      ◆         ◆ ○        ◆            ◆          ◆ ○      (◆ robust, ○ classical)
-//      ┴         ┴          ┴            ┴          ┴        (bar: the 95 % interval)
+//      ┴         ┴          ┴            ┴          ┴        (bar: the interval)
 // A figure that is empty is left out; an empty interval leaves its bar out.
 #pragma once
 
@@ -22,7 +23,7 @@ struct SigmaWithInterval {
 struct SigmaIntervalInput {
   std::string title;
   std::string valueLabel;  ///< "sigma (ppm)"
-  int resamples = 0;
+  std::string intervalLegend;  ///< "95 % interval, 200 resamples"
   std::vector<SigmaWithInterval> sigmas;
 };
 

@@ -62,5 +62,8 @@ std::string peopleText(T value) {
 
 std::string forPeople(float value) { return peopleText(value); }
 std::string forPeople(double value) { return peopleText(value); }
+std::string forPeople(double value, bool single) {
+  return single ? peopleText(static_cast<float>(value)) : peopleText(value);
+}
 
 }  // namespace nestanova::summary

@@ -24,5 +24,7 @@ inline constexpr int PeopleDigits = 5;
 /// `value` with PeopleDigits significant digits, as in the table above.
 std::string forPeople(float value);
 std::string forPeople(double value);
+/// An analysis' figure for people: with `single` the float it holds.
+std::string forPeople(double value, bool single);
 
 }  // namespace nestanova::summary

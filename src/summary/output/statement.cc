@@ -186,9 +186,7 @@ ListedValues listedDownWeighted(const SummaryReport& report, const ElementReport
   return out;
 }
 
-double inDataUnits(const SummaryReport& report, float value) {
-  return report.logScale ? std::exp(static_cast<double>(value)) : static_cast<double>(value);
-}
+double inDataUnits(const SummaryReport& report, double value) { return report.logScale ? std::exp(value) : value; }
 
 std::string downWeightedPlace(const ElementReport& element, const DownWeightedValue& value) {
   std::string place = "site " + siteLabel(element, value.site);

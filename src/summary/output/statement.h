@@ -76,7 +76,7 @@ ListedValues listedDownWeighted(const SummaryReport& report, const ElementReport
 
 /// A down-weighted value in the data's units: as it is, or exp of it on
 /// the log scale (where the analysis worked on ln x).
-double inDataUnits(const SummaryReport& report, float value);
+double inDataUnits(const SummaryReport& report, double value);
 
 /// "site 8, sample 2, analysis 2" (the site by its label).
 std::string downWeightedPlace(const ElementReport& element, const DownWeightedValue& value);

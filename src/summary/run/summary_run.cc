@@ -80,16 +80,17 @@ SummaryReport reportOfSettings(const SummaryOptions& options) {
   report.targetU = options.targetU;
   report.resamples = options.resamples;
   report.seed = options.seed;
+  report.singleArithmetic = options.singleArithmetic;
   return report;
 }
 
-/// The logarithms of every value of `data`; false, with the message on
-/// `err`, when a value is not above 0.
-bool logarithmsTaken(DataSet& data, std::ostream& err) {
-  if (const auto bad = takeLogarithms(data)) {
+/// The logarithms of every value of `data`, in nestanova's arithmetic with
+/// `single`; false, with the message on `err`, when a value is not above 0.
+bool logarithmsTaken(DataSet& data, bool single, std::ostream& err) {
+  if (const auto bad = takeLogarithms(data, single)) {
     err << data.file << ": element " << bad->element << ", site " << printable(bad->site) << ", sample "
         << bad->sample << ", analysis " << bad->analysis << ": --log needs values above 0, not "
-        << shortest(bad->value) << "\n";
+        << shortest(bad->value, single) << "\n";
     return false;
   }
   return true;
@@ -118,6 +119,7 @@ AnalysisSettings analysisSettings(const SummaryOptions& options) {
   settings.figures.logScale = options.logScale;
   settings.resamples = options.resamples;
   settings.seed = options.seed;
+  settings.singleArithmetic = options.singleArithmetic;
   return settings;
 }
 
@@ -187,7 +189,7 @@ ExitStatus summariseDataFile(const SummaryOptions& given, SummaryReport& report,
       return ExitStatus::dataFile;
     }
   }
-  if (options.logScale && !logarithmsTaken(data, err)) return ExitStatus::dataFile;
+  if (options.logScale && !logarithmsTaken(data, options.singleArithmetic, err)) return ExitStatus::dataFile;
   recordDataSet(data, report);
   std::vector<Analysed> analysed = analyseElements(data, analysisSettings(options), threadsFor(options.threads));
   if (!recordElements(options, data, analysed, report, err)) return ExitStatus::dataFile;

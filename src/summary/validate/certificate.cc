@@ -68,10 +68,11 @@ std::string designAndElements(const DataSetCheck& set) {
          (set.error.empty() ? ", " + std::to_string(set.elements) + (set.elements == 1 ? " element" : " elements") : "");
 }
 
-/// "data: lettuce-nitrate.csv, design 8x2x2, 1 element, k = 2"
+/// "data: lettuce-nitrate.csv, design 8x2x2, 1 element, k = 2, arithmetic single"
 std::string dataText(const DataSetCheck& set) {
   return (set.dataFile.empty() ? std::string("-") : set.dataFile) + ", design " + designAndElements(set) +
-         ", k = " + shortest(set.expected.coverage);
+         ", k = " + shortest(set.expected.coverage) + ", arithmetic " +
+         (set.expected.singleArithmetic ? "single" : "double");
 }
 
 std::string buildText(const CertificateHeader& h) { return h.compiler + ", " + h.buildType + ", " + h.flags; }
@@ -234,6 +235,8 @@ std::string certificateJson(const CertificateHeader& header, const ValidationRun
     }
     json.key("coverage");
     json.number(shortest(set.expected.coverage));
+    json.key("arithmetic");
+    json.string(set.expected.singleArithmetic ? "single" : "double");
     textOrNull("error", set.error);
     json.key("warnings");
     json.strings(set.warnings);

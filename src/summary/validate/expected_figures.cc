@@ -80,6 +80,10 @@ class Parser {
       const auto k = parseCoverage(value);
       if (!k) return fail("coverage: needs a number above 0 and at most 100, not '" + std::string(value) + "'");
       figures.coverage = *k;
+    } else if (key == "arithmetic") {
+      if (value != "single" && value != "double")
+        return fail("arithmetic: needs single or double, not '" + std::string(value) + "'");
+      figures.singleArithmetic = value == "single";
     } else if (key == "element") {
       const auto element = countingNumber<int32_t>(value);
       if (!element) return fail("element: needs a whole number of at least 1, not '" + std::string(value) + "'");

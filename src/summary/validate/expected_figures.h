@@ -6,6 +6,10 @@
 //   design: 8x2x2          SITESxSAMPLESxANALYSES, required for a .dat file
 //   names: Cu,Zn,Pb        element names, in file order (optional)
 //   coverage: 2            k of every U' figure (default 2)
+//   arithmetic: single     the arithmetic the published figures came from:
+//                          single (a single-precision program such as
+//                          nestanova, checked with --arithmetic single) or
+//                          double (the default)
 //   element: 2             the element of the figures below it (default 1)
 //   classical sigma_sampling 518.16089
 //   robust sigma_geochem 565.39868 agrees to 6 digits: REASON
@@ -48,6 +52,7 @@ struct ExpectedFigures {
   std::optional<Design> design;  ///< sites, samples, analyses; elements 0
   std::vector<std::string> names;
   double coverage = 2.0;
+  bool singleArithmetic = false;  ///< arithmetic: single
   std::vector<ExpectedFigure> figures;
 };
 

@@ -131,6 +131,7 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
   options.design.elements = 0;  // every element the file holds
   options.names = set.expected.names;
   options.coverage = set.expected.coverage;
+  options.singleArithmetic = set.expected.singleArithmetic;
   options.dataFile = dataFile->string();
 
   set.design = options.design;

@@ -6,9 +6,7 @@
 namespace {
 
 using namespace summary_testing;
-using nestanova::summary::drawBelow;
 using nestanova::summary::percentileInterval;
-using nestanova::summary::resampleGenerator;
 
 // --- bootstrap -----------------------------------------------------------------
 
@@ -24,16 +22,17 @@ TEST(SummaryBootstrap, PercentileAtNearestRanks) {
   EXPECT_EQ(percentileInterval(none), std::nullopt);
 }
 
-TEST(SummaryBootstrap, DrawsCoverEveryIndexOnly) {
-  std::mt19937_64 generator = resampleGenerator(1, 1, 0);
-  std::vector<int> seen(7);
-  for (int i = 0; i < 7000; ++i) {
-    const uint32_t d = drawBelow(generator, 7);
-    ASSERT_LT(d, 7u);
-    ++seen[d];
+// Other confidences take their ranks the same way: ⌈γ × B⌉ and ⌈(1 − γ) × B⌉.
+TEST(SummaryBootstrap, PercentileRanksOfAConfidence) {
+  struct Case {
+    double confidence;
+    int low, high;  // 1-based ranks of 1000 values
+  };
+  for (const Case c : {Case{90, 50, 950}, Case{99, 5, 995}, Case{99.9, 1, 1000}, Case{80.2, 99, 901}, Case{50, 250, 750}}) {
+    std::vector<double> values;
+    for (int i = 1000; i >= 1; --i) values.push_back(i);
+    EXPECT_EQ(percentileInterval(values, c.confidence), (std::pair{double(c.low), double(c.high)})) << c.confidence;
   }
-  for (const int count : seen) EXPECT_GT(count, 800);
-  EXPECT_EQ(drawBelow(generator, 1), 0u);
 }
 
 TEST_F(SummaryTest, BootstrapIsReproducibleForASeed) {
@@ -59,22 +58,50 @@ TEST_F(SummaryTest, BootstrapIsReproducibleForASeed) {
   EXPECT_EQ(csvRows(a.out).at(0).at("sigma_total_low"), "");  // the classical intervals have no total
 }
 
+// The bootstrap's intervals follow --confidence: the same resamples (the
+// same seed) at 90 % give intervals inside those at 95 %.
+TEST_F(SummaryTest, BootstrapFollowsTheConfidence) {
+  fixture("outlier.dat");
+  const auto at90 = csvRows(summary("--design 3x2x2 --bootstrap 400 --confidence 90 outlier.dat").out).at(1);
+  const auto at95 = csvRows(summary("--design 3x2x2 --bootstrap 400 outlier.dat").out).at(1);
+  for (const char* figure : {"bootstrap_sigma_sampling", "bootstrap_sigma_analysis", "bootstrap_sigma_measurement"}) {
+    EXPECT_GE(std::stod(at90.at(std::string(figure) + "_low")), std::stod(at95.at(std::string(figure) + "_low")));
+    EXPECT_LE(std::stod(at90.at(std::string(figure) + "_high")), std::stod(at95.at(std::string(figure) + "_high")));
+  }
+  EXPECT_NE(summary("--design 3x2x2 --bootstrap 400 --confidence 90 --format json outlier.dat")
+                .out.find("\"bootstrap\": {\"resamples\": 400, \"seed\": 1, \"confidence\": 90}"),
+            std::string::npos);
+}
+
 TEST_F(SummaryTest, BootstrapOfIdenticalSites) {
   // Every resample is the element itself: the intervals shrink to the
-  // element's own robust sigmas, and every resample leaves the geochem sigma
-  // empty, since the robust site means never spread.
+  // element's own robust sigmas. The robust site means never spread: in
+  // double the geochem sigma of each resample is 0, while nestanova's
+  // analysis leaves it empty in every resample (with --arithmetic single,
+  // whose bootstrap intervals are the robust line's intervals).
   data("f.dat", "10 12 14 16\r\n10 12 14 16\r\n10 12 14 16\r\n");
-  const RunResult run = summary("--design 3x2x2 --bootstrap 50 f.dat");
-  ASSERT_EQ(run.status, 0) << run.err;
-  const auto robust = csvRows(run.out).at(1);
-  for (const char* figure : {"sigma_sampling", "sigma_analysis", "sigma_measurement"}) {
-    EXPECT_EQ(robust.at(std::string(figure) + "_low"), robust.at(figure)) << figure;
-    EXPECT_EQ(robust.at(std::string(figure) + "_high"), robust.at(figure)) << figure;
+  for (const bool single : {false, true}) {
+    SCOPED_TRACE(single ? "single" : "double");
+    const RunResult run = summary(std::string("--design 3x2x2 --bootstrap 50 ") + (single ? "--arithmetic single " : "") +
+                                  "f.dat");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto robust = csvRows(run.out).at(1);
+    const std::string prefix = single ? "" : "bootstrap_";
+    for (const char* figure : {"sigma_sampling", "sigma_analysis", "sigma_measurement"}) {
+      EXPECT_EQ(robust.at(prefix + figure + "_low"), robust.at(figure)) << figure;
+      EXPECT_EQ(robust.at(prefix + figure + "_high"), robust.at(figure)) << figure;
+    }
+    if (single) {
+      EXPECT_EQ(robust.at("sigma_geochem_low"), "");
+      EXPECT_EQ(robust.at("sigma_total_high"), "");
+      EXPECT_NE(robust.at("notes").find("geochem sigma interval: 50 of 50 resamples left out"), std::string::npos)
+          << robust.at("notes");
+    } else {
+      EXPECT_EQ(robust.at("bootstrap_sigma_geochem_low"), "0");
+      EXPECT_EQ(robust.at("bootstrap_sigma_geochem_high"), "0");
+      EXPECT_EQ(robust.at("bootstrap_sigma_total_high"), robust.at("sigma_total"));
+    }
   }
-  EXPECT_EQ(robust.at("sigma_geochem_low"), "");
-  EXPECT_EQ(robust.at("sigma_total_high"), "");
-  EXPECT_NE(robust.at("notes").find("geochem sigma interval: 50 of 50 resamples left out"), std::string::npos)
-      << robust.at("notes");
 }
 
 }  // namespace

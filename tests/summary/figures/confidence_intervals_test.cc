@@ -2,6 +2,7 @@
 // calculations from the printed chi-square and F tables.
 #include "summary/figures/confidence_intervals.h"
 
+#include "summary/figures/robust_intervals.h"
 #include "summary_support.h"
 
 namespace nestanova::summary {
@@ -70,7 +71,7 @@ TEST(ConfidenceIntervals, NothingWithoutDegreesOfFreedom) {
   EXPECT_EQ(combinationSigmaInterval(std::vector<MeanSquareTerm>{{1.0, 4.0, 8.0}, {0.0, 9.0, 0.0}}, 95),
             combinationSigmaInterval(std::vector<MeanSquareTerm>{{1.0, 4.0, 8.0}}, 95));
   // An empty mean square (one site) leaves only the geochem interval empty.
-  const ClassicalIntervals ci = classicalIntervals({std::nullopt, 12.0f, 4.0f}, balancedLayout({0, 1, 2, 2}), 95);
+  const SigmaIntervals ci = sigmaIntervals({std::nullopt, 12.0f, 4.0f}, balancedLayout({0, 1, 2, 2}), 95);
   EXPECT_FALSE(ci.sigmaGeochem);
   EXPECT_TRUE(ci.sigmaSampling && ci.sigmaAnalysis && ci.measurementSigma);
 }
@@ -101,8 +102,17 @@ TEST_F(SummaryTest, ClassicalIntervalsInEveryFormat) {
     EXPECT_NEAR(std::stod(rows[0].at(std::string(figure) + "_high")), 1.915771, 1e-5) << figure;
   }
   EXPECT_EQ(rows[0].at("confidence"), "95");
-  EXPECT_EQ(rows[1].at("confidence"), "");  // the robust intervals come only from the bootstrap
-  EXPECT_EQ(rows[1].at("sigma_analysis_low"), "");
+  // The robust intervals come from the robust mean squares on fewer
+  // effective degrees of freedom: at the same confidence, wider in ratio.
+  EXPECT_EQ(rows[1].at("confidence"), "95");
+  const auto ratio = [](const std::map<std::string, std::string>& row) {
+    return std::stod(row.at("sigma_analysis_high")) / std::stod(row.at("sigma_analysis_low"));
+  };
+  EXPECT_GT(ratio(rows[1]), ratio(rows[0]));
+  // With --arithmetic single they come only from the bootstrap.
+  const auto single = csvRows(summary("--design 2x2x3 --arithmetic single t.dat").out);
+  EXPECT_EQ(single[1].at("confidence"), "");
+  EXPECT_EQ(single[1].at("sigma_analysis_low"), "");
 
   const RunResult json = summary("--design 2x2x3 --format json t.dat");
   EXPECT_NE(json.out.find("\"analysis\": [" + rows[0].at("sigma_analysis_low") + ", " +
@@ -114,4 +124,24 @@ TEST_F(SummaryTest, ClassicalIntervalsInEveryFormat) {
 }
 
 }  // namespace
+// Nothing is clipped in twosites.dat, so each robust mean square is the
+// classical one ÷ 0.7785 and the Welch–Satterthwaite degrees of freedom of
+// the robust measurement variance are the classical ones times the
+// efficiency of the robust scale; the robust intervals follow --confidence.
+TEST_F(SummaryTest, RobustFreedomAndIntervalsFromTheRobustMeanSquares) {
+  fixture("twosites.dat");
+  const auto rows = csvRows(summary("--design 2x2x2 --coverage t twosites.dat").out);
+  ASSERT_EQ(rows.size(), 2u);
+  const double classical = std::stod(rows[0].at("coverage_freedom")), robust = std::stod(rows[1].at("coverage_freedom"));
+  EXPECT_NEAR(robust, nestanova::summary::huberScaleEfficiency(1.5) * classical, 1e-12 * classical);
+
+  const auto at90 = csvRows(summary("--design 2x2x2 --confidence 90 twosites.dat").out).at(1);
+  const auto at95 = csvRows(summary("--design 2x2x2 twosites.dat").out).at(1);
+  EXPECT_EQ(at90.at("confidence"), "90");
+  for (const char* figure : {"sigma_sampling", "sigma_analysis", "sigma_measurement"}) {
+    EXPECT_GE(std::stod(at90.at(std::string(figure) + "_low")), std::stod(at95.at(std::string(figure) + "_low")));
+    EXPECT_LT(std::stod(at90.at(std::string(figure) + "_high")), std::stod(at95.at(std::string(figure) + "_high")));
+  }
+}
+
 }  // namespace nestanova::summary

@@ -29,9 +29,19 @@ TEST_F(SummaryTest, DownWeightedValuesByPlace) {
        "down-weighted, analysis: site 8, sample 2, analysis 1: 123.6, residual -14.91"},
   };
   for (const auto& c : cases) {
-    const RunResult run = summary(std::string(c.arguments) + " --format table --outliers");
+    // The values as nestanova stores them; in double the same places and
+    // residuals (a value is written as the reader gave it).
+    const RunResult run = summary(std::string(c.arguments) + " --format table --outliers --arithmetic single");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find(c.line), std::string::npos) << c.line << "\n" << run.out;
+  }
+  for (const auto& c : cases) {
+    const std::string line(c.line);
+    const std::string place = line.substr(0, line.rfind(": ") + 2), residual = line.substr(line.rfind(", residual"));
+    const RunResult run = summary(std::string(c.arguments) + " --format table --outliers");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(place), std::string::npos) << place << "\n" << run.out;
+    EXPECT_NE(run.out.find(residual), std::string::npos) << residual << "\n" << run.out;
   }
 
   const std::string json = summary("--design 3x2x2 --format json outlier.dat").out;
@@ -165,4 +175,26 @@ TEST(DownWeighted, LevelsAndPositionsOfATrace) {
 }
 
 }  // namespace
+// An unbalanced element names its down-weighted values by the design's
+// numbers, whatever cells are missing before them: site C has lost its
+// first sample, so its one sample left is sample 2, and its outlier is
+// analysis 2 of sample 2; site E lacks S1A1, so its S1A2 is analysis 2.
+TEST_F(SummaryTest, DownWeightedValuesOfAnUnbalancedElement) {
+  data("lost.csv",
+       "site,S1A1,S1A2,S2A1,S2A2\n"
+       "A,10.1,10.3,11.0,10.8\nB,12.2,12.0,12.9,13.1\nC,,,14.0,19.5\nD,9.4,9.5,9.9,9.7\n"
+       "E,,11.4,11.9,12.2\nF,13.0,13.3,12.6,12.5\nG,10.8,10.6,11.5,11.2\nH,12.4,12.7,12.1,12.0\n");
+  const RunResult run = summary("--format json lost.csv");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string json = run.out;
+  EXPECT_NE(json.find("{\"level\": \"analysis\", \"site\": \"C\", \"site_number\": 3, \"sample\": 2, \"analysis\": 2, "
+                      "\"value\": 19.5"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("{\"level\": \"analysis\", \"site\": \"C\", \"site_number\": 3, \"sample\": 2, \"analysis\": 1, "),
+            std::string::npos);
+  // E's lone S1A2 has no residual at the analysis level: it is never listed there.
+  EXPECT_EQ(json.find("\"site\": \"E\", \"site_number\": 5, \"sample\": 1, \"analysis\": 2"), std::string::npos);
+}
+
 }  // namespace nestanova::summary

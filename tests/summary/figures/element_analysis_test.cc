@@ -29,6 +29,12 @@ std::vector<std::string> withoutLast(std::vector<std::string> notes) {
   return notes;
 }
 
+AnalysisSettings inSingle() {
+  AnalysisSettings settings;
+  settings.singleArithmetic = true;
+  return settings;
+}
+
 TEST(ElementAnalysis, MissingCellsAreNamed) {
   const struct {
     std::vector<SiteData> sites;
@@ -40,12 +46,20 @@ TEST(ElementAnalysis, MissingCellsAreNamed) {
       {{{"A", {1, _, _, _}}, {"B", {4, 5, 6, 7}}}, "missing cells: A S1A2, A S2A1, A S2A2"},
   };
   for (const auto& c : cases) {
+    // In double both methods analyse the element as it is.
     const ElementReport r = analyseDataSetElement(dataSet(c.sites), 0, {});
     EXPECT_FALSE(r.balanced);
     EXPECT_EQ(r.classical.notes, std::vector<std::string>{c.note});
-    EXPECT_EQ(withoutLast(r.robust.notes), std::vector<std::string>{c.note});
+    EXPECT_EQ(r.robust.notes, std::vector<std::string>{c.note});
     EXPECT_TRUE(r.classical.sigmaAnalysis.has_value());
-    EXPECT_FALSE(r.robust.mean || r.robust.sigmaGeochem || r.robust.totalSigma || r.robust.measurementSigma);
+    EXPECT_TRUE(r.robust.mean && r.robust.sigmaAnalysis && r.robust.sigmaSampling);
+    // In nestanova's arithmetic the robust analysis is for balanced data only.
+    const ElementReport single = analyseDataSetElement(dataSet(c.sites), 0, inSingle());
+    EXPECT_EQ(single.classical.notes, std::vector<std::string>{c.note});
+    EXPECT_EQ(withoutLast(single.robust.notes), std::vector<std::string>{c.note});
+    EXPECT_TRUE(single.classical.sigmaAnalysis.has_value());
+    EXPECT_FALSE(single.robust.mean || single.robust.sigmaGeochem || single.robust.totalSigma ||
+                 single.robust.measurementSigma);
   }
 }
 
@@ -66,21 +80,49 @@ TEST(ElementAnalysis, MissingCellsNoteStaysShort) {
             "4194302) of every site");
 }
 
-TEST(ElementAnalysis, RobustFiguresOnlyForBalancedData) {
+TEST(ElementAnalysis, RobustFiguresOfUnbalancedElementsInDouble) {
   AnalysisSettings bootstrap;
   bootstrap.resamples = 20;
-  const ElementReport unbalanced =
-      analyseDataSetElement(dataSet({{"A", {1, 2, 3, _}}, {"B", {4, 5, 6, 8}}}), 0, bootstrap);
-  EXPECT_EQ(unbalanced.robust.notes.back(), "robust analysis: for balanced data only (1 of 8 cells are missing)");
-  EXPECT_FALSE(unbalanced.intervals.has_value());
-  EXPECT_FALSE(unbalanced.robust.clipped.has_value());
+  const SiteData a{"A", {1, 2, 3, _}}, b{"B", {4, 5, 6, 8}}, c{"C", {9, 9.5f, 12, 11}};
+  const ElementReport unbalanced = analyseDataSetElement(dataSet({a, b, c}), 0, bootstrap);
+  EXPECT_TRUE(unbalanced.robust.sigmaGeochem && unbalanced.robust.sigmaAnalysis);
+  ASSERT_TRUE(unbalanced.intervals.has_value());
+  EXPECT_EQ(unbalanced.intervals->resamples, 20);
+  EXPECT_TRUE(unbalanced.intervals->sigmaAnalysis.has_value());
+  EXPECT_TRUE(unbalanced.robust.clipped.has_value());
+  EXPECT_TRUE(unbalanced.robust.intervals.sigmaAnalysis.has_value());
+
+  AnalysisSettings single = inSingle();
+  single.resamples = 20;
+  const ElementReport legacy = analyseDataSetElement(dataSet({a, b, c}), 0, single);
+  EXPECT_EQ(legacy.robust.notes.back(),
+            "robust analysis: for balanced data only (1 of 12 cells are missing)");
+  EXPECT_FALSE(legacy.intervals.has_value());
+  EXPECT_FALSE(legacy.robust.clipped.has_value());
 
   const ElementReport balanced =
-      analyseDataSetElement(dataSet({{"A", {1, 2, 3, 4}}, {"B", {4, 5, 6, 8}}}), 0, bootstrap);
+      analyseDataSetElement(dataSet({{"A", {1, 2, 3, 4}}, {"B", {4, 5, 6, 8}}}), 0, single);
   EXPECT_TRUE(balanced.balanced);
   EXPECT_TRUE(balanced.robust.sigmaAnalysis.has_value());
   EXPECT_TRUE(balanced.intervals.has_value());
   EXPECT_EQ(balanced.sites, (std::vector<std::string>{"A", "B"}));
+}
+
+// One analysis per sample and a lost sample: in double both methods give
+// the geochem sigma, as for a balanced design of one analysis per sample,
+// and neither has an analysis level.
+TEST(ElementAnalysis, OneAnalysisPerSampleWithALostSample) {
+  DataSet data = dataSet({{"A", {10, 12}}, {"B", {20, 23}}, {"C", {15, _}}, {"D", {30, 28}}, {"E", {18, 17}}});
+  data.samples = 2;
+  data.analyses = 1;
+  const ElementReport r = analyseDataSetElement(data, 0, {});
+  EXPECT_FALSE(r.balanced);
+  for (const MethodSummary* m : {&r.classical, &r.robust}) {
+    EXPECT_TRUE(m->sigmaGeochem.has_value());
+    EXPECT_FALSE(m->sigmaAnalysis.has_value());
+    EXPECT_FALSE(m->sigmaSampling.has_value());
+    EXPECT_TRUE(m->meanSquares.sampling && m->meanSquares.geochem);
+  }
 }
 
 /// A site without any value is left out: the element is analysed as if the

@@ -50,7 +50,8 @@ TEST_F(SummaryTest, AgreesWithClassicReportOnGeneratedElements) {
     }
   }
   data("survey.dat", file.str());
-  const RunResult run = summary("--design 9x2x3 survey.dat");
+  // nestanova's own figures, so in its arithmetic.
+  const RunResult run = summary("--design 9x2x3 --arithmetic single survey.dat");
   ASSERT_EQ(run.status, 0) << run.err;
   expectAgreement(classicReport("survey.dat", 5, "9 2 3"), run.out, 5);
 }
@@ -117,6 +118,9 @@ TEST_F(SummaryTest, ClippedCountsOfTheFinalHuberPass) {
 // --- arithmetic failures: empty fields with a note ---------------------------
 
 TEST_F(SummaryTest, ArithmeticFailuresLeaveEmptyFieldsWithANote) {
+  // A level without degrees of freedom leaves the same fields empty in
+  // either arithmetic; nestanova's analyses meet it as a division by zero,
+  // the analyses in double know it beforehand.
   const char* const sigmaColumns[] = {"sigma_geochem", "sigma_sampling", "sigma_analysis", "sigma_total",
                                       "share_geochem", "share_sampling", "share_analysis", "sigma_measurement",
                                       "share_measurement", "U", "U_percent", "fit_for_purpose"};
@@ -124,66 +128,75 @@ TEST_F(SummaryTest, ArithmeticFailuresLeaveEmptyFieldsWithANote) {
     const char* bytes;
     const char* design;
     std::vector<std::string> present;  // of sigmaColumns, in both methods; the others are empty
-    const char* classicalNotes;
-    const char* robustNotes;
+    const char* singleNote;            // of both methods with --arithmetic single
+    const char* doubleNote;            // of both methods in double
   } cases[] = {
       {"10 12 14 16\r\n", "1x2x2", {"sigma_sampling", "sigma_analysis", "sigma_measurement", "U", "U_percent"},
-       "geochem mean square: division by zero (one site)", "geochem mean square: division by zero (one site)"},
+       "geochem mean square: division by zero (one site)", "geochem mean square: no degrees of freedom (one site)"},
       {"10 12\r\n20 22\r\n15 19\r\n", "3x1x2", {"sigma_analysis"},
        "sampling mean square: division by zero (one sample per site)",
-       "sampling mean square: division by zero (one sample per site)"},
+       "sampling mean square: no degrees of freedom (no site has two samples)"},
       {"10 12\r\n20 22\r\n15 19\r\n", "3x2x1", {"sigma_geochem"},
        "analysis mean square: division by zero (one analysis per sample)",
-       "analysis mean square: division by zero (one analysis per sample)"},
+       "analysis mean square: no degrees of freedom (no sample has two values)"},
       // Two levels without degrees of freedom: each divides by zero, and
       // each sigma formed from either mean square is empty.
       {"10 12\r\n", "1x1x2", {"sigma_analysis"},
        "geochem mean square: division by zero (one site); sampling mean square: division by zero (one sample per site)",
-       "geochem mean square: division by zero (one site); sampling mean square: division by zero (one sample per site)"},
+       "geochem mean square: no degrees of freedom (one site); sampling mean square: no degrees of freedom (no site has "
+       "two samples)"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.design);
-    data("f.dat", c.bytes);
-    const RunResult run = summary(std::string("--design ") + c.design + " f.dat");
-    ASSERT_EQ(run.status, 0) << run.err;
-    const auto rows = csvRows(run.out);
-    ASSERT_EQ(rows.size(), 2u);
-    for (const auto& row : rows) {
-      EXPECT_NE(row.at("mean"), "");
-      for (const char* column : sigmaColumns) {
-        const bool present = std::find(c.present.begin(), c.present.end(), column) != c.present.end();
-        EXPECT_EQ(row.at(column).empty(), !present) << row.at("method") << " " << column;
+    for (const bool single : {true, false}) {
+      SCOPED_TRACE(std::string(c.design) + (single ? ", single" : ", double"));
+      data("f.dat", c.bytes);
+      const RunResult run =
+          summary(std::string("--design ") + c.design + (single ? " --arithmetic single" : "") + " f.dat");
+      ASSERT_EQ(run.status, 0) << run.err;
+      const auto rows = csvRows(run.out);
+      ASSERT_EQ(rows.size(), 2u);
+      for (const auto& row : rows) {
+        EXPECT_NE(row.at("mean"), "");
+        for (const char* column : sigmaColumns) {
+          const bool present = std::find(c.present.begin(), c.present.end(), column) != c.present.end();
+          EXPECT_EQ(row.at(column).empty(), !present) << row.at("method") << " " << column;
+        }
+        EXPECT_EQ(row.at("notes"), single ? c.singleNote : c.doubleNote);
       }
     }
-    EXPECT_EQ(rows[0].at("notes"), c.classicalNotes);
-    EXPECT_EQ(rows[1].at("notes"), c.robustNotes);
   }
 }
 
 TEST_F(SummaryTest, NoSpreadLeavesSharesEmpty) {
   // Every value 5: all sigmas 0, so each share divides by a total variance
-  // of 0; the robust site means do not spread either.
+  // of 0. The robust site means do not spread either: nestanova's geochem
+  // level then divides by its zero scale, while in double the robust
+  // geochem sigma is simply 0.
   data("f.dat", "5 5 5 5\r\n5 5 5 5\r\n");
-  const RunResult run = summary("--design 2x2x2 f.dat");
-  ASSERT_EQ(run.status, 0) << run.err;
-  const auto rows = csvRows(run.out);
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].at("mean"), "5");
-  EXPECT_EQ(rows[0].at("sigma_geochem"), "0");
-  EXPECT_EQ(rows[0].at("sigma_total"), "0");
-  EXPECT_EQ(rows[1].at("sigma_geochem"), "");
-  EXPECT_EQ(rows[1].at("sigma_sampling"), "0");
-  for (const auto& row : rows) {
-    EXPECT_EQ(row.at("share_geochem"), "");
-    EXPECT_EQ(row.at("share_measurement"), "");
-    EXPECT_EQ(row.at("fit_for_purpose"), "");
-    EXPECT_EQ(row.at("U"), "0");
+  for (const bool single : {true, false}) {
+    SCOPED_TRACE(single ? "single" : "double");
+    const RunResult run = summary(std::string("--design 2x2x2 ") + (single ? "--arithmetic single " : "") + "f.dat");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto rows = csvRows(run.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("mean"), "5");
+    EXPECT_EQ(rows[0].at("sigma_geochem"), "0");
+    EXPECT_EQ(rows[0].at("sigma_total"), "0");
+    EXPECT_EQ(rows[1].at("sigma_geochem"), single ? "" : "0");
+    EXPECT_EQ(rows[1].at("sigma_sampling"), "0");
+    for (const auto& row : rows) {
+      EXPECT_EQ(row.at("share_geochem"), "");
+      EXPECT_EQ(row.at("share_measurement"), "");
+      EXPECT_EQ(row.at("fit_for_purpose"), "");
+      EXPECT_EQ(row.at("U"), "0");
+    }
+    const std::string noShares =
+        "percent shares: division by zero (total variance is 0); measurement share: total variance is 0";
+    EXPECT_EQ(rows[0].at("notes"), noShares);
+    EXPECT_EQ(rows[1].at("notes"), single ? "geochem mean square: division by zero (the robust site means do not "
+                                            "spread); percent shares: division by zero (total variance is 0)"
+                                          : noShares);
   }
-  EXPECT_EQ(rows[0].at("notes"),
-            "percent shares: division by zero (total variance is 0); measurement share: total variance is 0");
-  EXPECT_EQ(rows[1].at("notes"),
-            "geochem mean square: division by zero (the robust site means do not spread); "
-            "percent shares: division by zero (total variance is 0)");
 }
 
 }  // namespace

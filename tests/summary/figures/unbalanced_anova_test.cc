@@ -6,9 +6,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <numeric>
 
 #include "anova/anova.h"
+#include "anova/workspace.h"
+#include "summary/figures/nested_components.h"
 #include "summary/output/render.h"
 #include "summary_support.h"
 #include "base/real.h"
@@ -76,7 +79,7 @@ HandCalculation byHand(const std::vector<std::vector<std::vector<int>>>& sites) 
   return h;
 }
 
-NestedValues asFloats(const std::vector<std::vector<std::vector<int>>>& sites) {
+NestedValues asValues(const std::vector<std::vector<std::vector<int>>>& sites) {
   NestedValues out;
   for (const auto& site : sites) {
     auto& samples = out.emplace_back();
@@ -106,7 +109,7 @@ TEST(UnbalancedAnova, AgainstTheHandCalculation) {
   for (const auto* sites : {&OneRemoved, &CostSaving}) {
     SCOPED_TRACE(sites == &OneRemoved ? "one value removed" : "cost-saving design");
     const HandCalculation h = byHand(*sites);
-    const UnbalancedAnova r = unbalancedAnova(asFloats(*sites));
+    const UnbalancedAnova r = unbalancedAnova(asValues(*sites));
     expectClose(r.mean, h.mean, "mean");
     expectClose(r.ssGeochem, h.ssGeochem, "SS geochem");
     expectClose(r.ssSampling, h.ssSampling, "SS sampling");
@@ -139,10 +142,55 @@ TEST(UnbalancedAnova, AgainstTheHandCalculation) {
 
 /// A balanced element: the coefficients become the design sizes and the
 /// figures nestanova's classical analysis gives, to its single precision.
+// Precise data: values near 10 000 that differ by thousandths, which
+// binary32 cannot even hold (its spacing there is 2^-10, about 0.00098).
+// The analysis in double, with its components in double, follows the exact
+// calculation of the thousandths (the components do not move with the
+// 10 000) to 1e-7 of each sigma; nestanova's single-precision analysis of
+// the same values misses a sigma by more than 2 % (4.8 % here).
+TEST(UnbalancedAnova, PreciseDataNeedDouble) {
+  const std::vector<std::vector<std::vector<int>>> thousandths = {
+      {{1, 3}, {2, 5}}, {{7, 6}, {9, 8}}, {{2, 2}, {4, 1}}, {{5, 8}, {6, 6}}, {{3, 4}, {3, 7}}};
+  const HandCalculation h = byHand(thousandths);
+  const double exact[] = {std::sqrt(static_cast<double>(h.varianceGeochem.value())) / 1000,
+                          std::sqrt(static_cast<double>(h.varianceSampling.value())) / 1000,
+                          std::sqrt(static_cast<double>(h.varianceAnalysis.value())) / 1000};
+  NestedValues values;
+  std::vector<float> stored;
+  for (const auto& site : thousandths) {
+    auto& samples = values.emplace_back();
+    for (const auto& sample : site) {
+      auto& analyses = samples.emplace_back();
+      for (const int d : sample) {
+        analyses.push_back(10000.0 + d / 1000.0);
+        stored.push_back(static_cast<float>(analyses.back()));
+      }
+    }
+  }
+  const UnbalancedAnova anova = unbalancedAnova(values);
+  const NestedVariances v = componentsOfMeanSquares(unbalancedMeanSquares(anova), unbalancedLayout(anova));
+  const double ours[] = {std::sqrt(*v.geochem), std::sqrt(*v.sampling), std::sqrt(*v.analysis)};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(ours[k], exact[k], 1e-7 * exact[k]) << "level " << k;
+
+  const Design design{1, 5, 2, 2};
+  auto ws = std::make_unique<Workspace>();
+  ws->fitDesign(design);
+  for (int32_t i = 0, at = 0; i < 5; ++i)
+    for (int32_t j = 0; j < 2; ++j)
+      for (int32_t k = 0; k < 2; ++k) ws->observation(i, j, k) = Real{stored[static_cast<size_t>(at++)]};
+  AnovaObserver quiet;
+  const ClassicalResult single = classicalAnova(design, *ws, quiet);
+  const float singles[] = {single.components.sigmaGeochem.value, single.components.sigmaSampling.value,
+                           single.components.sigmaAnalysis.value};
+  double worst = 0;
+  for (int k = 0; k < 3; ++k) worst = std::max(worst, std::fabs(singles[k] - exact[k]) / exact[k]);
+  EXPECT_GT(worst, 0.02);
+}
+
 TEST(UnbalancedAnova, BalancedIsTheClassicalAnalysis) {
   const std::vector<std::vector<std::vector<int>>> balanced = {
       {{10, 12}, {14, 16}}, {{20, 22}, {24, 26}}, {{15, 17}, {19, 61}}};
-  const UnbalancedAnova r = unbalancedAnova(asFloats(balanced));
+  const UnbalancedAnova r = unbalancedAnova(asValues(balanced));
   EXPECT_EQ(r.n0, 2.0L);
   EXPECT_EQ(r.n0Prime, 2.0L);
   EXPECT_EQ(r.n0Second, 4.0L);
@@ -182,7 +230,7 @@ TEST(UnbalancedAnova, LevelsWithoutDegreesOfFreedom) {
        {"analysis mean square: no degrees of freedom (no sample has two values)"}},
   };
   for (const auto& c : cases) {
-    const MethodSummary s = unbalancedSummary(unbalancedAnova(asFloats(c.sites)), FigureSettings{});
+    const MethodSummary s = unbalancedSummary(unbalancedAnova(asValues(c.sites)), FigureSettings{});
     EXPECT_EQ(s.sigmaGeochem.has_value(), c.geochem) << c.name;
     EXPECT_EQ(s.sigmaSampling.has_value(), c.sampling) << c.name;
     EXPECT_EQ(s.sigmaAnalysis.has_value(), c.analysis) << c.name;
@@ -200,23 +248,36 @@ namespace summary_testing {
 namespace {
 
 /// The cost-saving design as a lab exports it, through the whole program:
-/// the hand calculation's figures, and robust figures left empty with a note.
+/// the hand calculation's figures, in double with robust figures beside
+/// them, and with --arithmetic single each rounded to single precision, the
+/// robust figures left empty with a note.
 TEST_F(SummaryTest, CostSavingDesignFromACsvExport) {
   using namespace nestanova::summary;
   data("cost.csv", "target,S1A1,S1A2,S2A1\r\nP,41,43,47\r\nQ,52,51,49\r\nR,38,42,44\r\nS,60,57,55\r\n");
-  const RunResult run = summary("cost.csv");
-  ASSERT_EQ(run.status, 0) << run.err;
-  const auto rows = csvRows(run.out);
-  ASSERT_EQ(rows.size(), 2u);
   const HandCalculation h = byHand(CostSaving);
-  EXPECT_EQ(rows[0].at("mean"), shortest(stored(h.mean.value())));
-  EXPECT_EQ(rows[0].at("sigma_geochem"), shortest(stored(std::sqrt(h.varianceGeochem.value()))));
-  EXPECT_EQ(rows[0].at("sigma_sampling"), shortest(stored(std::sqrt(h.varianceSampling.value()))));
-  EXPECT_EQ(rows[0].at("sigma_analysis"), shortest(stored(std::sqrt(h.varianceAnalysis.value()))));
+  const long double hand[] = {h.mean.value(), std::sqrt(h.varianceGeochem.value()),
+                              std::sqrt(h.varianceSampling.value()), std::sqrt(h.varianceAnalysis.value())};
+  const char* figures[] = {"mean", "sigma_geochem", "sigma_sampling", "sigma_analysis"};
+
+  const auto rows = csvRows(summary("cost.csv").out);
+  ASSERT_EQ(rows.size(), 2u);
+  for (size_t f = 0; f < 4; ++f) {
+    const double ours = std::stod(rows[0].at(figures[f]));
+    EXPECT_NEAR(ours, static_cast<double>(hand[f]), 1e-14 * ours) << figures[f];
+    EXPECT_NE(rows[1].at(figures[f]), "") << figures[f];
+  }
   EXPECT_EQ(rows[0].at("notes"), "missing cells: S2A2 of every site");
+  EXPECT_EQ(rows[1].at("notes"), "missing cells: S2A2 of every site");
+  EXPECT_NE(rows[1].at("sigma_total"), "");
+  EXPECT_NE(rows[1].at("U"), "");
+
+  const auto single = csvRows(summary("--arithmetic single cost.csv").out);
+  ASSERT_EQ(single.size(), 2u);
+  for (size_t f = 0; f < 4; ++f) EXPECT_EQ(single[0].at(figures[f]), shortest(stored(hand[f]))) << figures[f];
+  EXPECT_EQ(single[0].at("notes"), "missing cells: S2A2 of every site");
   for (const char* figure : {"mean", "sigma_geochem", "sigma_sampling", "sigma_analysis", "sigma_total", "U"})
-    EXPECT_EQ(rows[1].at(figure), "") << figure;
-  EXPECT_EQ(rows[1].at("notes"),
+    EXPECT_EQ(single[1].at(figure), "") << figure;
+  EXPECT_EQ(single[1].at("notes"),
             "missing cells: S2A2 of every site; robust analysis: for balanced data only (4 of 16 cells are missing)");
 }
 

@@ -49,7 +49,7 @@ TEST(DifferenceChart, DifferencesAndControlLinesFromTheElement) {
 
   const Markup chart(differenceChartSvg(*input));
   ASSERT_TRUE(chart.wellFormed());
-  EXPECT_EQ(chart.strings("//s:g[@class='beyond']/@data-site"), std::vector<std::string>{"C"});
+  EXPECT_EQ(chart.strings("//s:g[@class='beyond-labels']/s:text/@data-site"), std::vector<std::string>{"C"});
   EXPECT_EQ(chart.strings("//s:line[@class='limit']/@data-limit"),
             (std::vector<std::string>{"analysis", "measurement"}));
   const double y = chart.number("//s:line[@data-limit='measurement']/@y1");
@@ -68,7 +68,7 @@ TEST_F(SummaryTest, TheDifferenceChartAloneAsSvg) {
   ASSERT_TRUE(chart.wellFormed());
   EXPECT_EQ(chart.strings("/s:svg/s:title"), std::vector<std::string>{"Element 2 (Zn): differences of the duplicate samples"});
   // Site 8's slip: its samples' means differ far beyond what the measurement explains.
-  EXPECT_EQ(chart.strings("//s:g[@class='beyond']/@data-site"), std::vector<std::string>{"8"});
+  EXPECT_EQ(chart.strings("//s:g[@class='beyond-labels']/s:text/@data-site"), std::vector<std::string>{"8"});
   EXPECT_EQ(summary("--design 12x2x2 --chart pies --format svg --element 1 survey.dat").status, 2);
   EXPECT_EQ(summary("--design 12x2x2 --chart differences survey.dat").status, 2);  // needs --element
 }

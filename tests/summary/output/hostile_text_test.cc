@@ -113,7 +113,7 @@ TEST_F(HostileTextTest, CsvCellsAreNeverFormulas) {
   data("negative.csv", "site,S1A1,S1A2,S2A1,S2A2\nA,-10,-11,-12,-13\nB,-14,-15,-19,-17\nC,-12,-12,-13,-15\n");
   const RunResult negative = summary("negative.csv");
   ASSERT_EQ(negative.status, 0) << negative.err;
-  EXPECT_EQ(csvRows(negative.out)[0].at("mean"), "-13.583333");
+  EXPECT_EQ(csvRows(negative.out)[0].at("mean"), "-13.583333333333334");  // -163 / 12
 
   // validate's CSV: a data set whose name is a formula.
   fs::create_directory(dir_ / "sets");

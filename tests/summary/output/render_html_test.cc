@@ -148,8 +148,7 @@ TEST_F(HtmlReportTest, TheWholeStatementIsTheJsonFigures) {
     EXPECT_EQ(html.strings(section + "/h:p[@class='statement']"),
               std::vector<std::string>{element.at("statement").get<std::string>()});
     // The geometric mean is exp of the mean of ln x, its range ÷ and × F_U.
-    // (JSON writes the mean, a float, by its shortest text, which reads back as that float.)
-    const double mean = static_cast<float>(element.at("robust").at("mean").get<double>());
+    const double mean = element.at("robust").at("mean").get<double>();
     const double factor = element.at("robust").at("log").at("F_U").at("measurement").get<double>();
     const nlohmann::json& log = element.at("robust").at("log");
     EXPECT_DOUBLE_EQ(log.at("geometric_mean").get<double>(), std::exp(mean));
@@ -227,8 +226,9 @@ TEST_F(HtmlReportTest, FailedFiguresAndOddDesignsStillMakeAReport) {
 }
 
 TEST_F(HtmlReportTest, ALabsTableWithAMissingCell) {
-  // The sample export: labelled sites, Cu unbalanced (no robust figures,
-  // no robust mean on its chart), Zn balanced.
+  // The sample export: labelled sites, Cu unbalanced (robust figures all
+  // the same, and the robust mean on its chart; none with --arithmetic
+  // single), Zn balanced.
   fs::copy_file(fs::path(NESTANOVA_EXAMPLES) / "lab-export.csv", dir_ / "lab.csv");
   const std::string options = "--decimal-comma --below-limit half --unit ppm lab.csv";
   const RunResult html = summary(options + " --format html");
@@ -239,8 +239,11 @@ TEST_F(HtmlReportTest, ALabsTableWithAMissingCell) {
   const std::string cu = "//h:section[@id='element-1']/h:figure[@class='duplicates']/s:svg";
   EXPECT_EQ(page.strings(cu + "//s:g[@class='sites']/s:text"),
             (std::vector<std::string>{"Field 1", "Field 2", "Field 3", "Field 4", "Field 5", "Field 6"}));
-  EXPECT_EQ(page.count(cu + "/s:line[@class='robust-mean']"), 0u);
+  EXPECT_EQ(page.count(cu + "/s:line[@class='robust-mean']"), 1u);
   EXPECT_EQ(page.count("//h:section[@id='element-2']//s:line[@class='robust-mean']"), 1u);
+  const Markup single(summary(options + " --format html --arithmetic single").out);
+  EXPECT_EQ(single.count(cu + "/s:line[@class='robust-mean']"), 0u);
+  EXPECT_EQ(single.count("//h:section[@id='element-2']//s:line[@class='robust-mean']"), 1u);
 }
 
 TEST_F(HtmlReportTest, HeaderNamesTheRun) {
@@ -280,7 +283,7 @@ TEST_F(HtmlReportTest, DisagreeingSigmasAreFlagged) {
         "//h:table[@id='figures']//h:tr[@class='robust'][@data-element='" + std::string(c.element) + "']";
     EXPECT_EQ(html.strings("normalize-space(" + row + "/h:td[last()])"), std::vector<std::string>{c.flag});
   }
-  EXPECT_EQ(html.strings("//h:tr[@data-element='2']/h:td[contains(@class, 'disagree')]/@data-figure"),
+  EXPECT_EQ(html.strings("//h:section[@id='element-2']//h:table[@class='statement']//h:td[contains(@class, 'disagree')]/@data-figure"),
             (std::vector<std::string>{"robust.sigma.sampling", "classical.sigma.sampling", "robust.sigma.analysis",
                                       "classical.sigma.analysis"}));
 
@@ -319,13 +322,17 @@ TEST_F(HtmlReportTest, TheZincSlipIsMarkedAtItsSite) {
     const std::string row = "//h:section[@id='element-2']//h:table[@class='clipped']"
                             "/h:tr[h:td[2]='analysis'][h:td[3]='8'][h:td[4]='2'][h:td[5]='2']";
     ASSERT_EQ(html.count(row), 1u);
-    EXPECT_NEAR(std::stod(html.strings(row + "/h:td[6]/@title").at(0)), 277.3, 1e-4);
-    if (c.log) EXPECT_NEAR(std::stod(html.strings(row + "/h:td[7]/@title").at(0)), std::log(277.3f), 1e-6);
+    // The value as the reader gave it, to single precision at least.
+    EXPECT_NEAR(std::stod(html.strings(row + "/h:td[6]/@title").at(0)), 277.3, 1e-7 * 277.3);
+    if (c.log) EXPECT_NEAR(std::stod(html.strings(row + "/h:td[7]/@title").at(0)), std::log(277.3), 1e-7);
     const std::string mark = html.strings(row + "/h:td[1]").at(0);
-    // The largest residuals come first: the slip and its fellow analysis
-    // (-14.9 and 14.9), in the order of the analysis.
-    EXPECT_EQ(mark, "2");
-    EXPECT_EQ(html.strings(row + "/preceding-sibling::h:tr[1]/h:td[5]"), std::vector<std::string>{"1"});
+    // The largest residuals come first: the slip and its fellow analysis,
+    // whose residuals are equal but for rounding.
+    EXPECT_TRUE(mark == "1" || mark == "2") << mark;
+    const std::string fellow = "//h:section[@id='element-2']//h:table[@class='clipped']/h:tr[h:td[1]='" +
+                               std::string(mark == "1" ? "2" : "1") + "']";
+    EXPECT_EQ(html.strings(fellow + "/h:td[3]"), std::vector<std::string>{"8"});
+    EXPECT_EQ(html.strings(fellow + "/h:td[5]"), std::vector<std::string>{"1"});
 
     // On the chart (the same in the report and alone): the ring of that
     // mark stands at site 8's second sample, at the slip's height on the axis.
@@ -367,8 +374,10 @@ TEST_F(HtmlReportTest, NamesAndUnitsFromAnywhereStayText) {
   ASSERT_TRUE(html.wellFormed());
   EXPECT_EQ(html.strings("//h:section/h:h2"), std::vector<std::string>{"Element 1 (<i>&Cu\xef\xbf\xbd)"});
   EXPECT_EQ(html.count("//h:i"), 0u);
+  // The axes of the duplicate chart and of the chart of the robust intervals.
   EXPECT_EQ(html.strings("//s:text[@transform][contains(., '</svg>')]"),
-            (std::vector<std::string>{"<i>&Cu\xef\xbf\xbd (</svg>\")", "|difference| (</svg>\")"}));
+            (std::vector<std::string>{"<i>&Cu\xef\xbf\xbd (</svg>\")", "|difference| (</svg>\")",
+                                      "sigma of <i>&Cu\xef\xbf\xbd (</svg>\")"}));
 }
 
 // --- in a real browser -------------------------------------------------------

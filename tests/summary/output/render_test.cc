@@ -1,6 +1,7 @@
 // nestanova-summary's formats (render.cc): JSON carries the CSV figures, an
 // empty field is null, the table's columns line up and show the CSV figures
 // to five digits.
+#include "summary/common/number_text.h"
 #include "summary/output/significant_digits.h"
 #include "summary_support.h"
 
@@ -34,8 +35,12 @@ TEST_F(SummaryTest, EmptyFieldIsJsonNull) {
   data("f.dat", "10 12 14 16\r\n");
   const RunResult json = summary("--design 1x2x2 --format json f.dat");
   ASSERT_EQ(json.status, 0) << json.err;
-  EXPECT_NE(json.out.find("\"sigma\": {\"geochem\": null, \"sampling\": 2.6457512"), std::string::npos) << json.out;
-  EXPECT_NE(json.out.find("\"notes\": [\"geochem mean square: division by zero (one site)\"]"), std::string::npos);
+  // σ²s = (MSS − MSA) ÷ 2 = (16 − 2) ÷ 2 = 7.
+  EXPECT_NE(json.out.find("\"sigma\": {\"geochem\": null, \"sampling\": " + nestanova::summary::shortest(std::sqrt(7.0))),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"notes\": [\"geochem mean square: no degrees of freedom (one site)\"]"),
+            std::string::npos);
 }
 
 TEST_F(SummaryTest, TableColumnsAreAligned) {
@@ -47,7 +52,8 @@ TEST_F(SummaryTest, TableColumnsAreAligned) {
   std::getline(in, line);
   EXPECT_EQ(line, "element 1 (Cu)");
   std::vector<std::string> rows;
-  while (std::getline(in, line) && !line.empty() && line.rfind("note", 0) != 0) rows.push_back(line);
+  while (std::getline(in, line) && !line.empty() && line.rfind("note", 0) != 0 && line.rfind("sites:", 0) != 0)
+    rows.push_back(line);
   ASSERT_GT(rows.size(), 10u);
   // Right-aligned numbers: every row ends in the robust column's last place,
   // and the classical column ends in the same place on every row that has one.

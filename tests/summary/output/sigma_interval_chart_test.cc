@@ -11,7 +11,7 @@ using summary_testing::Markup;
 using summary_testing::valueAt;
 
 TEST(SigmaIntervalChart, BarsSpanTheIntervalsOnTheAxis) {
-  SigmaIntervalInput input{"Element 1", "sigma (ppm)", 1000, {}};
+  SigmaIntervalInput input{"Element 1", "sigma (ppm)", "95 % interval, 1000 resamples", {}};
   input.sigmas = {{"geochem", 7.686871, 6.78233, std::pair{0.0, 16.5}},
                   {"sampling", 2.9986079, 2.6457512, std::pair{1.5, 4.25}},
                   {"analysis", std::nullopt, 1.4142135, std::nullopt}};

@@ -3,6 +3,7 @@
 // expected figure fails and is named; a data set added as two files is run
 // without any change to the program; the four forms of the certificate; the
 // command line and the data sets that cannot be run.
+#include "summary/common/number_text.h"
 #include "summary_support.h"
 
 namespace {
@@ -155,9 +156,12 @@ TEST_F(ValidateTest, EveryFormNamesTheRunEachFigureAndTheSummary) {
     SCOPED_TRACE(format);
     const RunResult run = summary(std::string("validate --format ") + format + " .");
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const char* fact : {"nestanova-summary 1.0.0", "-ffp-contract=off", "Worked by hand",
-                             "the test's own arithmetic", "hand.dat", "U_percent", "70.71",
-                             "1.4142135", "66.14378094673157"})
+    // Ours with every digit: √2 and 100 × √7 ÷ 4 in double.
+    for (const std::string& fact : {std::string("nestanova-summary 1.0.0"), std::string("-ffp-contract=off"),
+                                    std::string("Worked by hand"), std::string("the test's own arithmetic"),
+                                    std::string("hand.dat"), std::string("U_percent"), std::string("70.71"),
+                                    nestanova::summary::shortest(std::sqrt(2.0)),
+                                    nestanova::summary::shortest(100.0 * std::sqrt(7.0) / 4.0)})
       EXPECT_NE(run.out.find(fact), std::string::npos) << fact;
     EXPECT_NE(run.out.find(summaryText), std::string::npos);
     // The date of the run, in UTC.
