@@ -242,8 +242,9 @@ std::string ratioText(double ratio) {
 
 /// The figures of the summary table, by their ids in the table of figures;
 /// those without a label under the run's settings are left out.
-constexpr std::string_view SummaryColumns[] = {"mean", "geometric_mean", "U", "U_percent", "F_U_measurement",
-                                               "coverage", "fit_for_purpose", "meets_target"};
+constexpr std::string_view SummaryColumns[] = {"mean",     "geometric_mean",  "U",            "U_percent",
+                                               "F_U_measurement", "coverage", "fit_for_purpose", "meets_target",
+                                               "improve_first"};
 
 /// The cell that says whether the robust and classical sigmas agree, or
 /// flags the levels where they do not, with their ratios.
