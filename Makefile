@@ -1,28 +1,37 @@
 # Thin wrapper around CMake; see README.md.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The -j of each build. `make test` runs its three builds side by side under
+# one make and clears it, so that they share the JOBS job slots.
+PARALLEL = -j $(JOBS)
 
-.PHONY: all build run test setup-test unit-test validate check-sanitize check-tsan fuzz fuzz-smoke bench clean
+.PHONY: all build run test setup-test unit-test validate check-sanitize check-tsan fuzz fuzz-smoke bench \
+        package clean
 
 all: build
 
 build:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNESTANOVA_TESTS=ON >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@+cmake --build $(BUILD) $(PARALLEL)
 
 # The two programs only, without the tests (so without GoogleTest), and
-# quietly: only a compiler's complaint is shown.
+# quietly: one line says what is built, then only a compiler's complaint is
+# shown until nestanova's dialogue starts.
 run:
 	@SETUP_QUIET=1 tools/setup run
+	@echo "make run: building nestanova and nestanova-summary in $(BUILD)/ (the first build takes a minute or two), then starting nestanova in examples/"
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNESTANOVA_TESTS=OFF >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target nestanova nestanova-summary -- --no-print-directory >/dev/null
+	@+cmake --build $(BUILD) $(PARALLEL) --target nestanova nestanova-summary -- --no-print-directory >/dev/null
 	@cd examples && ../$(BUILD)/nestanova
 
 # Every test: the normal build, the validation against the published
 # figures, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a few seconds of each fuzz target.
+# UndefinedBehaviorSanitizer, and a few seconds of each fuzz target. The
+# three builds run side by side and share the JOBS job slots; the output of
+# each step is shown whole once the step is done.
 test: setup-test
-	@$(MAKE) --no-print-directory unit-test validate check-sanitize fuzz-smoke
+	@echo "make test: the normal, the sanitizer and the fuzz build side by side on $(JOBS) jobs; each step's output follows when it is done"
+	@$(MAKE) --no-print-directory -j $(JOBS) --output-sync=recurse PARALLEL= unit-test validate check-sanitize fuzz-smoke
 
 setup-test:
 	@SETUP_QUIET=1 tools/setup test
@@ -35,19 +44,21 @@ unit-test: build
 validate: build
 	$(BUILD)/nestanova-summary validate
 
+# Line tables (-g1) are all the debug information the sanitizers' reports
+# need, and they build faster than full debug information.
 check-sanitize:
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNESTANOVA_SANITIZE=ON >/dev/null
-	@cmake --build build-asan -j $(JOBS)
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DNESTANOVA_SANITIZE=ON >/dev/null
+	@+cmake --build build-asan $(PARALLEL)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # The same tests under ThreadSanitizer (not part of `make test`).
 check-tsan:
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNESTANOVA_TSAN=ON >/dev/null
-	@cmake --build build-tsan -j $(JOBS)
+	@+cmake --build build-tsan $(PARALLEL)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 fuzz-smoke:
-	tests/fuzz/run --smoke
+	+tests/fuzz/run --smoke
 
 fuzz:
 	tests/fuzz/run
@@ -55,5 +66,12 @@ fuzz:
 bench:
 	bench/run
 
+# The Debian package of both programs, built for /usr, in build-package/package/.
+package:
+	@SETUP_QUIET=1 tools/setup package
+	@cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNESTANOVA_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	@+cmake --build build-package $(PARALLEL)
+	@cd build-package && cpack -G DEB | grep -v '^CPack: -\? *\(Install\|Create\|Run\|Build\)'
+
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench build-package

@@ -210,13 +210,14 @@ void BM_ClassicalAnova(benchmark::State& state) {
 BENCHMARK(BM_ClassicalAnova)->Unit(benchmark::kMicrosecond);
 
 /// The whole robust analysis of one full element: three levels of medians and
-/// Huber iterations, with the scalar sweep (argument 0) and the vector one
-/// (1, where the processor has AVX2). Putting back the 1200 classical sample
+/// Huber iterations, with the scalar sweep (argument 0) and the vector ones
+/// (1: four lanes, AVX2; 2: eight, AVX-512; where the processor has them).
+/// Putting back the 1200 classical sample
 /// means before each run is timed too (well below 1 %).
 void BM_RobustAnova(benchmark::State& state) {
-  const SweepPath path = state.range(0) == 0 ? SweepPath::scalar : SweepPath::vector;
-  if (path == SweepPath::vector && !vectorSweepAvailable()) {
-    state.SkipWithError("no AVX2 on this processor");
+  const auto path = static_cast<SweepPath>(state.range(0));
+  if (!sweepPathAvailable(path)) {
+    state.SkipWithError("the processor lacks this sweep");
     return;
   }
   const SweepPath previous = selectSweepPath(path);
@@ -232,7 +233,7 @@ void BM_RobustAnova(benchmark::State& state) {
   failures.check(state);
   state.SetItemsProcessed(state.iterations() * 6000);
 }
-BENCHMARK(BM_RobustAnova)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RobustAnova)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 /// The median of the analysis level's pooled list: 6000 absolute deviations
 /// with many ties (values of five significant digits).

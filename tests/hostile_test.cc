@@ -216,25 +216,29 @@ TEST_F(HostileTest, ZeroAndNegativeDesignSizes) {
 
 /// Whether this machine has so much memory that the largest design that can
 /// be indexed (2^31 − 1 values) could be stored after all.
-bool hugeMemory() {
+/// Whether the machine's memory is so large that storage of `bytes` would be
+/// granted: the program asks for at most half of it.
+bool grantable(double bytes) {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGESIZE);
-  return pages > 0 && pageSize > 0 && static_cast<double>(pages) * static_cast<double>(pageSize) > 64e9;
+  return pages > 0 && pageSize > 0 && static_cast<double>(pages) * static_cast<double>(pageSize) / 2 >= bytes;
 }
 
 TEST_F(HostileTest, DesignsThatCannotBeStored) {
   // Once the design is read, storage for it is asked for; a design whose
   // sites × samples × analyses passes 2,147,483,647 (whatever its 32-bit
   // product wraps to: 0, negative or small) cannot be indexed at all, and
-  // one of 2^31 − 1 values needs more memory than the machine has. Both end
-  // the run before the first element with "Insufficient data space" and
-  // status 8; results.lis has been made, empty.
+  // one of 2^31 − 1 values needs more memory than the machine has (beyond
+  // the capacities: the values, the means and one snapshot of the
+  // locations, 4 bytes each). Both end the run before the first element
+  // with "Insufficient data space" and status 8; results.lis has been made,
+  // empty.
   std::vector<const char*> designs = {"65536 65536 1",     "1024 1024 2048",   "46341 46341 1",
                                       "2 1073741824 2",    "65537 65537 65537"};
-  if (!hugeMemory()) {
-    designs.push_back("2147483647 1 1");
-    designs.push_back("1 1 2147483647");
-  }
+  constexpr double values = 2147483647.0 * 4;
+  if (!grantable(4 * values)) designs.push_back("2147483647 1 1");  // values, sample and site means, snapshot
+  if (!grantable(values)) designs.push_back("1 1 2147483647");
+
   for (const char* design : designs) {
     fs::remove(dir_ / "results.lis");
     const RunResult r = runOn(crlf({"10 12 14 16"}), design);

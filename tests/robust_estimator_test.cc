@@ -371,14 +371,14 @@ class SweepPathScope {
   SweepPath previous_;
 };
 
-// Both sweeps against the exact formulas, on random elements whose values
+// Every sweep against the exact formulas, on random elements whose values
 // lie on a grid of 2^-4: once SS has grown past 2^16 its stored values are
 // 2^-7 apart, so a squared residual (a multiple of 2^-8) often makes an
 // exact tie, and within every pass SS climbs through many binades. Group
 // sizes 2 to 8 include powers of two, whose location updates often sit on
 // midpoints; group counts leave a partial block of four; a few outliers are
 // clipped. Each path must end in the reference's state bit for bit.
-TEST(HuberSweep, BothPathsFollowTheExactFormulas) {
+TEST(HuberSweep, EveryPathFollowsTheExactFormulas) {
   struct Shape {
     int32_t groups, members;
     StopRule rule;
@@ -408,9 +408,9 @@ TEST(HuberSweep, BothPathsFollowTheExactFormulas) {
     ASSERT_TRUE(reference.ruleHeld || reference.cycled);
     EXPECT_GT(tiesOfSS(v, shape.members, reference), 0);
 
-    for (SweepPath path : {SweepPath::scalar, SweepPath::vector}) {
-      if (path == SweepPath::vector && !vectorSweepAvailable()) continue;  // the scalar path is all there is
-      SCOPED_TRACE(path == SweepPath::vector ? "vector" : "scalar");
+    for (SweepPath path : {SweepPath::scalar, SweepPath::avx2, SweepPath::avx512}) {
+      if (!sweepPathAvailable(path)) continue;  // the processor lacks it
+      SCOPED_TRACE(path == SweepPath::scalar ? "scalar" : path == SweepPath::avx2 ? "avx2" : "avx512");
       const SweepPathScope scope(path);
       ASSERT_EQ(sweepPath(), path);
       RecordFailures failures;
@@ -423,45 +423,6 @@ TEST(HuberSweep, BothPathsFollowTheExactFormulas) {
             << g << ": " << std::hexfloat << it.locations[g].value;
       EXPECT_TRUE(failures.codes.empty());
     }
-  }
-}
-
-// The lanes' steps of SS in whole units of its binade, against the stores
-// of the formula: from SS = 1 (u = 2^-23) a residual of 2^-12 adds 2^-24,
-// half a unit, and the tie goes up; 3 × 2^-12 adds 4.5 units and goes to 5.
-// A block whose steps would reach 2 is left to the caller, SS unchanged.
-TEST(HuberSweep, StepsAreWholeUnitsOfTheBinade) {
-  if (!vectorSweepAvailable()) GTEST_SKIP() << "no AVX2 on this processor";
-  struct Case {
-    const char* name;
-    float residuals[4];
-    double startUnits;
-    int32_t swept;
-  };
-  const Case cases[] = {
-      {"ties go up", {0x1p-12f, 3 * 0x1p-12f, 0x1p-11f, 0.0f}, 0x1p23, 1},
-      {"below halfway goes down", {0x1.fffffp-13f, 0x1p-13f, -0x1p-12f, -0x1p-14f}, 0x1p23, 1},
-      {"would reach the next binade", {0x1p-12f, 3 * 0x1p-12f, 0x1p-11f, 0.0f}, 0x1p24 - 8, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const float locations0[4] = {0, 0, 0, 0};
-    float locations[4] = {0, 0, 0, 0};
-    float sums[4] = {};
-    uint8_t unmoved[1] = {};
-    BlockRun run{c.residuals, locations, 1, 1, 1.0, -1.0, 0x1p23, c.startUnits, 1.0, sums, unmoved, INFINITY, 0.0};
-    ASSERT_EQ(sweepBlocksAvx2(run), c.swept);
-    if (c.swept == 0) {
-      EXPECT_EQ(run.ssUnits, c.startUnits);
-      continue;
-    }
-    Real ss{static_cast<float>(c.startUnits * 0x1p-23)};
-    for (int l = 0; l < 4; ++l) {
-      const Real e{Wide(Real{c.residuals[l]}) - Real{locations0[l]}};
-      ss = ss + e * e;
-      EXPECT_EQ(sums[l], e.value) << l;
-    }
-    EXPECT_EQ(run.ssUnits * 0x1p-23, static_cast<double>(ss.value)) << std::hexfloat << ss.value;
   }
 }
 

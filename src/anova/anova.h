@@ -125,7 +125,9 @@ struct HuberGroups {
   int32_t groups;   ///< G
   int32_t members;  ///< n
   /// Scratch of at least G × n slots for the vector sweep's copy of the
-  /// values; without it the passes are swept group after group.
+  /// values, or the values themselves (then writable), which are then
+  /// transposed within their place for the iteration and put back in order
+  /// when it ends; without it the passes are swept group after group.
   Real* laneArea = nullptr;
 };
 

@@ -1,35 +1,48 @@
 #include "anova/huber_sweep.h"
 
 #include <atomic>
-#include <cstdlib>
 
 namespace nestanova {
 namespace {
 
-/// The path chosen at first use: AVX2 where the processor has it, unless the
-/// environment asks for the scalar sweep.
-SweepPath initialPath() {
-  if (std::getenv("NESTANOVA_SCALAR_SWEEP") != nullptr || !vectorSweepAvailable()) return SweepPath::scalar;
-  return SweepPath::vector;
+/// The widest path this processor has.
+SweepPath widestPath() {
+  if (sweepPathAvailable(SweepPath::avx512)) return SweepPath::avx512;
+  if (sweepPathAvailable(SweepPath::avx2)) return SweepPath::avx2;
+  return SweepPath::scalar;
 }
 
 std::atomic<SweepPath>& chosenPath() {
-  static std::atomic<SweepPath> path{initialPath()};
+  static std::atomic<SweepPath> path{widestPath()};
   return path;
 }
 
 }  // namespace
 
-bool vectorSweepAvailable() {
-  static const bool available = __builtin_cpu_supports("avx2");
-  return available;
+bool sweepPathAvailable(SweepPath path) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                             __builtin_cpu_supports("avx512vl");
+  switch (path) {
+    case SweepPath::scalar: return true;
+    case SweepPath::avx2: return avx2;
+    case SweepPath::avx512: return avx512;
+  }
+  return false;
 }
 
 SweepPath sweepPath() { return chosenPath().load(std::memory_order_relaxed); }
 
 SweepPath selectSweepPath(SweepPath path) {
-  if (path == SweepPath::vector && !vectorSweepAvailable()) path = SweepPath::scalar;
+  if (path == SweepPath::avx512 && !sweepPathAvailable(path)) path = SweepPath::avx2;
+  if (path == SweepPath::avx2 && !sweepPathAvailable(path)) path = SweepPath::scalar;
   return chosenPath().exchange(path, std::memory_order_relaxed);
+}
+
+int32_t sweepBlocks(BlockRun& run) {
+  // Every form stores the same values, so a path chosen between two calls
+  // changes nothing but the speed.
+  return sweepPath() == SweepPath::avx512 ? sweepBlocksAvx512(run) : sweepBlocksAvx2(run);
 }
 
 }  // namespace nestanova

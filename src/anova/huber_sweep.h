@@ -1,12 +1,14 @@
-// The vector form of one Huber pass: four groups swept at once, one per
-// lane, on processors that have AVX2; see robust_estimator.cc for why it
-// stores the same values as the scalar sweep, and huber_sweep_avx2.cc for
-// the lanes themselves.
+// The vector forms of one Huber pass: four groups swept at once, one per
+// lane, on processors that have AVX2, or eight on those that have AVX-512;
+// see robust_estimator.cc for why they store the same values as the scalar
+// sweep, huber_sweep_lanes.h for the lanes' rule, and huber_sweep_avx2.cc
+// and huber_sweep_avx512.cc for the lane sets.
 //
 // The members of four consecutive groups (a block) are read lane by lane
 // from a transposed copy of the values: member m of group 4b + l is at
 //   transposed[(b × n + m) × 4 + l]
-// so that a block's members come in as whole vectors, one per member.
+// so that a block's members come in as whole vectors, one per member (the
+// eight-lane form takes two blocks at once, lanes 0 to 3 the first).
 //   n = 2, groups {1 2} {3 4} {5 6} {7 8}  ->  1 3 5 7  2 4 6 8
 #pragma once
 
@@ -14,26 +16,26 @@
 
 namespace nestanova {
 
-/// Which sweep a Huber pass uses.
+/// Which sweep a Huber pass uses. Every path stores the same values.
 enum class SweepPath : uint8_t {
   scalar,  ///< group after group, every operation in its order
-  vector,  ///< four groups at once (AVX2), blocks that would leave SS's binade redone by the scalar sweep
+  avx2,    ///< four groups at once, blocks that would leave SS's binade redone by the scalar sweep
+  avx512,  ///< the same with eight groups at once, two blocks
 };
 
-/// The path Huber passes use: the vector one when the processor has AVX2,
-/// unless the environment variable NESTANOVA_SCALAR_SWEEP is set (to
-/// anything), or selectSweepPath chose otherwise. Read once, at first use.
+/// The path Huber passes use: the widest this processor has, unless
+/// selectSweepPath chose another.
 SweepPath sweepPath();
 
-/// Chooses the path of every later pass; the vector path only takes effect
-/// where the processor has AVX2. Returns the path in use before. For tests
-/// and benchmarks that compare the two.
+/// Chooses the path of every later pass; a path the processor lacks gives
+/// the widest one it has below it. Returns the path in use before. For the
+/// run options, tests and benchmarks.
 SweepPath selectSweepPath(SweepPath path);
 
-/// Whether this processor can run the vector sweep.
-bool vectorSweepAvailable();
+/// Whether this processor can run `path`.
+bool sweepPathAvailable(SweepPath path);
 
-/// One run of blocks for sweepBlocksAvx2: the lanes' inputs and the state of
+/// One run of blocks for a vector form: the lanes' inputs and the state of
 /// SS, held as a whole number of units u = 2^(E − 23) of its binade
 /// [2^E, 2^(E+1)).
 struct BlockRun {
@@ -62,5 +64,14 @@ struct BlockRun {
 /// Only for processors with AVX2, and only in a pass clear of the ends of
 /// the range (robust_estimator.cc).
 int32_t sweepBlocksAvx2(BlockRun& run);
+
+/// The same sweep with eight lanes, two blocks at a time (a last single
+/// block with four): the same results, for processors with AVX-512 (F, DQ
+/// and VL) only.
+int32_t sweepBlocksAvx512(BlockRun& run);
+
+/// The blocks of `run` by the vector form of the path in use: eight lanes
+/// on the AVX-512 path, four otherwise (for a vector path only).
+int32_t sweepBlocks(BlockRun& run);
 
 }  // namespace nestanova

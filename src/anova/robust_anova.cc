@@ -16,6 +16,7 @@
 
 #include "anova/anova.h"
 #include "anova/fast_store.h"
+#include "anova/median_select.h"
 #include "base/trace.h"
 
 namespace nestanova {
@@ -35,6 +36,26 @@ int32_t valueCount(int32_t groups, int32_t members) {
   return groups < 1 || members < 1 ? 0 : wrapMul(groups, members);
 }
 
+/// The median of the `count` values that `produce(f)` hands to f in order:
+/// gathered in the pooled list when it has room, else found by selection
+/// (median_select.h), which needs no list. The values are the same and so
+/// is the median; the first production raises what the values raise.
+template <class Produce>
+Real pooledMedian(Workspace& ws, int32_t count, Produce&& produce) {
+  if (extent(count) > ws.listLength()) return medianBySelection(count, produce);
+  Real* pooled = ws.pooledValues();
+  size_t at = 0;
+  produce([&](Real v) { pooled[at++] = v; });
+  return median(pooled, count, ws.medianWorkArea());
+}
+
+/// The scratch for the vector sweep's copy of the `count` values at
+/// `values`: the median's working list when it has room, else the values
+/// themselves, transposed in their place while the iteration lasts.
+Real* laneArea(Workspace& ws, int32_t count, Real* values) {
+  return extent(count) <= ws.listLength() ? ws.medianWorkArea() : values;
+}
+
 // The levels below are pieces of robustAnova: a failure in one of them shows
 // robustAnova at the call of that level (base/trace.h).
 
@@ -43,21 +64,20 @@ int32_t valueCount(int32_t groups, int32_t members) {
 ///    the level's robust mean square in `meanSquare`; gives its clipped count.
 int64_t robustAnalysisLevel(const Design& design, Workspace& ws, const MeanSquares& classical, HuberTrace* trace, Real& meanSquare) {
   const int32_t analyses = design.analyses;
-  const Real* x = ws.observations();
+  Real* x = ws.observations();
   Real* sampleMeans = ws.sampleMeans();
-  Real* pooled = ws.pooledValues();
-  Real* work = ws.medianWorkArea();
   const int32_t groups = groupCount(design.sites, design.samples);
   const int32_t count = valueCount(groups, analyses);
-  for (size_t g = 0; g < extent(groups); ++g) {
-    for (int32_t k = 0; k < analyses; ++k) {
-      const size_t at = g * extent(analyses) + extent(k);
-      pooled[at] = magnitudeOfDifference(x[at], sampleMeans[g]);
+  Real s = pooledMedian(ws, count, [&](auto&& take) {
+    for (size_t g = 0; g < extent(groups); ++g) {
+      for (int32_t k = 0; k < analyses; ++k) {
+        const size_t at = g * extent(analyses) + extent(k);
+        take(magnitudeOfDifference(x[at], sampleMeans[g]));
+      }
     }
-  }
-  Real s = median(pooled, count, work);
+  });
   if (!(s.value > 0.0f)) s = sqrt(classical.analysis);
-  const int64_t clipped = huberIterate({x, groups, analyses, work}, sampleMeans, s, StopRule::exactRepeat,
+  const int64_t clipped = huberIterate({x, groups, analyses, laneArea(ws, count, x)}, sampleMeans, s, StopRule::exactRepeat,
                                        ws.locationHistory(0), ws.locationHistory(1), trace);
   meanSquare = s * s;
   return clipped;
@@ -72,20 +92,20 @@ int64_t robustSamplingLevel(const Design& design, Workspace& ws, const MeanSquar
   const int32_t analyses = design.analyses;
   Real* sampleMeans = ws.sampleMeans();
   Real* siteMeans = ws.siteMeans();
-  Real* pooled = ws.pooledValues();
   Real* work = ws.medianWorkArea();
   for (int32_t i = 0; i < sites; ++i) siteMeans[i] = median(sampleMeans + extent(i) * extent(samples), samples, work);
   const int32_t count = valueCount(sites, samples);
-  for (int32_t i = 0; i < sites; ++i) {
-    for (int32_t j = 0; j < samples; ++j) {
-      const size_t at = extent(i) * extent(samples) + extent(j);
-      pooled[at] = magnitudeOfDifference(sampleMeans[at], siteMeans[i]);
+  const Real deviation = pooledMedian(ws, count, [&](auto&& take) {
+    for (int32_t i = 0; i < sites; ++i) {
+      for (int32_t j = 0; j < samples; ++j) {
+        const size_t at = extent(i) * extent(samples) + extent(j);
+        take(magnitudeOfDifference(sampleMeans[at], siteMeans[i]));
+      }
     }
-  }
-  const Real deviation = median(pooled, count, work);
+  });
   Real s{deviation * MadFactor};
   if (!(s.value > 0.0f)) s = sqrt(classical.sampling / analyses);
-  const int64_t clipped = huberIterate({sampleMeans, sites, samples, work}, siteMeans, s, StopRule::exactRepeat,
+  const int64_t clipped = huberIterate({sampleMeans, sites, samples, laneArea(ws, count, sampleMeans)}, siteMeans, s, StopRule::exactRepeat,
                                        ws.locationHistory(0), ws.locationHistory(1), trace);
   meanSquare = Wide(analyses) * s * s;
   return clipped;
@@ -98,11 +118,12 @@ int64_t robustSamplingLevel(const Design& design, Workspace& ws, const MeanSquar
 int64_t robustGeochemLevel(const Design& design, Workspace& ws, const MeanSquares& classical, HuberTrace* trace, Real& mean, Real& meanSquare) {
   const int32_t sites = design.sites;
   Real* siteMeans = ws.siteMeans();
-  Real* pooled = ws.pooledValues();
-  Real* work = ws.medianWorkArea();
-  Real m = median(siteMeans, sites, work);
-  for (int32_t i = 0; i < sites; ++i) pooled[i] = magnitudeOfDifference(siteMeans[i], m);
-  const Real deviation = median(pooled, sites, work);
+  Real m = pooledMedian(ws, sites, [&](auto&& take) {
+    for (int32_t i = 0; i < sites; ++i) take(siteMeans[i]);
+  });
+  const Real deviation = pooledMedian(ws, sites, [&](auto&& take) {
+    for (int32_t i = 0; i < sites; ++i) take(magnitudeOfDifference(siteMeans[i], m));
+  });
   Real s{deviation * MadFactor};
   if (!(s.value > 0.0f)) s = sqrt(classical.geochem / wrapMul(design.samples, design.analyses));
   const int64_t clipped = huberIterate({siteMeans, 1, sites}, &m, s, StopRule::relativeChange, ws.locationHistory(0),

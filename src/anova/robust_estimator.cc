@@ -9,6 +9,7 @@
 #include "anova/anova.h"
 #include "anova/fast_store.h"
 #include "anova/huber_sweep.h"
+#include "anova/quiet_failures.h"
 #include "base/trace.h"
 #include "base/single.h"
 
@@ -20,6 +21,10 @@ namespace {
 /// of the values sit on the bound (the scale then closes less than 1% of its
 /// distance to the fixed point per pass); the cap leaves room for that.
 constexpr int32_t MaxHuberPasses = 10000;
+
+/// The most members a group may have for its block to be transposed in
+/// place for the vector sweep (larger groups are swept group after group).
+constexpr size_t MaxTransposedMembers = 256;
 
 /// True when the scale and every location are exactly the ones remembered.
 bool sameState(Real scale, const Real* locations, Real rememberedScale, const Real* remembered,
@@ -95,7 +100,8 @@ Real median(const Real* values, int32_t n, Real* workArea) {
 // when a trace is asked for.
 //
 // Where the processor has AVX2, a pass clear of the ends sweeps four groups
-// at once, one per lane (huber_sweep.h). Each lane does its group's
+// at once, one per lane (huber_sweep.h; with AVX-512 two blocks of four at
+// once, block after block the same). Each lane does its group's
 // difference, clamp and sum by the very double operations of sweepFast, so
 // they are the stored values by the argument above. SS is the one chain
 // that runs across groups, and it is carried as whole units: while SS lies
@@ -207,8 +213,19 @@ struct Pass {
   Clamp clamp;
   bool fast;  ///< clear of the ends of the range
   double reciprocal;
+  int32_t transposedGroups;  ///< the groups of whole blocks when the values are transposed in place, else 0
   Real ss{};
   Magnitudes moved{};
+
+  /// Group g's values in order: in place, or gathered into `scratch` (n
+  /// slots) from the block they are transposed in.
+  const Real* valuesOf(int32_t g, Real* scratch) const {
+    const int32_t n = groups.members;
+    if (g >= transposedGroups) return groups.values + extent(g) * extent(n);
+    const Real* lane = groups.values + extent(g / 4) * 4 * extent(n) + extent(g % 4);
+    for (int32_t m = 0; m < n; ++m) scratch[m] = lane[4 * extent(m)];
+    return scratch;
+  }
 
   /// Group g's new location from its stored sum.
   void move(int32_t g, Real sum) {
@@ -222,8 +239,9 @@ struct Pass {
   /// Groups [first, last) one after the other, each operation in its order.
   void sweepInTurn(int32_t first, int32_t last) {
     const int32_t n = groups.members;
+    Real scratch[MaxTransposedMembers];
     for (int32_t g = first; g < last; ++g) {
-      const Real* v = groups.values + extent(g) * extent(n);
+      const Real* v = valuesOf(g, scratch);
       Real sum;
       if (!fast || !sweepFast(v, n, locations[g], clamp, ss, sum)) [[unlikely]]
         sum = sweepChecked(v, n, locations[g], clamp, ss);
@@ -257,7 +275,7 @@ struct Pass {
       BlockRun run{lanes + extent(b) * 4 * extent(n), at + 4 * b, std::min(ChunkBlocks, blocks - b), n,
                    clamp.bound.value, clamp.lowest.value, perUnit, ss.value * perUnit, reciprocal, sums, unmoved,
                    moved.smallest, moved.largest};
-      const int32_t swept = sweepBlocksAvx2(run);
+      const int32_t swept = nestanova::sweepBlocks(run);
       moved.smallest = run.smallest;
       moved.largest = run.largest;
       for (int32_t k = 0; k < swept; ++k) {
@@ -282,27 +300,74 @@ struct Pass {
 /// or is null for the scalar one.
 Real sweepAll(const HuberGroups& groups, const Magnitudes& values, Real* locations, Clamp clamp, Magnitudes& moved, const float* lanes) {
   const int32_t n = groups.members;
-  Pass pass{groups, locations, clamp, clearOfTheEnds(values, moved, clamp.bound, n), 1.0 / n};
+  const bool inPlace = lanes != nullptr && static_cast<const void*>(lanes) == groups.values;
+  Pass pass{groups, locations, clamp, clearOfTheEnds(values, moved, clamp.bound, n), 1.0 / n,
+            inPlace ? groups.groups / 4 * 4 : 0};
   const int32_t first = pass.fast && lanes != nullptr ? pass.sweepBlocks(lanes) : 0;
   pass.sweepInTurn(first, groups.groups);
   moved = pass.moved;
   return pass.ss;
 }
 
-/// The values of `groups` transposed for the vector sweep into `area` (see
-/// huber_sweep.h), or null when the scalar sweep is to be used: the path
-/// chosen is the scalar one, there is no whole block, or no area.
-const float* lanesFor(const HuberGroups& groups) {
-  if (sweepPath() != SweepPath::vector || groups.laneArea == nullptr || groups.groups < 4 || groups.members < 1)
-    return nullptr;
-  const size_t n = extent(groups.members);
-  auto* lanes = reinterpret_cast<float*>(groups.laneArea);
-  const size_t blocks = extent(groups.groups) / 4;
-  for (size_t b = 0; b < blocks; ++b)
+/// The whole blocks of values, each transposed within its own place (4n
+/// values) from group order to lane order (huber_sweep.h), or back.
+void transposeBlocks(Real* values, size_t blocks, size_t n, bool toLanes) {
+  Real block[4 * MaxTransposedMembers];
+  for (size_t b = 0; b < blocks; ++b) {
+    Real* at = values + b * 4 * n;
+    std::copy(at, at + 4 * n, block);
     for (size_t m = 0; m < n; ++m)
-      for (size_t l = 0; l < 4; ++l) lanes[(b * n + m) * 4 + l] = groups.values[(4 * b + l) * n + m].value;
-  return lanes;
+      for (size_t l = 0; l < 4; ++l) {
+        if (toLanes) at[m * 4 + l] = block[l * n + m];
+        else at[l * n + m] = block[m * 4 + l];
+      }
+  }
 }
+
+/// The values of one iteration transposed for the vector sweep; put back in
+/// group order when it ends, on every path.
+class Lanes {
+ public:
+  /// The values of `groups` transposed for the vector sweep into the lane
+  /// area (see huber_sweep.h), or, when the lane area is the values
+  /// themselves, within the values; none when the scalar sweep is to be
+  /// used: the path chosen is the scalar one, there is no whole block or no
+  /// area, or the groups are too large to be transposed in place.
+  explicit Lanes(const HuberGroups& groups) {
+    if (sweepPath() == SweepPath::scalar || groups.laneArea == nullptr || groups.groups < 4 || groups.members < 1)
+      return;
+    const size_t n = extent(groups.members);
+    const size_t blocks = extent(groups.groups) / 4;
+    if (groups.laneArea == groups.values) {
+      if (n > MaxTransposedMembers) return;
+      transposeBlocks(groups.laneArea, blocks, n, true);
+      inPlace_ = groups.laneArea;
+      blocks_ = blocks;
+      n_ = n;
+    } else {
+      for (size_t b = 0; b < blocks; ++b)
+        for (size_t m = 0; m < n; ++m)
+          for (size_t l = 0; l < 4; ++l) groups.laneArea[(b * n + m) * 4 + l] = groups.values[(4 * b + l) * n + m];
+    }
+    lanes_ = reinterpret_cast<const float*>(groups.laneArea);
+  }
+  ~Lanes() { restore(); }
+  Lanes(const Lanes&) = delete;
+  Lanes& operator=(const Lanes&) = delete;
+
+  const float* lanes() const { return lanes_; }
+  /// Puts values transposed in place back in group order; no lanes after it.
+  void restore() {
+    if (inPlace_ != nullptr) transposeBlocks(inPlace_, blocks_, n_, false);
+    inPlace_ = nullptr;
+    lanes_ = nullptr;
+  }
+
+ private:
+  const float* lanes_ = nullptr;
+  Real* inPlace_ = nullptr;
+  size_t blocks_ = 0, n_ = 0;
+};
 
 /// How many values the pass from these locations with this bound
 /// winsorised: those whose stored residual lies beyond ±bound. The residual
@@ -322,8 +387,29 @@ int64_t clippedCount(const HuberGroups& groups, const Real* locations, Real boun
   return clipped;
 }
 
+/// The order-blind fingerprint of a list of locations: two lists with
+/// different fingerprints differ; two with the same one are compared value
+/// by value.
+uint64_t fingerprintOf(const Real* locations, int32_t groups) {
+  uint64_t print = 0;
+  for (size_t g = 0; g < extent(groups); ++g)
+    print += (std::bit_cast<uint32_t>(locations[g].value) ^ (g * 0x9E37'79B9'7F4A'7C15u)) * 0xBF58'476D'1CE4'E5B9u;
+  return print;
+}
+
 }  // namespace
 
+// The guard against a cycle of two passes keeps, in the usual form, the
+// states of the last two passes (history0 and history1). Without history1
+// it keeps one checkpoint instead, a state of a known pass, and of each
+// pass only the scale and the fingerprint of the locations: when both
+// match those of two passes before, the checkpoint is carried forward to
+// that pass by the same passes again (the iteration depends on nothing but
+// its state), and the states are compared value by value. The passes done
+// again raise nothing (their failures were raised the first time), so the
+// stored values, the failures and the pass at which the iteration ends are
+// those of the usual form. A trace's start locations of the final pass are
+// the checkpoint carried forward to the pass before it.
 int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, StopRule rule, Real* history0,
                      Real* history1, HuberTrace* trace) {
   const TracedRoutine traced(place::HuberIterate);
@@ -332,27 +418,52 @@ int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, St
   const Real c{sqrt((Wide(n) - Wide(int32_t{1})) / n) * HuberK};
   const int32_t degrees = wrapSub(n, 1);
   const Magnitudes values = magnitudesOf(groups.values, extent(g) * extent(n));
+  Lanes transposed(groups);
+  const float* lanes = transposed.lanes();
 
+  /// One pass from the state (`at`, `passScale`, `moved`): the locations
+  /// move, and the new scale is returned; `bound` gets the pass's bound.
+  const auto onePass = [&](Real* at, Real passScale, Magnitudes& moved, Real& bound) {
+    bound = Real{passScale * c};
+    // The lower clip −bound as it is stored: a bound of 0 gives +0.0.
+    const Clamp clamp{bound, Real{bound.value == 0.0f ? 0.0f : -bound.value}};
+    const Real ss = sweepAll(groups, values, at, clamp, moved, lanes);
+    return Real{sqrt(ss / (HuberBeta * Wide(g) * Wide(degrees)))};
+  };
+
+  const bool checkpointed = history1 == nullptr;
   Real* history[2] = {history0, history1};
   Real historyScale[2] = {scale, Real{}};
+  uint64_t historyPrint[2] = {0, 0};
   remember(locations, history0, g);
+  // The checkpoint: history0 holds the state after pass `checkpoint`.
+  int32_t checkpoint = 0;
+  Real checkpointScale = scale;
+  const auto carryCheckpointTo = [&](int32_t target) {
+    const QuietFailures quiet;
+    Magnitudes moved = magnitudesOf(history0, extent(g));
+    Real bound;
+    for (; checkpoint < target; ++checkpoint) checkpointScale = onePass(history0, checkpointScale, moved, bound);
+  };
+  if (checkpointed) historyPrint[0] = fingerprintOf(locations, g);
 
   // The count of winsorised values is the final pass's, taken once the
   // iteration ends (for a trace only), from the locations that pass started
   // with: at pass p they are the snapshot in history[(p − 1) % 2].
   Magnitudes moved = magnitudesOf(locations, extent(g));
-  const float* lanes = lanesFor(groups);
   for (int32_t pass = 1;; ++pass) {
     const Real previous = scale;
-    const Real bound{scale * c};
-    // The lower clip −bound as it is stored: a bound of 0 gives +0.0.
-    const Clamp clamp{bound, Real{bound.value == 0.0f ? 0.0f : -bound.value}};
-    const Real ss = sweepAll(groups, values, locations, clamp, moved, lanes);
-    scale = sqrt(ss / (HuberBeta * Wide(g) * Wide(degrees)));
+    Real bound;
+    scale = onePass(locations, scale, moved, bound);
     const auto finish = [&] {
       // The count costs a pass of its own, so it is taken only for a trace.
       if (trace == nullptr) return int64_t{0};
       const Real* start = history[(pass - 1) % 2];
+      if (checkpointed) {
+        carryCheckpointTo(pass - 1);
+        start = history0;
+      }
+      transposed.restore();  // the count reads the values in group order
       *trace = {bound, scale, std::vector<Real>(start, start + extent(g))};
       return clippedCount(groups, start, bound);
     };
@@ -367,6 +478,16 @@ int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, St
     if (pass == MaxHuberPasses) return finish();
 
     const int slot = pass % 2;  // holds the state of pass − 2
+    if (checkpointed) {
+      const uint64_t print = fingerprintOf(locations, g);
+      if (pass >= 2 && scale.value == historyScale[slot].value && print == historyPrint[slot]) {
+        carryCheckpointTo(pass - 2);
+        if (sameState(scale, locations, checkpointScale, history0, g)) return finish();
+      }
+      historyScale[slot] = scale;
+      historyPrint[slot] = print;
+      continue;
+    }
     if (pass >= 2 && sameState(scale, locations, historyScale[slot], history[slot], g)) return finish();
     historyScale[slot] = scale;
     remember(locations, history[slot], g);

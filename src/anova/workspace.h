@@ -39,6 +39,10 @@ class Workspace {
   /// design cannot be had.
   void fitDesign(const Design& design);
 
+  /// The bytes of a Workspace reserved for the capacities and fitted to
+  /// `design`. Throws StorageShort for a design that cannot be indexed.
+  static size_t bytesFor(const Design& design);
+
   Real& observation(int32_t i, int32_t j, int32_t k) { return observations_[index(i, j) * analyses_ + to(k)]; }
 
   /// Whole arrays: observations grouped by sample (group g = i × samples + j
@@ -53,8 +57,13 @@ class Workspace {
   Real* pooledValues() { return pooledValues_; }
   Real* medianWorkArea() { return medianWorkArea_; }
 
+  /// The slots of each list (pooledValues, medianWorkArea).
+  size_t listLength() const { return lists_; }
+
   /// Two snapshots of the locations of one Huber iteration, used to see that
-  /// it has begun to cycle; each holds at least sites × samples values.
+  /// it has begun to cycle; each holds at least sites × samples values. For
+  /// a design beyond the capacities the second is null (huberIterate then
+  /// keeps one).
   Real* locationHistory(int which) { return which == 0 ? history0_ : history1_; }
 
  private:
@@ -62,7 +71,7 @@ class Workspace {
   size_t index(int32_t i, int32_t j) const { return to(i) * samples_ + to(j); }
   /// Obtains one zero-filled block for arrays of these lengths, in place of
   /// the block held so far; false (the old block kept) when it cannot be had.
-  bool allocate(size_t values, size_t groups, size_t sites, size_t lists, size_t slots) noexcept;
+  bool allocate(size_t values, size_t groups, size_t sites, size_t lists, size_t slots, bool secondSnapshot) noexcept;
 
   size_t samples_ = MaxSamplesPerSite;  // samples per site in the layout
   size_t analyses_ = MaxAnalysesPerSample;

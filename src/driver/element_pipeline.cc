@@ -18,6 +18,7 @@
 
 #include "anova/anova.h"
 #include "base/failure.h"
+#include "driver/lines_ahead.h"
 #include "driver/run_driver.h"
 #include "textio/record_writer.h"
 
@@ -141,13 +142,14 @@ void writeElementLines(TracedRoutine& mainProgram, int64_t element) {
 
 /// The elements one after the other, each read, analysed and reported
 /// before the next.
-void analyseInTurn(const Design& design, Workspace& ws, InputSource& dataFile, TracedRoutine& mainProgram) {
+void analyseInTurn(const Design& design, Workspace& ws, InputSource& dataFile, TracedRoutine& mainProgram,
+                   LinesAhead* ahead) {
   WrittenRows rows;
   // A 64-bit counter: an element count of 2,147,483,647 must end its loop.
   for (int64_t element = 1; element <= design.elements; ++element) {
     writeElementLines(mainProgram, element);
     mainProgram.at(place::ElementRead);
-    readObservations(design, dataFile, ws);
+    readObservations(design, dataFile, ws, ahead);
     analyseElement(design, ws, mainProgram, rows);
   }
 }
@@ -267,6 +269,9 @@ void writeRecorded(const RecordedBlock& block, WrittenRows& rows) {
   }
 }
 
+/// The most threads the element loop uses.
+constexpr int64_t MaxThreads = 1024;
+
 /// The values of one element.
 size_t valueCount(const Design& design) {
   return extent(design.sites) * extent(design.samples) * extent(design.analyses);
@@ -281,13 +286,12 @@ class Pipeline {
   /// Lays out up to 2 × workers + 2 slots (fewer when storage is short or
   /// the budget is reached) and starts the workers; `usable()` is false
   /// when fewer than two slots or no worker could be had.
-  Pipeline(const Design& design, Workspace& ws, InputSource& dataFile, TracedRoutine& mainProgram, int32_t workers)
-      : design_(design), ws_(ws), dataFile_(dataFile), mainProgram_(mainProgram), values_(valueCount(design)) {
-    // A slot's storage, as Workspace::fitDesign lays it out: the values,
-    // the sample and site means, two median lists and two snapshots.
-    const size_t groups = extent(design.sites) * extent(design.samples), sites = extent(design.sites);
-    const size_t perSlot = (values_ + groups + sites + 2 * std::max({values_, groups, sites}) +
-                            2 * std::max({groups, sites, size_t{1}})) * sizeof(Real) + sizeof(Slot);
+  Pipeline(const Design& design, Workspace& ws, InputSource& dataFile, TracedRoutine& mainProgram, int32_t workers,
+           LinesAhead* ahead)
+      : design_(design), ws_(ws), dataFile_(dataFile), mainProgram_(mainProgram), ahead_(ahead),
+        values_(valueCount(design)) {
+    // A slot's storage, as Workspace::fitDesign lays it out.
+    const size_t perSlot = Workspace::bytesFor(design) + sizeof(Slot);
     const size_t wanted = std::min<size_t>(2 * static_cast<size_t>(workers) + 2, SlotStorageBudget / perSlot);
     // Storage short anywhere here (StorageShort is a bad_alloc), or a thread
     // that cannot be had, means fewer slots or workers, never a message.
@@ -339,7 +343,7 @@ class Pipeline {
       Slot& slot = slotOf(element);
       reading_ = element;
       mainProgram_.at(place::ElementRead);
-      readObservations(design_, dataFile_, ws_);
+      readObservations(design_, dataFile_, ws_, ahead_);
       reading_ = 0;
       if (values_ > 0) std::memcpy(slot.ws.observations(), ws_.observations(), values_ * sizeof(Real));
       queue(slot);
@@ -455,6 +459,7 @@ class Pipeline {
   Workspace& ws_;
   InputSource& dataFile_;
   TracedRoutine& mainProgram_;
+  LinesAhead* ahead_;
   const size_t values_;
   const FailureHandler* runHandler_ = installedFailureHandler();
   std::vector<std::unique_ptr<Slot>> slots_;
@@ -479,20 +484,34 @@ int32_t elementThreads(int64_t elements, int32_t requested) {
     cpu_set_t cores;
     threads = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
   }
-  return static_cast<int32_t>(std::clamp<int64_t>(std::min(threads, elements), 1, 1024));
+  return static_cast<int32_t>(std::clamp<int64_t>(std::min(threads, elements), 1, MaxThreads));
 }
 
 void analyseElements(const Design& design, Workspace& ws, InputSource& dataFile, TracedRoutine& mainProgram,
                      int32_t threads, ReadAhead readAhead) {
+  const int32_t cores = elementThreads(MaxThreads, threads);
   const int32_t used = elementThreads(design.elements, threads);
+  // The data file's lines are parsed ahead on threads of their own where
+  // reading ahead cannot be told and cores are to spare: a few, since a
+  // parser keeps pace with several analysing workers.
+  // A line holds at most one plain value per two characters.
+  const int64_t perSite = int64_t{design.samples} * design.analyses;
+  const int parsers = cores < 2 || design.elements < 1 || design.sites < 1 ? 0 : std::clamp(cores / 5, 1, 3);
+  std::optional<LinesAhead> ahead;
+  if (readAhead == ReadAhead::yes && parsers > 0 && perSite >= 1 && perSite <= MaxLineLength / 2 + 1) {
+    ahead.emplace(dataFile, static_cast<int>(perSite), parsers);
+    if (!ahead->usable()) ahead.reset();
+  }
+  LinesAhead* const lines = ahead ? &*ahead : nullptr;
   if (used > 1 && readAhead == ReadAhead::yes) {
-    Pipeline pipeline(design, ws, dataFile, mainProgram, used - 1);
+    const int32_t workers = std::max(1, std::min(used - 1, cores - 1 - (lines != nullptr ? parsers : 0)));
+    Pipeline pipeline(design, ws, dataFile, mainProgram, workers, lines);
     if (pipeline.usable()) {
       pipeline.run();
       return;
     }
   }
-  analyseInTurn(design, ws, dataFile, mainProgram);
+  analyseInTurn(design, ws, dataFile, mainProgram, lines);
 }
 
 }  // namespace nestanova

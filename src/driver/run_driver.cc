@@ -14,7 +14,9 @@
 #include "base/trace.h"
 #include "driver/element_pipeline.h"
 #include "driver/failure_report.h"
+#include "driver/lines_ahead.h"
 #include "textio/free_form_reader.h"
+#include "textio/plain_lines.h"
 #include "textio/record_writer.h"
 
 namespace nestanova {
@@ -109,9 +111,19 @@ int storageShort() {
 
 }  // namespace
 
-void readObservations(const Design& design, InputSource& dataFile, Workspace& ws) {
+void readObservations(const Design& design, InputSource& dataFile, Workspace& ws, LinesAhead* ahead) {
   const TracedRoutine traced(place::ReadObservations);
+  // A site's line of plain numbers is read in one pass, from the lines
+  // parsed ahead or here (textio/plain_lines.h); any other line by the
+  // free-form reader.
+  const int64_t perSite = int64_t{design.samples} * design.analyses;
+  const bool plain = design.samples > 0 && design.analyses > 0 && perSite <= MaxLineLength;
+  const int count = static_cast<int>(perSite);
   for (int32_t i = 0; i < design.sites; ++i) {
+    if (plain) {
+      float* site = &ws.observation(i, 0, 0).value;
+      if (ahead != nullptr ? ahead->take(dataFile, site) : readPlainRecord(dataFile, site, count)) continue;
+    }
     ReadRequest request = beginRead(dataFile);
     for (int32_t j = 0; j < design.samples; ++j) {
       for (int32_t k = 0; k < design.analyses; ++k) readReal(request, ws.observation(i, j, k).value);

@@ -12,11 +12,15 @@ namespace nestanova {
 /// leading and trailing blanks.
 constexpr int32_t DataFileNameLength = 30;
 
+class LinesAhead;
+
 /// Reads one element's values from `dataFile` into `ws`: one read request per
 /// site, the values of site i in the order sample 1 analysis 1, sample 1
 /// analysis 2, … sample 2 analysis 1, … A value that is not read (a null, a
-/// slash, a failure the user went on from) leaves the entry as it was.
-void readObservations(const Design& design, InputSource& dataFile, Workspace& ws);
+/// slash, a failure the user went on from) leaves the entry as it was. A
+/// site's line of plain numbers is read in one pass (textio/plain_lines.h),
+/// with the values `ahead` parsed, when given (driver/lines_ahead.h).
+void readObservations(const Design& design, InputSource& dataFile, Workspace& ws, LinesAhead* ahead = nullptr);
 
 /// The exit status of a run of nestanova. A run stopped by a failure exits
 /// with the failure's class (1 to 13) instead.

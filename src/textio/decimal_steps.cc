@@ -37,29 +37,6 @@ Working toWorking(float x) {
   return {v.significand() << GuardBits, v.biasedExponent()};
 }
 
-/// One step up: S × 10 = (S + S/4) × 2^3.
-///   S = 0x8000'0000 (1.0): 0x8000'0000 + 0x2000'0000 = 0xA000'0000, E + 3
-///   (10.0 is 0xA000'0000 at E = 130).
-void stepUp(uint64_t& s, int& e) {
-  const uint64_t quarter = (s >> 2) + ((s >> 1) & 1u);  // first dropped bit rounds it
-  s += quarter;
-  e += 3;
-  if ((s >> 32) != 0) {  // 33 bits: halve, dropping the last bit
-    s >>= 1;
-    ++e;
-  }
-}
-
-/// One step down: S ÷ 10 = ⌊S × 256 / 10⌋ × 2^-8. With 2^31 ≤ S < 2^32 the
-/// quotient Q lies in [2^35.6, 2^36.7): a 37-bit Q loses five bits, a 36-bit
-/// one four, and S keeps its top bit set either way.
-void stepDown(uint64_t& s, int& e) {
-  const uint64_t q = (s << 8) / 10;
-  const int k = q >= (uint64_t{1} << 36) ? 5 : 4;
-  s = q >> k;
-  e += k - 8;
-}
-
 }  // namespace
 
 float roundToSingle(uint32_t significand, int biasedExponent, bool& outOfRange) {

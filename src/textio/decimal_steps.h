@@ -64,6 +64,33 @@ float addSingle(float a, float b);
 ///   rounded: 0xCC'CCCC + bit 7 (1) = 0xCC'CCCD, which is 0.1f.
 float scaleByTen(float x, int n, bool& outOfRange);
 
+/// The two steps of scaleByTen on a working number (S, E) whose S has its
+/// top bit set, 2^31 ≤ S < 2^32, held in 64 bits; S keeps its top bit set
+/// after either step. Shared with the one-pass reading of plain numbers
+/// (plain_number.h), which must take exactly these steps.
+///   stepUp:   S := S + S/4 (S/4 rounded by its first dropped bit), E + 3;
+///             a 33-bit S is halved, its last bit dropped, E + 1
+///             S = 0x8000'0000 (1.0) -> 0xA000'0000, E + 3 (10.0)
+///   stepDown: Q := ⌊S × 256 / 10⌋, 36 or 37 bits since 2^35.6 ≤ Q < 2^36.7;
+///             k := 5 for a 37-bit Q, else 4; S := ⌊Q / 2^k⌋, E + k − 8
+inline void stepUp(uint64_t& s, int& e) {
+  const uint64_t quarter = (s >> 2) + ((s >> 1) & 1u);  // first dropped bit rounds it
+  s += quarter;
+  e += 3;
+  if ((s >> 32) != 0) {  // 33 bits: halve, dropping the last bit
+    s >>= 1;
+    ++e;
+  }
+}
+inline void stepDown(uint64_t& s, int& e) {
+  const uint64_t q = (s << 8) / 10;
+  // Q < 2^37, so bit 36 alone tells the two cases apart, without a branch:
+  // which of them a step meets is as good as random.
+  const int k = 4 + static_cast<int>(q >> 36);
+  s = q >> k;
+  e += k - 8;
+}
+
 /// The first estimate of a decimal exponent from a binary one q:
 /// ⌊(q − 1) × 77 / 256⌋ + 1 for q > 0, q × 77 / 256 truncated otherwise,
 /// 77/256 ≈ log10(2) (0.30078 for 0.30103). For a value 2^q × [0.5, 1) it is

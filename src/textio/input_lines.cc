@@ -25,6 +25,7 @@ void resetSource(InputSource& s) {
   s.storage.reset();
   s.memoryBytes.clear();
   s.bufferNext = s.bufferEnd = nullptr;
+  s.bufferOffset = 0;
   s.drained = false;
   s.lineFeedPending = false;
   s.lineLength = 0;
@@ -60,6 +61,8 @@ bool refill(InputSource& s) {
     s.drained = true;
     return true;
   }
+  s.bufferOffset += s.bufferEnd - s.storage.get();  // the bytes of the buffer before are all taken
+  s.bufferNext = s.bufferEnd = s.storage.get();
   ssize_t n;
   do {
     clearOsError();
@@ -252,6 +255,7 @@ void rewindSource(InputSource& source, const SourceMark& mark) {
     // The buffer is emptied and the bytes after the mark are read again.
     ::lseek(source.fd, static_cast<off_t>(mark.offset), SEEK_SET);
     source.bufferNext = source.bufferEnd = source.storage.get();
+    source.bufferOffset = mark.offset;
     source.drained = false;
   } else {
     source.bufferNext = mark.memoryNext;

@@ -45,6 +45,7 @@ struct InputSource {
   std::string memoryBytes;
   const char* bufferNext = nullptr;
   const char* bufferEnd = nullptr;
+  int64_t bufferOffset = 0;      ///< a descriptor source's file offset of the buffer's first byte
   bool drained = false;          ///< no more bytes will come (a read returned 0, or memory)
   bool lineFeedPending = false;  ///< a line ended by the last byte read, a carriage return: a
                                  ///< line feed first in the next bytes still belongs to it

@@ -9,6 +9,7 @@
 
 #include "summary/validate/build_info.h"
 #include "summary/validate/certificate.h"
+#include "summary/validate/installed_data.h"
 #include "summary/common/exit_status.h"
 #include "summary/common/program.h"
 #include "summary/validate/validation.h"
@@ -39,6 +40,7 @@ fs::path bundledValidationDirectory() {
   std::vector<fs::path> candidates;
   std::error_code ec;
   const fs::path binary = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) candidates.push_back(installedValidationDirectory(binary));
   if (!ec) candidates.push_back(binary.parent_path().parent_path() / "examples" / "validation");
   candidates.push_back(fs::path(build::SourceDir) / "examples" / "validation");
   for (const fs::path& candidate : candidates) {
@@ -48,7 +50,7 @@ fs::path bundledValidationDirectory() {
 }
 
 std::string validateUsageText() {
-  return "Usage: nestanova-summary validate [--format FORMAT] [DIR]\n"
+  return "Usage: nestanova-summary validate [--format FORMAT] [--operator NAME] [--reviewer NAME] [DIR]\n"
          "\n"
          "Runs every data set of DIR (NAME.expected with its data file NAME.csv or\n"
          "NAME.dat) as a normal run does, compares each figure with the published\n"
@@ -57,6 +59,8 @@ std::string validateUsageText() {
          "\n"
          "Options:\n"
          "  --format FORMAT       table (default), csv, json or html\n"
+         "  --operator NAME       who runs the validation, printed on the certificate\n"
+         "  --reviewer NAME       who reviews it, printed on the certificate\n"
          "  -o, --output FILE     write to FILE, replaced only once the whole\n"
          "                        certificate is written (default: the standard output)\n"
          "  -h, --help            show this text\n"
@@ -71,6 +75,7 @@ namespace {
 /// What a validate command line asks for.
 struct ValidateRequest {
   CertificateFormat format = CertificateFormat::table;
+  std::string operatorName, reviewer;
   std::optional<std::string> directory;
   std::string output;  ///< --output; empty for the standard output
   bool help = false;
@@ -127,6 +132,14 @@ std::optional<int> readValidateArguments(std::span<const std::string_view> args,
       const auto value = optionValue(args, i, "--output");
       if (!value || value->empty()) return validateError(err, "--output needs a file name");
       request.output = std::string(*value);
+    } else if (!optionsEnded && (arg == "--operator" || arg.starts_with("--operator=") || arg == "--reviewer" ||
+                                 arg.starts_with("--reviewer="))) {
+      const std::string_view name = arg.substr(0, 10);
+      const auto value = optionValue(args, i, name);
+      if (!value) return validateError(err, std::string(name) + " needs a value");
+      if (value->empty() || value->find_first_of("\n\r") != std::string_view::npos)
+        return validateError(err, std::string(name) + " needs a name on one line");
+      (name == "--operator" ? request.operatorName : request.reviewer) = std::string(*value);
     } else if (!optionsEnded && arg.starts_with("-") && arg != "-") {
       return validateError(err, "unknown option '" + std::string(arg) + "'");
     } else if (request.directory) {
@@ -179,8 +192,11 @@ int runValidateCommand(std::span<const std::string_view> args, std::ostream& out
   }
 
   const ValidationRun run = validateDirectory(folder);
+  CertificateHeader header = currentCertificateHeader();
+  header.operatorName = request.operatorName;
+  header.reviewer = request.reviewer;
   const Utf8RepairCount repaired;
-  const std::string text = certificate(request.format, currentCertificateHeader(), run);
+  const std::string text = certificate(request.format, header, run);
   const ExitStatus delivered = request.format == CertificateFormat::json
                                    ? deliverJson(text, repaired.bytes(), request.output, out, err)
                                    : deliverOutput(text, request.output, out, err);

@@ -10,9 +10,11 @@
 
 namespace nestanova::summary {
 
-/// The bundled data sets: examples/validation beside the folder of the
+/// The bundled data sets: those installed with the binary
+/// (installed_data.h), else examples/validation beside the folder of the
 /// binary (a build folder in the source tree), else in the source folder
-/// that the build was configured from. Empty when neither exists.
+/// that the build was configured from. Empty when none exists.
+///   /usr/bin/nestanova-summary             -> /usr/share/nestanova/validation
 ///   /src/nestanova/build/nestanova-summary -> /src/nestanova/examples/validation
 std::filesystem::path bundledValidationDirectory();
 

@@ -11,6 +11,7 @@
 #include "summary/input/source_bytes.h"
 #include "summary/model/element_report.h"
 #include "summary/run/summary_run.h"
+#include "summary/validate/file_digest.h"
 
 namespace nestanova::summary {
 namespace fs = std::filesystem;
@@ -57,6 +58,15 @@ std::optional<fs::path> dataFileOf(const fs::path& expectedFile, std::string& er
   return found.front();
 }
 
+/// The data file that an expected file names by data: FILE.
+std::optional<fs::path> namedDataFile(const fs::path& expectedFile, const std::string& name, std::string& error) {
+  const fs::path file = expectedFile.parent_path() / name;
+  std::error_code ec;
+  if (fs::is_regular_file(file, ec)) return file;
+  error = expectedFile.filename().string() + ": no data file " + name;
+  return std::nullopt;
+}
+
 struct Ours {
   std::optional<double> value;
   std::string text;
@@ -67,7 +77,17 @@ struct Ours {
 /// stored single-precision value or a double derived from them, or why
 /// there is none.
 Ours oursOf(const ExpectedFigure& f, const SummaryReport& report, const ElementReport& element) {
-  const std::optional<FigureValue> value = figureValue(*f.figure, {report, element, f.robust});
+  std::optional<FigureValue> value = figureValue(*f.figure, {report, element, f.robust});
+  // An interval's end: the low or the high of the pair, of either precision.
+  if (value && f.end != IntervalEnd::none) {
+    const bool low = f.end == IntervalEnd::low;
+    if (const auto* single = std::get_if<std::pair<float, float>>(&*value))
+      value = FigureValue(low ? single->first : single->second);
+    else if (const auto* wide = std::get_if<std::pair<double, double>>(&*value))
+      value = FigureValue(low ? wide->first : wide->second);
+    else
+      value.reset();
+  }
   if (value && std::holds_alternative<float>(*value)) {
     const float figure = std::get<float>(*value);
     return {static_cast<double>(figure), shortest(figure), {}};
@@ -75,6 +95,10 @@ Ours oursOf(const ExpectedFigure& f, const SummaryReport& report, const ElementR
   if (value && std::holds_alternative<double>(*value)) {
     const double figure = std::get<double>(*value);
     return {figure, shortest(figure), {}};
+  }
+  if (value && std::holds_alternative<int64_t>(*value)) {
+    const int64_t figure = std::get<int64_t>(*value);
+    return {static_cast<double>(figure), std::to_string(figure), {}};
   }
   const MethodSummary& m = f.robust ? element.robust : element.classical;
   std::string problem = "no figure";
@@ -105,8 +129,10 @@ FigureCheck check(const ExpectedFigure& f, const SummaryReport& report) {
 DataSetCheck validateDataSet(const fs::path& expectedFile) {
   DataSetCheck set;
   set.name = expectedFile.stem().string();
+  set.expectedFile = expectedFile.filename().string();
   const std::optional<std::string> text = readExpectedFile(expectedFile, set.error);
   if (!text) return set;
+  set.expectedSha256 = sha256Hex(*text);
   ParsedExpectedFigures parsed = parseExpectedFigures(*text);
   if (!parsed.figures) {
     set.error = expectedFile.filename().string() + ":" + parsed.error;
@@ -114,11 +140,14 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
   }
   std::vector<ExpectedFigure> figures = std::move(parsed.figures->figures);
   set.expected = std::move(*parsed.figures);
+  set.expectedRead = true;
   set.expected.figures.clear();
 
-  const auto dataFile = dataFileOf(expectedFile, set.error);
+  const auto dataFile = set.expected.dataFile.empty() ? dataFileOf(expectedFile, set.error)
+                                                     : namedDataFile(expectedFile, set.expected.dataFile, set.error);
   if (!dataFile) return set;
   set.dataFile = dataFile->filename().string();
+  set.dataSha256 = fileSha256(*dataFile).value_or("");
 
   SummaryOptions options;
   if (set.expected.design) {
@@ -130,8 +159,28 @@ DataSetCheck validateDataSet(const fs::path& expectedFile) {
   }
   options.design.elements = 0;  // every element the file holds
   options.names = set.expected.names;
-  options.coverage = set.expected.coverage;
-  options.singleArithmetic = set.expected.singleArithmetic;
+  const ReadingSettings& settings = set.expected.settings;
+  options.decimalComma = settings.decimalComma;
+  options.thousands = settings.thousands;
+  if (settings.missing) options.missing = *settings.missing;
+  options.belowLimit = settings.belowLimit;
+  options.detectionLimits = settings.detectionLimits;
+  options.logScale = settings.logScale;
+  options.coverage = settings.coverage;
+  options.coverageFromFreedom = settings.coverageFromFreedom;
+  options.confidence = settings.confidence;
+  options.resamples = settings.resamples;
+  options.seed = settings.seed;
+  options.singleArithmetic = settings.singleArithmetic;
+  if (dataFile->extension() == ".dat" && options.tableOptionGiven()) {
+    set.error = expectedFile.filename().string() +
+                ": decimal-comma:, thousands:, below-limit: and detection-limit: are for a table, not a raw-data file";
+    return set;
+  }
+  if (const auto conflict = styleConflict({settings.thousands, settings.decimalComma})) {
+    set.error = expectedFile.filename().string() + ": " + *conflict;
+    return set;
+  }
   options.dataFile = dataFile->string();
 
   set.design = options.design;
@@ -166,22 +215,38 @@ ValidationRun validateDirectory(const fs::path& directory) {
   return run;
 }
 
-ValidationTally tally(const ValidationRun& run) {
+namespace {
+
+ValidationTally tallyOf(const ValidationRun& run, bool all, std::optional<SetKind> kind) {
   ValidationTally t;
   for (const DataSetCheck& set : run.dataSets) {
+    if (!all && !(kind ? set.expectedRead && set.expected.kind == *kind : !set.expectedRead)) continue;
     ++t.dataSets;
     if (!set.error.empty()) ++t.unusable;
     for (const FigureCheck& f : set.figures) {
       ++t.figures;
-      if (f.passed()) {
-        ++t.passed;
-        if (f.expected.agreement.significant > 0) ++t.narrowed;
-      } else {
-        ++t.failed;
+      switch (f.status()) {
+        case FigureStatus::pass: ++t.passed; break;
+        case FigureStatus::passAtDigits: ++t.narrowed; break;
+        case FigureStatus::fail: ++t.failed; break;
       }
     }
   }
   return t;
+}
+
+}  // namespace
+
+ValidationTally tally(const ValidationRun& run) { return tallyOf(run, true, std::nullopt); }
+ValidationTally tally(const ValidationRun& run, std::optional<SetKind> kind) { return tallyOf(run, false, kind); }
+
+std::string statusText(const FigureCheck& check) {
+  switch (check.status()) {
+    case FigureStatus::pass: return "pass";
+    case FigureStatus::passAtDigits: return "pass at " + std::to_string(check.expected.agreement.significant) + " digits";
+    case FigureStatus::fail: return "FAIL";
+  }
+  return {};
 }
 
 }  // namespace nestanova::summary

@@ -132,7 +132,7 @@ TEST_F(OutputFaultTest, ValidateNeverReportsAFailedWriteAsSuccess) {
   for (const FaultCase& c : cases) check(c);
 
   // -o may not name a file of the folder, which the validation reads.
-  const std::string expected = folder + "/outlier.expected";
+  const std::string expected = folder + "/twosites.expected";
   const std::string before = readFile(expected);
   EXPECT_EQ(run("$S validate -o '" + expected + "' '" + folder + "'"), 2);
   EXPECT_EQ(readFile(dir_ / "err"), "nestanova-summary: validate: --output '" + expected +

@@ -118,7 +118,7 @@ TEST_F(HostileTextTest, CsvCellsAreNeverFormulas) {
   // validate's CSV: a data set whose name is a formula.
   fs::create_directory(dir_ / "sets");
   for (const char* extension : {".dat", ".expected"})
-    fs::copy_file(fs::path(NESTANOVA_VALIDATION_DIR) / (std::string("outlier") + extension),
+    fs::copy_file(fs::path(NESTANOVA_VALIDATION_DIR) / (std::string("twosites") + extension),
                   dir_ / "sets" / (std::string("=HYPERLINK(1)") + extension));
   const RunResult validate = summary("validate --format csv sets");
   ASSERT_EQ(validate.status, 0) << validate.err;
@@ -126,7 +126,7 @@ TEST_F(HostileTextTest, CsvCellsAreNeverFormulas) {
   for (std::istringstream in(validate.out); std::getline(in, line);)
     if (!line.starts_with("#")) figures += line + "\n";
   const auto rows = csvRows(figures);
-  ASSERT_EQ(rows.size(), 19u);
+  ASSERT_EQ(rows.size(), 15u);
   for (const auto& row : rows) EXPECT_EQ(row.at("data_set"), "'=HYPERLINK(1)");
 }
 
