@@ -66,7 +66,7 @@ got=$(offers nestanova-summary validate -)
 
 # An option line whose option is followed by a word in capitals takes a
 # value: a FILE is completed as a file, any other value not.
-while read -r option placeholder; do
+while read -r option placeholder _; do
   if [[ $placeholder == FILE ]]; then
     [[ $(offers nestanova-summary "$option" d) == data.csv ]] || fail "offers no file as the FILE of $option"
   elif [[ $placeholder =~ ^[A-Z] ]]; then

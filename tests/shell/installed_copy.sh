@@ -10,7 +10,7 @@ expect_installed_files() {
       share/man/man1/nestanova.1.gz share/man/man1/nestanova-summary.1.gz \
       share/bash-completion/completions/nestanova-summary \
       share/doc/nestanova/examples/{twosites.dat,outlier.dat,survey.dat,lab-export.csv} \
-      share/nestanova/validation/{twosites,outlier,survey,lettuce-nitrate,porridge-vitamin-a-40g}.expected; do
+      share/nestanova/validation/{twosites,cost-saving-unbalanced,lettuce-nitrate,porridge-vitamin-a-40g}.expected; do
     [[ -f $prefix/$file ]] || fail "$file is not installed"
   done
   [[ -x $prefix/bin/nestanova && -x $prefix/bin/nestanova-summary ]] || fail "the programs are not executable"
@@ -59,6 +59,6 @@ expect_installed_copy_runs() {
   [[ $status -eq 0 ]] || fail "validate of the installed copy exits with $status: $certificate"
   grep -qxF "data sets: $prefix/share/nestanova/validation" <<<"$certificate" ||
     fail "validate did not take the installed data sets: $(grep '^data sets' <<<"$certificate")"
-  grep -qE "^[0-9]+ data sets, [0-9]+ figures: [0-9]+ passed.*0 failed: PASS$" <<<"$certificate" ||
-    fail "the certificate does not end in a pass: $(tail -n 1 <<<"$certificate")"
+  grep -qE "^[0-9]+ data sets.*, [0-9]+ figures: [0-9]+ passed.*, 0 failed: PASS$" <<<"$certificate" ||
+    fail "the certificate does not sum up to a pass: $(grep ' data sets' <<<"$certificate")"
 }

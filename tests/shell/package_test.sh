@@ -25,8 +25,9 @@ version=$("$build/nestanova-summary" --version)
 [[ "nestanova-summary $(field Version)" == "$version" ]] || fail "Version: $(field Version), the program: $version"
 [[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || fail "Architecture: $(field Architecture)"
 
-# Each shared library the programs link comes from a package that the .deb
-# depends on.
+# Each shared library the programs link themselves (their NEEDED entries;
+# what those libraries link in turn is their packages' business) comes from
+# a package that the .deb depends on.
 depends=$(field Depends)
 packages=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//; s/|.*//')
 for program in nestanova nestanova-summary; do
@@ -37,7 +38,9 @@ for program in nestanova nestanova-summary; do
     done
     [[ -n $owner ]] || { fail "$program links $library ($path), which no package holds"; continue; }
     grep -qxF "$owner" <<<"$packages" || fail "$program links $library of $owner; Depends: $depends"
-  done < <(ldd "$build/$program" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }')
+  done < <(ldd "$build/$program" | awk -v needed="$(objdump -p "$build/$program" | awk '$1 == "NEEDED" { print $2 }')" '
+             BEGIN { n = split(needed, list, "\n"); for (i = 1; i <= n; i++) direct[list[i]] = 1 }
+             $2 == "=>" && $3 ~ /^\// && ($1 in direct) { print $1, $3 }')
 done
 
 # Installed by dpkg into a root of its own; the programs there are stripped.

@@ -102,9 +102,10 @@ new_machine root
 installed cmake g++ make libgtest-dev
 setup run
 expect_status 0
+missing=$(echo $(all_of run | grep -vx -e cmake -e g++ -e make))
 expect_calls "DEBIAN_FRONTEND=noninteractive apt-get update -q" \
-  "DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends libcsv-dev libboost-math-dev"
-[[ $out == "tools/setup: installing libcsv-dev libboost-math-dev (Debian packages that 'run' needs)" ]] ||
+  "DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing"
+[[ $out == "tools/setup: installing $missing (Debian packages that 'run' needs)" ]] ||
   fail "said: $out"
 [[ -z $err ]] || fail "apt-get's chatter reached the user: $err"
 : >"$machine/calls"

@@ -1,8 +1,10 @@
 #include "summary/input/data_reader.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "anova/workspace.h"
 #include "base/failure.h"
@@ -47,7 +49,7 @@ DataOutcome readRaw(const ReadOptions& options, SourceBytes& source) {
     return failure(std::string(ProgramName) + ": not enough memory for the design " + designText(design));
 
   FailureRecorder recorder;
-  ElementReader reader(options.dataFile, design, recorder);
+  ElementReader reader(options.dataFile, design, options.singleArithmetic, recorder);
   reader.open(source.bytes, source.terminal);
   // The reader holds its own copy: the bytes read are given back at once.
   source.bytes.clear();
@@ -65,11 +67,12 @@ DataOutcome readRaw(const ReadOptions& options, SourceBytes& source) {
     if (outcome == ElementReader::Outcome::end) break;
     if (outcome == ElementReader::Outcome::error) return failure(reader.message());
     ElementData e;
+    const std::vector<double>& values = reader.values();  // in the file's order
+    const size_t perSite = data.cellsPerSite();
     for (int32_t i = 0; i < design.sites; ++i) {
       SiteData site{std::to_string(i + 1), {}};
-      site.cells.reserve(data.cellsPerSite());
-      for (int32_t j = 0; j < design.samples; ++j)
-        for (int32_t k = 0; k < design.analyses; ++k) site.cells.emplace_back(ws->observation(i, j, k).value);
+      const auto first = values.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(i) * perSite);
+      site.cells.assign(first, first + static_cast<std::ptrdiff_t>(perSite));
       e.sites.push_back(std::move(site));
     }
     data.elements.push_back(std::move(e));

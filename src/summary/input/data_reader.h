@@ -10,8 +10,9 @@
 // The file is read once, whatever it is (a file, a device, a FIFO, a pipe
 // such as /dev/stdin), up to --max-input bytes (1 GiB), and the format is
 // told by the head of those bytes; a raw-data file is then read from them.
-// A raw-data file is read by nestanova's own rules (ElementReader) and
-// needs --design; a table gives its design by its header, and a --design
+// A raw-data file is read by nestanova's own rules (ElementReader), each
+// value correctly rounded to double or, with --arithmetic single,
+// nestanova's binary32 of it, and needs --design; a table gives its design by its header, and a --design
 // given with it must agree.
 #pragma once
 

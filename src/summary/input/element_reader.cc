@@ -9,6 +9,7 @@
 
 #include "base/failure.h"
 #include "summary/common/data_message.h"
+#include "summary/input/raw_number.h"
 #include "textio/free_form_reader.h"
 #include "textio/input_lines.h"
 
@@ -28,32 +29,46 @@ constexpr std::string_view BareLineFeedHint =
     " (a line feed without a carriage return does not end a line; convert the file to CR LF line ends, for "
     "example with unix2dos)";
 
+/// "'12abc' is not a number", and how to mend a file of bare line feeds.
+std::string notANumber(std::string_view raw) {
+  const std::string_view hint = raw.find('\n') != std::string_view::npos ? BareLineFeedHint : std::string_view{};
+  return "'" + printable(raw) + "' is not a number" + std::string(hint);
+}
+
 }  // namespace
 
-ElementReader::ElementReader(std::string fileName, const Design& design, FailureRecorder& recorder)
-    : fileName_(std::move(fileName)), design_(design), recorder_(recorder) {}
+ElementReader::ElementReader(std::string fileName, const Design& design, bool single, FailureRecorder& recorder)
+    : fileName_(std::move(fileName)), design_(design), single_(single), recorder_(recorder) {}
 
 ElementReader::~ElementReader() { closeSource(source_); }
 
 void ElementReader::open(std::string_view bytes, bool isDevice) { openMemorySource(source_, bytes, isDevice); }
 
-std::string ElementReader::token() const {
+std::string_view ElementReader::token() const {
   const int first = source_.valueFirstColumn;
   const int last = std::min(source_.valueLastColumn, source_.lineLength);
   if (first < 1 || last < first) return {};
-  return std::string(source_.line + first - 1, static_cast<size_t>(last - first + 1));
+  return std::string_view(source_.line + first - 1, static_cast<size_t>(last - first + 1));
+}
+
+std::optional<double> ElementReader::valueRead(float stored) const {
+  if (single_) return stored;
+  // The value of "3*1.5" is "1.5", for the first target of the count and
+  // for each later one, which the free-form reader fills without reading.
+  std::string_view text = token();
+  if (const size_t star = text.find('*'); star != std::string_view::npos) text.remove_prefix(star + 1);
+  return rawNumberValue(text);
 }
 
 std::string ElementReader::describeFailure(RuntimeErrorCode code, int valuesRead, int valuesNeeded, int& line,
                                            int& column) const {
   line = source_.lineNumber;
   column = source_.valueFirstColumn;
-  const std::string raw = token();
+  const std::string_view raw = token();
   const std::string quoted = "'" + printable(raw) + "'";
-  const std::string_view hint = raw.find('\n') != std::string::npos ? BareLineFeedHint : std::string_view{};
   if (code == failure::NoDigits || code == failure::InvalidIntegerCharacter ||
       code == failure::InvalidRealCharacter) {
-    return quoted + " is not a number" + std::string(hint);
+    return notANumber(raw);
   }
   // A real has no digit limit of its own: only its repeat count can pass it.
   if (code == failure::IntegerOverflow) return quoted + " has a repeat count above 2147483647";
@@ -108,6 +123,7 @@ void ElementReader::noteExtraValues(int32_t element, int32_t site, int valuesNee
 
 ElementReader::Outcome ElementReader::readElement(int32_t element, Workspace& ws, bool endAllowed) {
   const int valuesNeeded = design_.samples * design_.analyses;
+  values_.resize(static_cast<size_t>(design_.sites) * static_cast<size_t>(valuesNeeded));
   for (int32_t i = 0; i < design_.sites; ++i) {
     const size_t before = recorder_.failures().size();
     ReadRequest request = beginRead(source_);
@@ -126,7 +142,16 @@ ElementReader::Outcome ElementReader::readElement(int32_t element, Workspace& ws
                       "value " + std::to_string(valuesRead + 1) + " of " + std::to_string(valuesNeeded) +
                           " is missing");
         }
-        if (!failed) ++valuesRead;
+        if (failed) break;
+        const std::optional<double> value = valueRead(target);
+        if (!value) {  // the free-form reader took a text that is no real: never so
+          const int column = source_.valueFirstColumn;
+          const std::string what = notANumber(token());
+          endRead(request);
+          return fail(element, i + 1, source_.lineNumber, column, what);
+        }
+        values_[static_cast<size_t>(i) * static_cast<size_t>(valuesNeeded) + static_cast<size_t>(valuesRead)] = *value;
+        ++valuesRead;
       }
     }
     if (!failed && request.repeatLeft <= 1) noteExtraValues(element, i + 1, valuesNeeded);
