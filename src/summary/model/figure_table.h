@@ -11,6 +11,7 @@
 //   sigma_geochem    sigma_geochem     sigma.geochem             sigma geochem
 //   U_percent        U_percent         measurement.U_percent     U %
 //   u_rel_sampling   u_rel_sampling    log.u_rel_percent.sampling  u' % sampling   (--log only)
+//   geometric_mean   geometric_mean    log.geometric_mean        geometric mean  (--log only: exp of the mean)
 //   ss_geochem       -                 -                         -   (published figures only)
 //
 // U % (U_percent and its levels) is the expanded uncertainty relative to the
