@@ -324,7 +324,9 @@ TEST_F(HtmlReportTest, TheZincSlipIsMarkedAtItsSite) {
     ASSERT_EQ(html.count(row), 1u);
     // The value as the reader gave it, to single precision at least.
     EXPECT_NEAR(std::stod(html.strings(row + "/h:td[6]/@title").at(0)), 277.3, 1e-7 * 277.3);
-    if (c.log) EXPECT_NEAR(std::stod(html.strings(row + "/h:td[7]/@title").at(0)), std::log(277.3), 1e-7);
+    if (c.log) {
+      EXPECT_NEAR(std::stod(html.strings(row + "/h:td[7]/@title").at(0)), std::log(277.3), 1e-7);
+    }
     const std::string mark = html.strings(row + "/h:td[1]").at(0);
     // The largest residuals come first: the slip and its fellow analysis,
     // whose residuals are equal but for rounding.

@@ -100,7 +100,9 @@ TEST(ElementVerdict, OneOutcomeThatFollowsFromItsChecks) {
     ASSERT_EQ(v.checks.size(), c.checks);
     EXPECT_EQ(v.checks[0].name, "fitness for purpose");
     EXPECT_EQ(v.checks[0].passed, c.fit);
-    if (c.checks == 2) EXPECT_EQ(v.checks[1].passed, c.meets);
+    if (c.checks == 2) {
+      EXPECT_EQ(v.checks[1].passed, c.meets);
+    }
     // The text names each check with its own word, and the outcome first.
     EXPECT_EQ(v.text().rfind(c.outcome, 0), 0u);
   }
