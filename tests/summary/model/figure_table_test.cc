@@ -33,8 +33,9 @@ TEST(FigureTable, EachFigureIsDeclaredOnce) {
   for (const Figure& figure : figureTable()) {
     EXPECT_TRUE(ids.insert(std::string(figure.id)).second) << figure.id;
     for (const std::string& column : csvColumns(figure)) EXPECT_TRUE(columns.insert(column).second) << column;
-    if (!figure.label.empty() && figure.unit != FigureUnit::range)
+    if (!figure.label.empty() && figure.unit != FigureUnit::range) {
       EXPECT_TRUE(labels.insert(std::string(figure.label)).second) << figure.label;
+    }
     if (figure.json.empty()) continue;
     EXPECT_TRUE(paths.insert(std::string(figure.json)).second) << figure.json;
     const std::string path(figure.json);
