@@ -90,4 +90,15 @@ inline double valueAt(const Markup& chart, double y) {
   return v0 + (y - y0) * (v1 - v0) / (y1 - y0);
 }
 
+/// The value a log axis (ticks named by the values, placed at their
+/// logarithms) gives height y.
+inline double logValueAt(const Markup& chart, double y) {
+  const std::vector<std::string> labels = chart.strings("//s:g[@class='axes']/s:text[@text-anchor='end']");
+  const std::vector<std::string> ys = chart.strings("//s:g[@class='axes']/s:line[@stroke='#d9d9d9']/@y1");
+  if (labels.size() < 2 || ys.size() != labels.size()) return std::nan("");
+  const double v0 = std::log(std::stod(labels.front())), y0 = std::stod(ys.front());
+  const double v1 = std::log(std::stod(labels.back())), y1 = std::stod(ys.back());
+  return std::exp(v0 + (y - y0) * (v1 - v0) / (y1 - y0));
+}
+
 }  // namespace summary_testing

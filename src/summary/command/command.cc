@@ -66,6 +66,9 @@ ExitStatus writeReport(const SummaryReport& report, const SummaryOptions& option
     case OutputFormat::svg: {
       const ElementReport& element =
           report.elements[static_cast<size_t>(chartElementNumber(options, elementNames(report)) - 1)];
+      if (options.chart == ChartKind::differences)
+        return deliverOutputInParts([&](const OutputSink& sink) { writeDifferenceSvg(report, element, sink); }, path,
+                                    out, err);
       return deliverOutputInParts([&](const OutputSink& sink) { writeSvg(report, element, sink); }, path, out, err);
     }
   }

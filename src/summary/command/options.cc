@@ -266,6 +266,15 @@ const OptionEntry Options[] = {
        return std::nullopt;
      },
      Group::uncertainty, "", "list the down-weighted values in the table"},
+    {"--outliers-beyond", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       const auto z = decimalNumber(value);
+       if (!z || *z < 0.0 || *z > 1000.0)
+         return "--outliers-beyond needs a number of robust sigmas from 0 to 1000, not " + quoted(value);
+       o.outliersBeyond = *z;
+       return std::nullopt;
+     },
+     Group::uncertainty, "Z", "list the down-weighted values beyond Z robust\nsigmas (default 2; 0 lists all)"},
     {"--fit-max", Kind::option,
      [](std::string_view value, SummaryOptions& o) -> Complaint {
        const auto p = percentage(value, true);
@@ -328,6 +337,14 @@ const OptionEntry Options[] = {
        return std::nullopt;
      },
      Group::output, "E", "the element, by name or number, whose chart --format svg\nwrites"},
+    {"--chart", Kind::option,
+     [](std::string_view value, SummaryOptions& o) -> Complaint {
+       if (value == "duplicates") o.chart = ChartKind::duplicates;
+       else if (value == "differences") o.chart = ChartKind::differences;
+       else return "--chart needs duplicates or differences, not " + quoted(value);
+       return std::nullopt;
+     },
+     Group::output, "CHART", "the chart --format svg writes: duplicates (default)\nor differences", "--element"},
     {"--output", Kind::option,
      [](std::string_view value, SummaryOptions& o) -> Complaint {
        if (value.empty()) return std::string("--output needs a file name");

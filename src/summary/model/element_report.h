@@ -66,6 +66,7 @@ struct SummaryReport {
   double confidence = 95.0;          ///< percent
   bool logScale = false;
   bool outliers = false;             ///< the table lists the down-weighted values
+  double outliersBeyond = 2.0;       ///< the table and the HTML list those beyond this many robust sigmas; 0: all
   double fitMax = 20.0;
   std::optional<double> targetU;
   int32_t resamples = 0;  ///< 0: no bootstrap

@@ -73,6 +73,12 @@ Read sigmaInterval(const FigureSource& s, Interval<double> SigmaIntervals::*from
   return bootstrapInterval(s, bootstrap);
 }
 
+/// exp of the method's mean of ln x: the geometric mean of the values.
+FigureValue geometricMean(const MethodSummary& m) {
+  if (!m.mean) return std::monostate{};
+  return std::exp(static_cast<double>(*m.mean));
+}
+
 /// 100 × (factor × sigma) ÷ |mean| from the stored figures; empty when
 /// either is missing or the mean is 0.
 FigureValue relative(const std::optional<double>& sigma, const MethodSummary& m, double factor) {
@@ -106,7 +112,7 @@ const Figure Figures[] = {
      [](const FigureSource& s) -> Read { return valueOf(s.method().measurementSigma); }},
     {"share_measurement", "share_measurement", "measurement.share", "% measurement", asIs, percent, both, always,
      [](const FigureSource& s) -> Read { return valueOf(s.method().measurementShare); }},
-    {"coverage", "coverage", "measurement.k", "k", studentT, pure, both, always,
+    {"coverage", "coverage", "measurement.k", "k", coverageOrigin, pure, both, always,
      [](const FigureSource& s) -> Read { return valueOf(s.method().coverage); }},
     {"coverage_freedom", "coverage_freedom", "measurement.freedom", "degrees of freedom", withStudentT, pure,
      both, always, [](const FigureSource& s) -> Read { return valueOf(s.method().freedom); }},
@@ -118,13 +124,13 @@ const Figure Figures[] = {
      [](const FigureSource& s) -> Read { return valueOf(s.method().fitForPurpose); }},
     {"fit", "", "fitness.fit", "", asIs, yesNo, both, always,
      [](const FigureSource& s) -> Read { return valueOf(verdictOf(s).fit); }},
-    {"improve_first", "improve_first", "fitness.improve_first", "", asIs, word, both, always,
+    {"improve_first", "improve_first", "fitness.improve_first", "improve first", asIs, word, both, always,
      [](const FigureSource& s) -> Read {
        const auto& level = verdictOf(s).improveFirst;
        if (!level) return FigureValue(std::monostate{});
        return FigureValue(std::string(levelName(*level)));
      }},
-    {"meets_target", "meets_target", "fitness.meets_target", "", asIs, yesNo, both, withTarget,
+    {"meets_target", "meets_target", "fitness.meets_target", "meets the target", target, yesNo, both, withTarget,
      [](const FigureSource& s) -> Read { return valueOf(verdictOf(s).meetsTarget); }},
     {"fitness_reason", "", "fitness.reason", "", asIs, word, both, always,
      [](const FigureSource& s) -> Read { return FigureValue(verdictOf(s).reason); }},
@@ -146,6 +152,22 @@ const Figure Figures[] = {
      withLogScale, [](const FigureSource& s) { return logFigure(s, &LogScaleFigures::relativeAnalysis); }},
     {"u_rel_measurement", "u_rel_measurement", "log.u_rel_percent.measurement", "u' % measurement", asIs, percent, both,
      withLogScale, [](const FigureSource& s) { return logFigure(s, &LogScaleFigures::relativeMeasurement); }},
+    // The mean of the values as the log scale states it: exp of the mean of
+    // ln x, and the range the measurement's factor spans about it.
+    {"geometric_mean", "geometric_mean", "log.geometric_mean", "geometric mean", asIs, ofValues, both, withLogScale,
+     [](const FigureSource& s) -> Read {
+       if (!s.method().logScale) return std::nullopt;
+       return geometricMean(s.method());
+     }},
+    {"geometric_range", "geometric_range", "log.geometric_range", "×/÷ F_U measurement", asIs, range, both,
+     withLogScale, [](const FigureSource& s) -> Read {
+       const auto& log = s.method().logScale;
+       if (!log) return std::nullopt;
+       const FigureValue mean = geometricMean(s.method());
+       if (!std::holds_alternative<double>(mean) || !log->factorMeasurement) return FigureValue(std::monostate{});
+       const double g = std::get<double>(mean), f = *log->factorMeasurement;
+       return FigureValue(std::pair{g / f, g * f});
+     }},
     // The confidence of the intervals: the run's; with --arithmetic single
     // the bootstrap's for the robust ones.
     {"confidence", "confidence", "", "", asIs, percent, both, always,
@@ -227,7 +249,7 @@ const Figure Figures[] = {
      }},
 };
 
-/// The label of the k row and of the interval rows: their confidence.
+/// The confidence in the label of the k row and of the interval rows.
 std::string percentText(double confidence) { return shortest(confidence) + " %"; }
 
 }  // namespace
@@ -262,9 +284,10 @@ std::string figureLabel(const Figure& figure, const SummaryReport& report, const
   const std::string label(figure.label);
   switch (figure.labelRule) {
     case LabelRule::asIs: return label;
-    case LabelRule::studentT:
-      return report.coverageFromFreedom ? label + " (t, " + percentText(report.confidence) + ")" : std::string();
     case LabelRule::withStudentT: return report.coverageFromFreedom ? label : std::string();
+    case LabelRule::coverageOrigin:
+      return report.coverageFromFreedom ? label + " (t, " + percentText(report.confidence) + ")" : label + " (given)";
+    case LabelRule::target: return report.targetU ? label + " U % ≤ " + shortest(*report.targetU) : std::string();
     case LabelRule::coverage:
       return report.coverageFromFreedom ? label : label + " (K = " + shortest(report.coverage) + ")";
     case confidences: {

@@ -11,6 +11,7 @@
 //   sigma_geochem    sigma_geochem     sigma.geochem             sigma geochem
 //   U_percent        U_percent         measurement.U_percent     U %
 //   u_rel_sampling   u_rel_sampling    log.u_rel_percent.sampling  u' % sampling   (--log only)
+//   geometric_mean   geometric_mean    log.geometric_mean        geometric mean  (--log only: exp of the mean)
 //   ss_geochem       -                 -                         -   (published figures only)
 //
 // U % (U_percent and its levels) is the expanded uncertainty relative to the
@@ -59,8 +60,9 @@ enum class FigureExists { always, withLogScale, withTarget, withBootstrap };
 /// How the label for people is formed from the settings of the run.
 enum class LabelRule {
   asIs,           ///< the label as it is
-  studentT,       ///< only with --coverage t, with its confidence: "k (t, 95 %)"
   withStudentT,   ///< only with --coverage t, as it is
+  coverageOrigin, ///< with where k came from: "k (given)", "k (t, 95 %)"
+  target,         ///< with the target: "meets the target U % ≤ 30"
   coverage,       ///< "U (K = 2)" with a fixed K, "U" with --coverage t
   confidences,    ///< the confidences first: "95 % sigma geochem", "99 % | 95 % sigma geochem"
 };

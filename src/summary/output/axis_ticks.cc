@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace nestanova::summary {
 namespace {
@@ -66,6 +68,55 @@ AxisTicks niceTicks(double low, double high, int maxSteps) {
   ticks.low = ticks.values.front();
   ticks.high = ticks.values.back();
   return ticks;
+}
+
+AxisTicks logTicks(double lowLn, double highLn, int maxSteps) {
+  maxSteps = std::max(maxSteps, 2);
+  const double low = std::exp(lowLn), high = std::exp(highLn);
+  AxisTicks ticks;
+  if (!(high >= 10.0 * low)) {
+    // Less than a decade: the ticks of the values themselves, each placed
+    // at its logarithm; a tick at or below 0 has none and is left out.
+    const AxisTicks linear = niceTicks(low, high, maxSteps);
+    for (size_t i = 0; i < linear.values.size(); ++i) {
+      if (linear.values[i] <= 0.0) continue;
+      ticks.values.push_back(std::log(linear.values[i]));
+      ticks.labels.push_back(linear.labels[i]);
+    }
+    ticks.low = std::min(lowLn, ticks.values.front());
+    ticks.high = std::max(highLn, ticks.values.back());
+    return ticks;
+  }
+  // A decade or more: 1, 2 and 5 times the powers of ten, or the powers
+  // alone, or every so many powers, whichever first needs no more ticks
+  // than maxSteps + 1; the axis ends at the ticks around the data.
+  const int first = static_cast<int>(std::floor(std::log10(low))), last = static_cast<int>(std::ceil(std::log10(high)));
+  for (int every = 0;; ++every) {
+    const int decades = every == 0 ? 1 : every;
+    std::vector<std::pair<int64_t, int>> candidates;  // m × 10^e, ascending
+    for (int e = first - 1 - ((first - 1) % decades + decades) % decades; e <= last + decades; e += decades)
+      for (const int64_t m : every == 0 ? std::vector<int64_t>{1, 2, 5} : std::vector<int64_t>{1})
+        candidates.emplace_back(m, e);
+    // From the largest candidate at or below the data to the smallest at or above it.
+    size_t from = 0, to = candidates.size() - 1;
+    for (size_t i = 0; i < candidates.size(); ++i)
+      if (scaled(candidates[i].first, candidates[i].second) <= low) from = i;
+    for (size_t i = candidates.size(); i-- > from;)
+      if (scaled(candidates[i].first, candidates[i].second) >= high) to = i;
+    const std::vector<std::pair<int64_t, int>> chosen(candidates.begin() + static_cast<std::ptrdiff_t>(from),
+                                                      candidates.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+    if (chosen.size() > static_cast<size_t>(maxSteps) + 1 && every < 400) continue;
+    double largest = 0.0;
+    for (const auto& [m, e] : chosen) largest = std::max(largest, scaled(m, e));
+    const bool fixed = largest < 1e7 && scaled(chosen.front().first, chosen.front().second) >= 1e-4;
+    for (const auto& [m, e] : chosen) {
+      ticks.values.push_back(std::log(scaled(m, e)));
+      ticks.labels.push_back(label(scaled(m, e), e, fixed));
+    }
+    ticks.low = std::min(lowLn, ticks.values.front());
+    ticks.high = std::max(highLn, ticks.values.back());
+    return ticks;
+  }
 }
 
 }  // namespace nestanova::summary

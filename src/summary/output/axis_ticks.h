@@ -19,9 +19,19 @@ namespace nestanova::summary {
 
 struct AxisTicks {
   double low = 0.0, high = 1.0;  ///< the axis range: the first and the last tick
-  std::vector<double> values;    ///< from low to high, one step apart
+  std::vector<double> values;    ///< from low to high (niceTicks: one step apart)
   std::vector<std::string> labels;
 };
+
+/// Ticks of a log axis for data whose logarithms run from `lowLn` to
+/// `highLn`: each value is the logarithm of the number its label names, so
+/// the ticks stand where those numbers lie on the axis of ln x. Across a
+/// decade or more they are 1, 2 and 5 times the powers of ten (or the
+/// powers alone, or every so many of them, to stay within maxSteps + 1
+/// ticks); within less, the ticks niceTicks gives the values themselves.
+///   ln 3 .. ln 180, 6 steps  -> 2 5 10 20 50 100 200
+///   ln 12 .. ln 19           -> 12 13 14 ... 19 (at ln 12, ln 13, ...)
+AxisTicks logTicks(double lowLn, double highLn, int maxSteps);
 
 /// Ticks for data from `low` to `high` (low ≤ high, both of magnitude
 /// below 10^300) with at most `maxSteps` steps between the first and the

@@ -8,7 +8,11 @@
 //   sample 5: filled inverted triangle, orange
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "summary/output/axis_ticks.h"
@@ -53,6 +57,63 @@ void valueAxis(MarkupWriter& svg, const PlotArea& area, const AxisTicks& ticks, 
 /// A marker of `size` (about its width) whose bounding box is centred on
 /// x, y, whatever its shape.
 void marker(MarkupWriter& svg, const SeriesStyle& style, double x, double y, double size);
+
+/// A path of many small marks, written compactly: each mark starts with a
+/// move relative to where the last one started, in whole tenths of a unit,
+/// so that a chart of many sites stays small.
+class CompactPath {
+ public:
+  /// A path in whole tenths of a unit, or with `wholeUnits` in whole units
+  /// (for marks a few units across, where a tenth is never seen).
+  explicit CompactPath(bool wholeUnits = false) : scale_(wholeUnits ? 1 : 10) {}
+  /// Moves to x, y (rounded to the path's unit) for the next mark.
+  void moveTo(double x, double y) {
+    const int64_t tx = std::llround(x * scale_), ty = std::llround(y * scale_);
+    d_ += d_.empty() ? "M" + pair(tx, ty) : "m" + pair(tx - x_, ty - y_);
+    x_ = tx, y_ = ty;
+  }
+  /// A mark drawn by the line cap alone (a round or square dot).
+  void dot() { d_ += "h0"; }
+  /// A circle of radius `r` whose leftmost point is where the path moved to.
+  void arcs(double r) {
+    const std::string radius = number(std::llround(r * scale_)), across = number(std::llround(2 * r * scale_));
+    d_ += "a" + radius + "," + radius + " 0 1 0 " + across + ",0a" + radius + "," + radius + " 0 1 0 -" + across + ",0";
+  }
+  /// A vertical line from the current point by `dy`, which it ends at.
+  void down(double dy) {
+    const int64_t t = std::llround(dy * scale_);
+    d_ += "v" + number(t);
+    y_ += t;
+  }
+  /// A closed outline from the place moved to, by relative steps.
+  void outline(std::initializer_list<std::pair<double, double>> steps) {
+    for (const auto& [dx, dy] : steps) d_ += "l" + pair(std::llround(dx * scale_), std::llround(dy * scale_));
+    d_ += "z";  // back to the start, where the next move begins
+  }
+  /// A closed rectangle `w` wide and `h` high from the place moved to (its top left).
+  void box(double w, double h) {
+    const int64_t tw = std::llround(w * scale_), th = std::llround(h * scale_);
+    d_ += "h" + number(tw) + "v" + number(th) + "h" + number(-tw) + "z";
+  }
+  const std::string& text() const { return d_; }
+  bool empty() const { return d_.empty(); }
+
+ private:
+  /// A number of the path's units as SVG reads it: "13.4", "-2", "0.5".
+  std::string number(int64_t t) const {
+    const int64_t size = t < 0 ? -t : t;
+    const std::string whole = std::to_string(size / scale_);
+    const int64_t part = size % scale_;
+    return (t < 0 ? "-" : "") + whole + (part ? "." + std::to_string(part) : "");
+  }
+  /// Two numbers; the comma is left out before a minus sign, which SVG
+  /// reads as the start of the next number.
+  std::string pair(int64_t a, int64_t b) const { return number(a) + (b < 0 ? "" : ",") + number(b); }
+
+  int64_t scale_;
+  std::string d_;
+  int64_t x_ = 0, y_ = 0;
+};
 
 /// One legend entry at x, y (the centre of its symbol): `draw` draws the
 /// symbol, the text follows it. Returns the x where the next entry may start.

@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <type_traits>
+#include <variant>
 
 #include "summary/output/markup_writer.h"
 #include "summary/common/program.h"
 #include "summary/output/report_charts.h"
 #include "summary/output/significant_digits.h"
+#include "summary/output/statement.h"
 #include "summary/figures/warnings.h"
 
 namespace nestanova::summary {
@@ -19,17 +22,38 @@ constexpr std::string_view Style = R"(
 body { font-family: sans-serif; color: #222; max-width: 60em; margin: 1.5em auto; padding: 0 1em; }
 h1 { font-size: 1.5em; } h2 { font-size: 1.25em; margin-top: 2em; } h3 { font-size: 1.05em; }
 table { border-collapse: collapse; margin: 0.5em 0 1em; }
-th, td { border: 1px solid #bbb; padding: 0.2em 0.5em; }
+th, td { border: 1px solid #bbb; padding: 0.15em 0.45em; }
 th { background: #eee; text-align: left; font-weight: 600; }
-td.num { text-align: right; font-variant-numeric: tabular-nums; }
+td.num, table.clipped td, table.statement td { text-align: right; font-variant-numeric: tabular-nums; }
 td.disagree { font-weight: bold; background: #fde3c8; }
-tr.robust td { border-top: 2px solid #888; }
+td.failed, span.failed { font-weight: bold; background: #fde3c8; }
+td.verdict { white-space: nowrap; }
 .flag { font-weight: bold; }
-figure { margin: 1em 0; break-inside: avoid; }
+p.statement { border-left: 4px solid #0072B2; padding: 0.3em 0.8em; background: #f4f8fb; }
+figure { margin: 0.8em 0; break-inside: avoid; }
 figcaption { font-size: 0.9em; color: #444; }
-table.figures { font-size: 0.9em; }
+table.figures, table.statement, table.clipped { font-size: 0.9em; }
+tr { break-inside: avoid; }
 svg { max-width: 100%; height: auto; }
-@media print { body { max-width: none; margin: 0; font-size: 10pt; } section { break-before: page; } }
+.running { display: none; }
+@page { size: A4; margin: 16mm 14mm 14mm 14mm; }
+div.details { display: flex; gap: 0 1.5em; align-items: flex-start; }
+div.details > table { flex: none; }
+div.down-weighted { flex: 1 1 0; min-width: 0; }
+div.charts { display: flex; flex-wrap: wrap; gap: 0 1em; align-items: flex-start; }
+div.charts figure { flex: 1 1 22em; }
+@media print {
+  body { max-width: none; margin: 0; padding: 0; font-size: 8.5pt; }
+  h1 { font-size: 14pt; } h2 { margin-top: 0; font-size: 12pt; } h3 { font-size: 9pt; }
+  section.element { break-before: page; }
+  table.figures, table.statement, table.clipped { font-size: 7.5pt; }
+  th, td { padding: 0 0.3em; }
+  table.clipped td, table.statement td, table.statement th { white-space: nowrap; line-height: 1.2; }
+  figure { margin: 0.3em 0; }
+  figure.duplicates svg { max-height: 125mm; }
+  figure.differences svg { max-height: 62mm; }
+  figure.shares svg, figure.intervals svg { max-height: 45mm; }
+}
 )";
 
 std::string designText(const Design& d) {
@@ -55,50 +79,109 @@ std::string commandText(const std::vector<std::string>& arguments) {
   return text;
 }
 
+/// A cell with those of its class, figure and title that are not empty.
+void cellWith(MarkupWriter& html, const std::string& cls, const std::string& figure, const std::string& title,
+              const std::string& text) {
+  if (cls.empty() && title.empty()) html.leaf("td", {{"data-figure", figure}}, text);
+  else if (cls.empty()) html.leaf("td", {{"data-figure", figure}, {"title", title}}, text);
+  else if (title.empty()) html.leaf("td", {{"class", cls}, {"data-figure", figure}}, text);
+  else html.leaf("td", {{"class", cls}, {"data-figure", figure}, {"title", title}}, text);
+}
+
 /// A figure cell: five digits shown, the JSON figure in the title.
 template <typename T>
-void figureCell(MarkupWriter& html, const std::optional<T>& value, std::string figure, bool disagree = false) {
-  const std::string cls = disagree ? "num disagree" : "num";
+void figureCell(MarkupWriter& html, const std::optional<T>& value, std::string figure, std::string cls = "num") {
   if (value)
-    html.leaf("td", {{"class", cls}, {"data-figure", std::move(figure)}, {"title", shortest(*value)}}, forPeople(*value));
+    cellWith(html, cls, figure, shortest(*value), forPeople(*value));
   else
-    html.leaf("td", {{"class", cls}, {"data-figure", std::move(figure)}}, "-");
+    cellWith(html, cls, figure, "", "-");
 }
 
-void boolCell(MarkupWriter& html, const std::optional<bool>& value, std::string figure) {
-  html.leaf("td", {{"data-figure", std::move(figure)}}, value ? (*value ? "yes" : "no") : "-");
+/// A number inside a cell: five digits shown, the JSON figure in the title.
+template <typename T>
+void figureSpan(MarkupWriter& html, T value, std::string figure) {
+  html.leaf("span", {{"data-figure", std::move(figure)}, {"title", shortest(value)}}, forPeople(value));
 }
 
-/// The figures of the report's table of figures and of its table of
-/// shares, by their ids in the table of figures.
-constexpr std::string_view FiguresColumns[] = {"mean",    "sigma_geochem", "sigma_sampling",  "sigma_analysis",
-                                               "sigma_measurement", "coverage", "U", "U_percent",
-                                               "fit_for_purpose"};
-constexpr std::string_view SharesColumns[] = {"share_geochem", "share_sampling", "share_analysis", "share_measurement",
-                                              "sigma_total"};
+/// The JSON path of a figure of one method: "robust.sigma.sampling".
+std::string figurePath(const Figure& figure, bool robust) {
+  return std::string(robust ? "robust." : "classical.") + std::string(figure.json);
+}
 
-/// A figure's label as the report heads its column: the Greek letter for sigma.
-std::string headOf(const Figure& figure, const SummaryReport& report) {
-  std::string label = figureLabel(figure, report, ElementReport{});
+/// The cell of one figure's value: a number, an interval (each end with its
+/// figure), yes or no, a count or a word; "-" when empty, nothing inside
+/// when the figure does not apply. `cls` is added to the cell's class; a
+/// number's cell is of class "num" unless `aligned` (its table aligns its
+/// cells itself).
+void valueCell(MarkupWriter& html, const Figure& figure, const std::optional<FigureValue>& value, bool robust,
+               const std::string& cls = "", bool aligned = false) {
+  const std::string path = figurePath(figure, robust);
+  const std::string num = aligned ? cls : cls.empty() ? "num" : "num " + cls;
+  if (!value) {
+    if (num.empty()) html.leaf("td", {}, "");
+    else html.leaf("td", {{"class", num}}, "");
+    return;
+  }
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          cellWith(html, num, path, "", "-");
+        } else if constexpr (std::is_same_v<T, bool>) {
+          cellWith(html, (cls.empty() ? "" : cls + " ") + (v ? "passed" : "failed"), path, "", v ? "yes" : "no");
+        } else if constexpr (std::is_same_v<T, int64_t>) {
+          cellWith(html, num, path, "", std::to_string(v));
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          cellWith(html, cls, path, "", v);
+        } else if constexpr (std::is_floating_point_v<T>) {
+          figureCell(html, std::optional<T>(v), path, num);
+        } else {
+          if (num.empty()) html.open("td");
+          else html.open("td", {{"class", num}});
+          figureSpan(html, v.first, path + ".0");
+          html.text(" .. ");
+          figureSpan(html, v.second, path + ".1");
+          html.close();
+        }
+      },
+      *value);
+}
+
+/// A figure's label as the report heads its row or column: the Greek
+/// letter for sigma.
+std::string headOf(std::string label) {
   if (label.starts_with("sigma ")) label.replace(0, 5, "σ");
+  else if (label.find(" sigma ") != std::string::npos) label.replace(label.find(" sigma ") + 1, 5, "σ");
   return label;
 }
 
-/// The cell of one figure of one method; `disagree` marks a sigma whose
-/// methods differ.
-void figureCellOf(MarkupWriter& html, const Figure& figure, const FigureSource& source, bool disagree = false) {
-  const std::string path = std::string(source.robust ? "robust." : "classical.") + std::string(figure.json);
-  const std::optional<FigureValue> value = figureValue(figure, source);
-  if (value && std::holds_alternative<float>(*value))
-    figureCell(html, std::optional<float>(std::get<float>(*value)), path, disagree);
-  else if (value && std::holds_alternative<double>(*value))
-    figureCell(html, std::optional<double>(std::get<double>(*value)), path, disagree);
-  else if (figure.unit == FigureUnit::yesNo)
-    boolCell(html, value && std::holds_alternative<bool>(*value) ? std::optional<bool>(std::get<bool>(*value))
-                                                                : std::nullopt,
-             path);
-  else
-    figureCell(html, std::optional<double>(), path, disagree);
+/// `text` as a CSS string in single quotes: every character that could end
+/// the string or the style element, that the markup would write as an
+/// entity (which a style element does not read), or that CSS does not take
+/// in a string, as an escape.
+std::string cssString(std::string_view text) {
+  std::string out = "'";
+  char escape[16];
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f || c == '\'' || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') {
+      std::snprintf(escape, sizeof escape, "\\%x ", u);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+/// The header of every printed page (the data file, the date, the program)
+/// and the page numbers at its foot.
+std::string printedPageStyle(const SummaryReport& report) {
+  const std::string head = report.file + " · " + report.date + " · " + std::string(ProgramName) + " " +
+                           std::string(ProgramVersion);
+  return "@page { @top-left { content: " + cssString(head) +
+         "; font: 8pt sans-serif; color: #555; } @bottom-right { content: 'page ' counter(page) ' of ' "
+         "counter(pages); font: 8pt sans-serif; color: #555; } }\n";
 }
 
 void headerTable(MarkupWriter& html, const SummaryReport& report) {
@@ -126,10 +209,14 @@ void headerTable(MarkupWriter& html, const SummaryReport& report) {
   std::string unitText;
   for (const std::string& u : units) unitText += (unitText.empty() ? "" : ", ") + u;
   row("unit", unitText.empty() ? "not given" : unitText);
-  row("scale", report.logScale ? "ln x (--log): every figure is of the logarithms" : "the values as read");
+  row("scale", report.logScale ? "ln x (--log): the sigmas are of the logarithms; the mean is stated as the "
+                                 "geometric mean, the uncertainty as the factor F_U and u′"
+                               : "the values as read");
   row("coverage factor", report.coverageFromFreedom
                              ? "k from Student's t for the degrees of freedom, at " + shortest(report.confidence) + " %"
                              : "K = " + shortest(report.coverage));
+  row("checks", "fit for purpose: measurement at most " + shortest(report.fitMax) + " % of the total variance" +
+                    (report.targetU ? "; target: U % at most " + shortest(*report.targetU) : std::string()));
   row("bootstrap", report.resamples > 0 ? std::to_string(report.resamples) + " resamples of the sites, seed " +
                                               std::to_string(report.seed)
                                         : "none");
@@ -153,24 +240,16 @@ std::string ratioText(double ratio) {
   return text;
 }
 
-/// The head of the figures table: a column per figure, k only with
-/// --coverage t.
-void figuresHead(MarkupWriter& html, const SummaryReport& report) {
-  html.open("thead");
-  html.open("tr");
-  std::vector<std::string> heads = {"element", "method"};
-  for (const std::string_view id : FiguresColumns)
-    if (std::string head = headOf(*figureById(id), report); !head.empty()) heads.push_back(std::move(head));
-  heads.push_back("robust and classical");
-  for (const std::string& head : heads) html.leaf("th", {}, head);
-  html.close();
-  html.close();
-}
+/// The figures of the summary table, by their ids in the table of figures;
+/// those without a label under the run's settings are left out.
+constexpr std::string_view SummaryColumns[] = {"mean",     "geometric_mean",  "U",            "U_percent",
+                                               "F_U_measurement", "coverage", "fit_for_purpose", "meets_target",
+                                               "improve_first"};
 
 /// The cell that says whether the robust and classical sigmas agree, or
 /// flags the levels where they do not, with their ratios.
 void agreementCell(MarkupWriter& html, const std::vector<Disagreement>& flags) {
-  html.open("td", {{"rowspan", "2"}});
+  html.open("td");
   if (flags.empty()) {
     html.text("agree");
   } else {
@@ -186,59 +265,91 @@ void agreementCell(MarkupWriter& html, const std::vector<Disagreement>& flags) {
   html.close();
 }
 
-/// The row of one method of `element`; the robust row, first, also names
-/// the element and holds the agreement of the two.
-void methodRow(MarkupWriter& html, const SummaryReport& report, const ElementReport& element, bool robust,
-               const std::vector<Disagreement>& flags) {
-  const auto disagrees = [&](std::string_view level) {
-    for (const Disagreement& d : flags)
-      if (d.level == level) return true;
-    return false;
-  };
-  const std::string method = robust ? "robust" : "classical";
-  html.open("tr", {{"class", method}, {"data-element", std::to_string(element.element)}});
-  if (robust)
-    html.leaf("th", {{"rowspan", "2"}}, std::to_string(element.element) + (element.name.empty() ? "" : " " + element.name));
-  html.leaf("td", {}, method);
-  const FigureSource source{report, element, robust};
-  for (const std::string_view id : FiguresColumns) {
-    const Figure& figure = *figureById(id);
-    if (headOf(figure, report).empty()) continue;
-    figureCellOf(html, figure, source, id.starts_with("sigma_") && disagrees(id.substr(6)));
-  }
-  if (robust) agreementCell(html, flags);
-  html.close();
-}
-
-void figuresTable(MarkupWriter& html, const SummaryReport& report) {
+/// One row per element, by the method its statement is made of: the
+/// headline figures, the verdict and whether the methods agree.
+void summaryTable(MarkupWriter& html, const SummaryReport& report) {
+  std::vector<const Figure*> columns;
+  for (const std::string_view id : SummaryColumns)
+    if (const Figure* figure = figureById(id); figure && !figureLabel(*figure, report, ElementReport{}).empty())
+      columns.push_back(figure);
   html.open("table", {{"class", "figures"}, {"id", "figures"}});
-  figuresHead(html, report);
+  html.open("thead");
+  html.open("tr");
+  html.leaf("th", {}, "element");
+  html.leaf("th", {}, "method");
+  for (const Figure* figure : columns) html.leaf("th", {}, headOf(figureLabel(*figure, report, ElementReport{})));
+  html.leaf("th", {}, "verdict");
+  html.leaf("th", {}, "robust and classical");
+  html.close();
+  html.close();
   html.open("tbody");
   for (const ElementReport& element : report.elements) {
-    const std::vector<Disagreement> flags = disagreements(element);
-    for (const bool robust : {true, false}) methodRow(html, report, element, robust, flags);
+    const ElementVerdict verdict = elementVerdict(report, element);
+    const FigureSource source{report, element, verdict.robust};
+    const std::string method = verdict.robust ? "robust" : "classical";
+    html.open("tr", {{"class", method}, {"data-element", std::to_string(element.element)}});
+    html.leaf("th", {}, std::to_string(element.element) + (element.name.empty() ? "" : " " + element.name));
+    html.leaf("td", {}, method);
+    for (const Figure* figure : columns) valueCell(html, *figure, figureValue(*figure, source), verdict.robust);
+    html.leaf("td", {{"class", verdict.outcome.starts_with("fails") ? "verdict failed" : "verdict"}}, verdict.outcome);
+    agreementCell(html, disagreements(element));
+    html.close();
   }
   html.close();
   html.close();
   html.leaf("p", {},
-            "Robust figures first. A flagged level is one whose robust and classical sigma differ by more than a "
-            "factor of " + shortest(SigmaRatioLimit) + ": values there are out of line with the rest. "
-            "Fit for purpose: the measurement (sampling and analysis) makes up at most " +
-                shortest(report.fitMax) + " % of the total variance.");
+            "By the robust figures, or the classical ones where the robust are empty. A flagged element is one "
+            "whose robust and classical sigma of a level differ by more than a factor of " +
+                shortest(SigmaRatioLimit) + ": values there are out of line with the rest.");
 }
 
-const char* clippedValueName(Level level) {
-  switch (level) {
-    case Level::analysis: return "analysis";
-    case Level::sampling: return "sample mean";
-    case Level::geochem: return "site mean";
+/// The element's sentence and its verdict, the two checks named.
+void statementBlock(MarkupWriter& html, const SummaryReport& report, const ElementReport& element) {
+  html.leaf("p", {{"class", "statement"}}, statementSentence(report, element));
+  const ElementVerdict verdict = elementVerdict(report, element);
+  html.open("p", {{"class", "verdict"}});
+  html.text(std::string("Verdict, by the ") + (verdict.robust ? "robust" : "classical") + " figures: ");
+  html.leaf("strong", {}, verdict.outcome);
+  html.close();
+  html.open("ul", {{"class", "checks"}});
+  for (const Check& check : verdict.checks) {
+    html.open("li");
+    html.text(check.name + ": ");
+    const char* word = check.passed ? (*check.passed ? "passed" : "failed") : "not judged";
+    html.leaf("span", {{"class", check.passed && !*check.passed ? "failed" : "passed"}}, word);
+    if (!check.detail.empty()) html.text(" (" + check.detail + ")");
+    html.close();
   }
-  return "";
+  if (!verdict.improveFirst.empty()) html.leaf("li", {}, verdict.improveFirst);
+  html.close();
 }
 
-/// The counts of the final Huber passes, and the list of the values they
-/// clipped, numbered as the marks on the duplicate chart.
-void clippedList(MarkupWriter& html, const SummaryReport& report, const ElementReport& element) {
+/// Every figure of the element's statement, both methods side by side; a
+/// sigma whose methods disagree is marked.
+void statementTable(MarkupWriter& html, const SummaryReport& report, const ElementReport& element) {
+  const std::vector<Disagreement> flags = disagreements(element);
+  const auto disagrees = [&](const Figure& figure) {
+    for (const Disagreement& d : flags)
+      if (figure.id == "sigma_" + d.level) return true;
+    return false;
+  };
+  html.open("table", {{"class", "statement"}});
+  html.open("tr");
+  for (const char* head : {"figure", "robust", "classical"}) html.leaf("th", {}, head);
+  html.close();
+  for (const FigureRow& row : figureRows(report, element)) {
+    html.open("tr");
+    html.leaf("th", {}, headOf(row.label));
+    const std::string cls = disagrees(*row.figure) ? "disagree" : "";
+    valueCell(html, *row.figure, row.robust, true, cls, true);
+    valueCell(html, *row.figure, row.classical, false, cls, true);
+    html.close();
+  }
+  html.close();
+}
+
+/// The counts of the final Huber passes.
+void clippedCounts(MarkupWriter& html, const ElementReport& element) {
   if (element.robust.clipped) {
     const ClippedCounts& c = *element.robust.clipped;
     html.open("p");
@@ -255,97 +366,48 @@ void clippedList(MarkupWriter& html, const SummaryReport& report, const ElementR
     html.text(".");
     html.close();
   }
-  if (element.downWeighted.empty()) return;
-  html.open("table", {{"class", "clipped"}});
-  html.open("tr");
-  for (const char* head : {"mark", "level", "site", "sample", "analysis", "value", "residual (robust sigmas)"})
-    html.leaf("th", {}, head);
-  html.close();
-  for (size_t n = 0; n < element.downWeighted.size(); ++n) {
-    const DownWeightedValue& v = element.downWeighted[n];
-    const std::string figure = "down_weighted." + std::to_string(n) + ".";
-    html.open("tr", {{"data-element", std::to_string(element.element)}});
-    html.leaf("td", {{"class", "num"}}, std::to_string(n + 1));
-    html.leaf("td", {}, clippedValueName(v.level));
-    html.leaf("td", {}, siteLabel(element, v.site));
-    html.leaf("td", {{"class", "num"}}, v.sample > 0 ? std::to_string(v.sample) : "-");
-    html.leaf("td", {{"class", "num"}}, v.analysis > 0 ? std::to_string(v.analysis) : "-");
-    if (report.singleArithmetic)
-      figureCell(html, std::optional<float>(static_cast<float>(v.value)), figure + "value");
-    else
-      figureCell(html, std::optional<double>(v.value), figure + "value");
-    figureCell(html, std::isfinite(v.residual) ? std::optional<double>(v.residual) : std::nullopt, figure + "residual");
-    html.close();
-  }
-  html.close();
 }
 
-void sharesTable(MarkupWriter& html, const SummaryReport& report, const ElementReport& element) {
-  html.open("table", {{"class", "shares"}});
-  html.open("tr");
-  html.leaf("th", {}, "method");
-  for (const std::string_view id : SharesColumns) html.leaf("th", {}, headOf(*figureById(id), report));
-  html.close();
-  for (const bool robust : {true, false}) {
-    html.open("tr", {{"data-element", std::to_string(element.element)}});
-    html.leaf("td", {}, robust ? "robust" : "classical");
-    for (const std::string_view id : SharesColumns) figureCellOf(html, *figureById(id), {report, element, robust});
+void downWeightedTable(MarkupWriter& html, const SummaryReport& report, const ElementReport& element,
+                       const ListedValues& shown) {
+  if (!shown.listed.empty()) {
+    html.open("table", {{"class", "clipped"}});
+    html.open("tr");
+    std::vector<std::string> heads = {"mark", "level", "site", "sample", "analysis", "value"};
+    if (report.logScale) heads.push_back("ln value");
+    heads.push_back("residual (robust sigmas)");
+    for (const std::string& head : heads) html.leaf("th", {}, head);
     html.close();
-  }
-  html.close();
-}
-
-/// One table of intervals of the robust sigmas: `head` names them, `path`
-/// is their place in the JSON ("robust.interval", "robust.bootstrap"); the
-/// sigma values are written in the run's arithmetic, the measurement sigma
-/// (derived in double) as a double.
-void intervalTable(MarkupWriter& html, const SummaryReport& report, const ElementReport& element,
-                   const std::string& head, double confidence, const std::string& path,
-                   const std::vector<std::pair<const char*, Interval<double>>>& rows) {
-  html.open("table", {{"class", "intervals"}});
-  html.open("tr");
-  const std::string percent = shortest(confidence) + " % ";
-  for (const std::string& h : {head, percent + "low", percent + "high"}) html.leaf("th", {}, h);
-  html.close();
-  for (const auto& [level, interval] : rows) {
-    html.open("tr", {{"data-element", std::to_string(element.element)}});
-    html.leaf("td", {}, level);
-    const std::string figure = path + "." + level;
-    const bool single = report.singleArithmetic && std::string_view(level) != "measurement";
-    for (const int end : {0, 1}) {
-      const std::optional<double> x =
-          interval ? std::optional<double>(end == 0 ? interval->first : interval->second) : std::nullopt;
-      if (single)
-        figureCell(html, x ? std::optional<float>(static_cast<float>(*x)) : std::nullopt, figure + "." + std::to_string(end));
+    for (size_t n = 0; n < shown.listed.size(); ++n) {
+      const size_t i = shown.listed[n];
+      const DownWeightedValue& v = element.downWeighted[i];
+      const std::string figure = "down_weighted." + std::to_string(i) + ".";
+      html.open("tr");
+      html.leaf("td", {}, std::to_string(n + 1));
+      html.leaf("td", {}, downWeightedKind(v.level));
+      html.leaf("td", {}, siteLabel(element, v.site));
+      html.leaf("td", {}, v.sample > 0 ? std::to_string(v.sample) : "-");
+      html.leaf("td", {}, v.analysis > 0 ? std::to_string(v.analysis) : "-");
+      if (report.logScale) {
+        const double x = inDataUnits(report, v.value);
+        html.leaf("td", {{"title", shortest(x)}}, forPeople(x));
+      }
+      if (report.singleArithmetic)  // the value as JSON writes it: a float under single
+        figureCell(html, std::optional<float>(static_cast<float>(v.value)), figure + "value", "");
       else
-        figureCell(html, x, figure + "." + std::to_string(end));
+        figureCell(html, std::optional<double>(v.value), figure + "value", "");
+      figureCell(html, std::isfinite(v.residual) ? std::optional<double>(v.residual) : std::nullopt, figure + "residual", "");
+      html.close();
     }
     html.close();
   }
-  html.close();
-}
-
-/// The robust intervals of an element: from the robust mean squares (in
-/// double), and the bootstrap's when it ran; with --arithmetic single the
-/// bootstrap's alone, as the robust intervals.
-void intervalTables(MarkupWriter& html, const SummaryReport& report, const ElementReport& element) {
-  if (!report.singleArithmetic) {
-    const SigmaIntervals& r = element.robust.intervals;
-    intervalTable(html, report, element, "robust sigma", report.confidence, "robust.interval",
-                  {{"geochem", r.sigmaGeochem},
-                   {"sampling", r.sigmaSampling},
-                   {"analysis", r.sigmaAnalysis},
-                   {"measurement", r.measurementSigma}});
-  }
-  if (!element.intervals) return;
-  const BootstrapIntervals& b = *element.intervals;
-  intervalTable(html, report, element, report.singleArithmetic ? "robust sigma" : "robust sigma, bootstrap",
-                b.confidence, report.singleArithmetic ? "robust.interval" : "robust.bootstrap",
-                {{"geochem", b.sigmaGeochem},
-                 {"sampling", b.sigmaSampling},
-                 {"analysis", b.sigmaAnalysis},
-                 {"measurement", b.measurementSigma},
-                 {"total", b.totalSigma}});
+  if (shown.rest > 0 || element.downWeighted.empty())
+    html.leaf("p", {{"class", "rest"}},
+              element.downWeighted.empty()
+                  ? std::string("The robust analysis down-weighted no value.")
+                  : std::to_string(shown.rest) + (shown.listed.empty() ? "" : " more") + " down-weighted value" +
+                        (shown.rest == 1 ? "" : "s") + " within " + shortest(report.outliersBeyond) +
+                        " robust sigmas of their group (the JSON output lists every one).");
 }
 
 void notes(MarkupWriter& html, const ElementReport& element) {
@@ -365,23 +427,37 @@ void notes(MarkupWriter& html, const ElementReport& element) {
 void elementSection(MarkupWriter& html, const SummaryReport& report, const ElementReport& element) {
   html.open("section", {{"id", "element-" + std::to_string(element.element)}, {"class", "element"}});
   html.leaf("h2", {}, elementTitle(element));
+  statementBlock(html, report, element);
+  const ListedValues shown = listedDownWeighted(report, element);
   html.open("figure", {{"class", "duplicates"}});
-  writeDuplicateChart(html, duplicateChartInput(report, element));
+  writeDuplicateChart(html, duplicateChartInput(report, element, shown));
   html.leaf("figcaption", {},
             "Each site's samples side by side, each sample's analyses joined by a line; the dashed line is the "
-            "robust mean.");
+            "robust mean. A ring, diamond or square around a value marks what the robust analysis clipped; the "
+            "numbers are those of the table below.");
   html.close();
-  clippedList(html, report, element);
+  clippedCounts(html, element);
+  html.open("div", {{"class", "details"}});
+  statementTable(html, report, element);
+  html.open("div", {{"class", "down-weighted"}});
+  downWeightedTable(html, report, element, shown);
+  html.close();
+  html.close();
+  html.open("div", {{"class", "charts"}});
+  if (const auto differences = differenceChartInput(report, element)) {
+    html.open("figure", {{"class", "differences"}});
+    html.markup(differenceChartSvg(*differences));
+    html.close();
+  }
   html.open("figure", {{"class", "shares"}});
   html.markup(varianceShareSvg(varianceShareInput(report, element)));
   html.close();
-  sharesTable(html, report, element);
   if (const auto sigmas = sigmaIntervalInput(report, element)) {
     html.open("figure", {{"class", "intervals"}});
     html.markup(sigmaIntervalSvg(*sigmas));
     html.close();
-    intervalTables(html, report, element);
   }
+  html.close();
   notes(html, element);
   html.close();
 }
@@ -412,13 +488,13 @@ void writeHtml(const SummaryReport& report, const MarkupSink& sink) {
   html.open("head");
   html.empty("meta", {{"charset", "utf-8"}});
   html.leaf("title", {}, std::string(ProgramName) + ": " + report.file);
-  html.leaf("style", {}, Style);
+  html.leaf("style", {}, std::string(Style) + printedPageStyle(report));
   html.close();
   html.open("body");
   html.leaf("h1", {}, "Duplicate analysis of " + report.file);
   headerTable(html, report);
-  html.leaf("h2", {}, "Figures of every element");
-  figuresTable(html, report);
+  html.leaf("h2", {}, "Every element at a glance");
+  summaryTable(html, report);
   for (const ElementReport& element : report.elements) elementSection(html, report, element);
   html.finish();
 }
@@ -426,7 +502,15 @@ void writeHtml(const SummaryReport& report, const MarkupSink& sink) {
 void writeSvg(const SummaryReport& report, const ElementReport& element, const MarkupSink& sink) {
   MarkupWriter svg(sink);
   svg.markup("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  writeDuplicateChart(svg, duplicateChartInput(report, element));
+  writeDuplicateChart(svg, duplicateChartInput(report, element, listedDownWeighted(report, element)));
+  svg.finish();
+}
+
+void writeDifferenceSvg(const SummaryReport& report, const ElementReport& element, const MarkupSink& sink) {
+  MarkupWriter svg(sink);
+  svg.markup("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  const auto input = differenceChartInput(report, element);
+  svg.markup(differenceChartSvg(input ? *input : DifferenceChartInput{}));
   svg.finish();
 }
 

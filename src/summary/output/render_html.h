@@ -3,12 +3,19 @@
 //   header      data file, how it was read, design, elements, unit, coverage,
 //               bootstrap, options, date, program version; the warnings of
 //               the reading
-//   figures     one row per element and method, robust first: mean, sigma
-//               geochem, sampling, analysis and measurement, U, U %, fit
-//               for purpose, and a flag where the methods disagree
-//   per element the duplicate chart and the list of clipped values, the
-//               variance share bars with their table, with --bootstrap the
-//               robust sigma values with their intervals, and the notes
+//   summary     one row per element, by the method its statement is made
+//               of: mean (geometric mean and F_U on the log scale), U, U %,
+//               k, the checks, the verdict, and a flag where the methods
+//               disagree
+//   per element (each on a new printed page) the statement sentence and
+//               the verdict with its two checks, the duplicate chart and
+//               the down-weighted values beyond --outliers-beyond, every
+//               figure of the table of figures by both methods, the
+//               duplicate-difference chart, the variance share bars, with
+//               --bootstrap the robust sigma values with their intervals,
+//               and the notes
+// Printed, the page is A4 with the data file, the date and the program at
+// the head of every page and the page number at its foot.
 // Every figure shows five significant digits (forPeople) and carries the
 // figure as JSON writes it in its title, with its place in the JSON output
 // in data-figure:
@@ -43,5 +50,9 @@ void writeHtml(const SummaryReport& report, const MarkupSink& sink);
 /// The duplicate chart of `element` alone, as an SVG document, handed to
 /// `sink` in parts as it is written.
 void writeSvg(const SummaryReport& report, const ElementReport& element, const MarkupSink& sink);
+
+/// The duplicate-difference chart of `element` alone, likewise.
+void writeDifferenceSvg(const SummaryReport& report, const ElementReport& element, const MarkupSink& sink);
+
 
 }  // namespace nestanova::summary

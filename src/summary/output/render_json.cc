@@ -3,6 +3,7 @@
 
 #include "summary/output/json_writer.h"
 #include "summary/output/render.h"
+#include "summary/output/statement.h"
 
 namespace nestanova::summary {
 namespace {
@@ -159,6 +160,8 @@ std::string renderJson(const SummaryReport& report) {
     jsonMethod(json, report, element, true);
     json.key("warnings");
     json.strings(element.warnings);
+    json.key("statement");
+    json.string(statementSentence(report, element));
     jsonDownWeighted(json, report, element);
     json.endObject();
   }

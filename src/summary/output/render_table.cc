@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <cmath>
 
 #include "summary/common/data_message.h"
 #include "summary/output/render.h"
 #include "summary/output/safe_text.h"
 #include "summary/output/significant_digits.h"
+#include "summary/output/statement.h"
 
 namespace nestanova::summary {
 namespace {
@@ -13,18 +15,11 @@ struct TableRow {
   std::string label, classical, robust;
 };
 
-/// Every row of `element`'s table: each figure of the table of figures
-/// with a label under the run's settings that applies to either method.
+/// Every row of `element`'s table: each figure of its statement.
 std::vector<TableRow> tableRows(const SummaryReport& report, const ElementReport& element) {
   std::vector<TableRow> rows;
-  const FigureSource classical{report, element, false}, robust{report, element, true};
-  for (const Figure& figure : figureTable()) {
-    std::string label = figureLabel(figure, report, element);
-    if (label.empty()) continue;
-    const auto c = figureValue(figure, classical), r = figureValue(figure, robust);
-    if (!c && !r) continue;
-    rows.push_back({std::move(label), peopleText(c), peopleText(r)});
-  }
+  for (const FigureRow& row : figureRows(report, element))
+    rows.push_back({row.label, peopleText(row.classical), peopleText(row.robust)});
   return rows;
 }
 
@@ -53,17 +48,24 @@ std::string tableText(const std::vector<TableRow>& rows) {
   return out;
 }
 
-/// The down-weighted values of `element` with their place and residual.
+/// The down-weighted values of `element` beyond --outliers-beyond, largest
+/// residual first, in the data's units (and as ln x on the log scale), and
+/// how many more there are.
 std::string downWeightedText(const SummaryReport& report, const ElementReport& element) {
+  if (element.downWeighted.empty()) return "down-weighted: none\n";
   std::string out;
-  if (element.downWeighted.empty()) out += "down-weighted: none\n";
-  for (const DownWeightedValue& v : element.downWeighted) {
-    std::string place = "site " + printable(siteLabel(element, v.site));
-    if (v.sample > 0) place += ", sample " + std::to_string(v.sample);
-    if (v.analysis > 0) place += ", analysis " + std::to_string(v.analysis);
-    out += std::string("down-weighted, ") + levelName(v.level) + ": " + place + ": " + shortest(v.value, report.singleArithmetic) +
-           ", residual " + forPeople(v.residual) + " robust sigmas\n";
+  const ListedValues shown = listedDownWeighted(report, element);
+  for (const size_t i : shown.listed) {
+    const DownWeightedValue& v = element.downWeighted[i];
+    out += std::string("down-weighted, ") + levelName(v.level) + ": " + printable(downWeightedPlace(element, v)) +
+           ": " + (report.logScale ? forPeople(inDataUnits(report, v.value)) + " (ln " + shortest(v.value, report.singleArithmetic) + ")"
+                                   : shortest(v.value, report.singleArithmetic)) +
+           ", residual " +
+           (std::isfinite(v.residual) ? forPeople(v.residual) : std::string("-")) + " robust sigmas\n";
   }
+  if (shown.rest > 0)
+    out += "down-weighted: " + std::to_string(shown.rest) + (shown.listed.empty() ? "" : " more") + " within " +
+           shortest(report.outliersBeyond) + " robust sigmas (JSON lists every one)\n";
   return out;
 }
 
@@ -82,6 +84,7 @@ std::string elementBlock(const SummaryReport& report, const ElementReport& eleme
   out += "sites: " + joined(sites, ", ") + "\n";
   if (!element.unit.empty()) out += "unit: " + printable(element.unit) + "\n";
   if (report.outliers) out += downWeightedText(report, element);
+  out += "statement: " + printable(statementSentence(report, element)) + "\n";
   return out + "\n";
 }
 
@@ -90,10 +93,9 @@ std::string elementBlock(const SummaryReport& report, const ElementReport& eleme
 std::string verdictLines(const SummaryReport& report) {
   std::string out;
   for (const ElementReport& element : report.elements) {
-    const bool robust = element.robustFitness.fit.has_value() || !element.classicalFitness.fit.has_value();
-    const FitnessVerdict& verdict = robust ? element.robustFitness : element.classicalFitness;
+    const ElementVerdict verdict = elementVerdict(report, element);
     out += "element " + std::to_string(element.element) + (element.name.empty() ? "" : " (" + printable(element.name) + ")") +
-           ", " + (robust ? "robust" : "classical") + ": " + verdict.reason + "\n";
+           ", " + (verdict.robust ? "robust" : "classical") + ": " + printable(verdict.text()) + "\n";
     for (const std::string& warning : element.warnings) out += "  warning: " + printable(warning) + "\n";
   }
   return out;

@@ -1,5 +1,7 @@
 #include "summary/output/report_charts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "summary/common/number_text.h"
@@ -28,16 +30,21 @@ std::string elementTitle(const ElementReport& element) {
   return "Element " + std::to_string(element.element) + (element.name.empty() ? "" : " (" + element.name + ")");
 }
 
-DuplicateChartInput duplicateChartInput(const SummaryReport& report, const ElementReport& element) {
+DuplicateChartInput duplicateChartInput(const SummaryReport& report, const ElementReport& element,
+                                        const ListedValues& shown) {
   DuplicateChartInput input;
   input.title = elementTitle(element) + ": values by site and sample";
   input.valueLabel = withUnit(element.name.empty() ? "value" : element.name, element.unit);
-  if (report.logScale) input.valueLabel = "ln of " + input.valueLabel;
+  if (report.logScale) input.valueLabel += ", log scale";
+  input.logScale = report.logScale;
   input.samples = report.design.samples;
   input.analyses = report.design.analyses;
   input.sites = element.values;  // with --log already ln x, as the analysis has them
   input.robustMean = element.robust.mean;
   input.arithmetic = arithmeticName(report);
+  // The number of each down-weighted value: its place in the list shown.
+  std::vector<size_t> numbers(element.downWeighted.size(), 0);
+  for (size_t n = 0; n < shown.listed.size(); ++n) numbers[shown.listed[n]] = n + 1;
   // The analysis numbers its sites among those it used, which are the
   // sites of the file that have a value, in file order; the chart draws
   // every site of the file. One walk along both finds each used site's
@@ -50,11 +57,53 @@ DuplicateChartInput duplicateChartInput(const SummaryReport& report, const Eleme
     if (file == element.values.size()) break;  // not a site of the file: its values are not drawn
     placeInFile[used] = static_cast<int32_t>(++file);
   }
-  for (DownWeightedValue mark : element.downWeighted) {
+  for (size_t n = 0; n < element.downWeighted.size(); ++n) {
+    DownWeightedValue mark = element.downWeighted[n];
     const auto used = static_cast<size_t>(mark.site - 1);
     if (mark.site < 1 || used >= placeInFile.size() || placeInFile[used] == 0) continue;
     mark.site = placeInFile[used];
     input.clipped.push_back(mark);
+    input.numbers.push_back(numbers[n]);
+  }
+  return input;
+}
+
+std::optional<DifferenceChartInput> differenceChartInput(const SummaryReport& report, const ElementReport& element) {
+  if (report.design.samples < 2) return std::nullopt;
+  DifferenceChartInput input;
+  input.title = elementTitle(element) + ": differences of the duplicate samples";
+  const std::string name = element.name.empty() ? "value" : element.name;
+  input.logScale = report.logScale;
+  input.meanLabel = "mean of " + withUnit(name, element.unit) + (report.logScale ? ", log scale" : "");
+  input.differenceLabel = report.logScale ? "|difference| of ln " + name + " (relative)"
+                                          : withUnit("|difference|", element.unit);
+  const size_t analyses = static_cast<size_t>(std::max(report.design.analyses, 1));
+  const auto sampleMean = [&](const SiteData& site, size_t sample) -> std::optional<double> {
+    double sum = 0;
+    size_t n = 0;
+    for (size_t k = 0; k < analyses; ++k) {
+      const size_t cell = sample * analyses + k;
+      if (cell < site.cells.size() && site.cells[cell]) sum += static_cast<double>(*site.cells[cell]), ++n;
+    }
+    if (n == 0) return std::nullopt;
+    return sum / static_cast<double>(n);
+  };
+  for (const SiteData& site : element.values) {
+    const auto m1 = sampleMean(site, 0), m2 = sampleMean(site, 1);
+    if (m1 && m2) input.sites.push_back({site.label, (*m1 + *m2) / 2, std::fabs(*m1 - *m2)});
+  }
+  // By their mean, so that the chart's path of them steps little.
+  std::stable_sort(input.sites.begin(), input.sites.end(),
+                   [](const DifferenceChartInput::Site& a, const DifferenceChartInput::Site& b) { return a.mean < b.mean; });
+  const bool robust = statedByRobust(element);
+  const MethodSummary& m = robust ? element.robust : element.classical;
+  if (m.sigmaAnalysis && m.coverage) {
+    const double k = *m.coverage, a = static_cast<double>(analyses);
+    const double analysis = static_cast<double>(*m.sigmaAnalysis) * *m.sigmaAnalysis / a;
+    input.analysisLimit = k * std::sqrt(2 * analysis);
+    if (m.sigmaSampling)
+      input.measurementLimit = k * std::sqrt(2 * (static_cast<double>(*m.sigmaSampling) * *m.sigmaSampling + analysis));
+    input.limitsNote = std::string(robust ? "robust" : "classical") + " sigmas, k = " + shortest(k);
   }
   return input;
 }

@@ -15,6 +15,10 @@ namespace nestanova::summary {
 /// How the results are written.
 enum class OutputFormat { csv, json, table, html, svg };
 
+/// The chart that --format svg writes: the values by site, or the
+/// differences of each site's duplicate samples.
+enum class ChartKind { duplicates, differences };
+
 struct SummaryOptions : ReadOptions {
   OutputFormat format = OutputFormat::csv;
   double coverage = 2.0;           ///< K of U = K × measurement sigma, 0 < K ≤ 100
@@ -23,6 +27,7 @@ struct SummaryOptions : ReadOptions {
   double confidence = 95.0;          ///< percent, 0 < P < 100: of k and of the classical intervals
   bool logScale = false;             ///< analyse ln x
   bool outliers = false;             ///< list the down-weighted values in the table
+  double outliersBeyond = 2.0;       ///< list those beyond this many robust sigmas; 0: all
   double fitMax = 20.0;              ///< percent of the total variance, 0 < P ≤ 100
   std::optional<double> targetU;     ///< percent, above 0
   int32_t resamples = 0;           ///< bootstrap resamplings of the sites; 0 = no bootstrap
@@ -33,6 +38,7 @@ struct SummaryOptions : ReadOptions {
   std::string unit;          ///< of the values, for axes and headings; may be empty
   int32_t chartElement = 0;  ///< the element whose chart --format svg writes (1-based)
   std::string chartElementName;  ///< or its name, when --element gave one
+  ChartKind chart = ChartKind::duplicates;  ///< the chart --format svg writes
 
   /// -o/--output: the file the output replaces once it is whole; empty for
   /// the standard output.

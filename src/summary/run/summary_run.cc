@@ -75,6 +75,7 @@ SummaryReport reportOfSettings(const SummaryOptions& options) {
   report.confidence = options.confidence;
   report.logScale = options.logScale;
   report.outliers = options.outliers;
+  report.outliersBeyond = options.outliersBeyond;
   report.fitMax = options.fitMax;
   report.targetU = options.targetU;
   report.resamples = options.resamples;

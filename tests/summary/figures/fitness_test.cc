@@ -72,9 +72,12 @@ TEST_F(SummaryTest, FitnessOptionsAndTheTableVerdict) {
 
   const RunResult table = summary("--design 2x2x2 --format table --names Cu --target-u 35 twosites.dat");
   const std::string last = table.out.substr(table.out.rfind("\n\n") + 2);
+  // One verdict, the two checks named: fit for purpose and yet failing the
+  // target is "fails: target", never a "fit" beside a missed target.
   EXPECT_EQ(last.substr(0, last.find('\n')),
-            "element 1 (Cu), robust: fit: measurement 16.4 % of the total variance, at most 20 %; U 37.8 % misses the "
-            "target 35 %; improve sampling first (77.8 % of the measurement variance)");
+            "element 1 (Cu), robust: fails: target (fitness for purpose: passed, measurement variance 16.4 % of the "
+            "total, limit 20 %; target: failed, U′ 37.8 %, target 35 %); improve sampling first (77.8 % of the "
+            "measurement variance)");
 }
 
 }  // namespace

@@ -71,4 +71,40 @@ TEST(NiceTicks, EveryRangeGetsAnHonestAxis) {
   }
 }
 
+
+namespace log_axis {
+
+using nestanova::summary::logTicks;
+
+// A log axis: each tick stands at the logarithm of the number it names, the
+// data lie inside the axis, and the ticks rise.
+TEST(LogTicks, TicksStandAtTheValuesTheyName) {
+  const struct {
+    double low, high;
+    int maxSteps;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {3, 180, 6, {"2", "5", "10", "20", "50", "100", "200"}},
+      {3, 1800, 6, {"1", "10", "100", "1000", "10000"}},      // 1, 2, 5 would be too many
+      {0.02, 9e5, 4, {"0.01", "1", "100", "10000", "1000000"}},  // every other power
+      {12, 19, 6, {"12", "14", "16", "18", "20"}},  // within a decade: the values' own ticks, placed at their logarithms
+      {0.4, 3.5, 6, {"1", "2", "3", "4"}},          // 0 has no logarithm and is left out
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.low) + " .. " + std::to_string(c.high));
+    const auto ticks = logTicks(std::log(c.low), std::log(c.high), c.maxSteps);
+    EXPECT_EQ(ticks.labels, c.labels);
+    ASSERT_EQ(ticks.values.size(), ticks.labels.size());
+    for (size_t i = 0; i < ticks.values.size(); ++i) {
+      EXPECT_NEAR(ticks.values[i], std::log(std::stod(ticks.labels[i])), 1e-12) << ticks.labels[i];
+      if (i > 0) EXPECT_LT(ticks.values[i - 1], ticks.values[i]);
+    }
+    EXPECT_LE(ticks.low, std::log(c.low));
+    EXPECT_GE(ticks.high, std::log(c.high));
+    EXPECT_LE(ticks.low, ticks.values.front());
+    EXPECT_GE(ticks.high, ticks.values.back());
+  }
+}
+
+}  // namespace log_axis
 }  // namespace

@@ -77,12 +77,11 @@ TEST(DuplicateChart, EveryValueAtItsSiteSampleAndHeight) {
         }
       }
     }
-    // The site labels under the axis, in order.
-    const std::vector<std::string> labels =
-        chart.strings("//s:g[@class='axes']/s:text[@text-anchor='middle'][not(@transform)]");
-    ASSERT_EQ(labels.size(), static_cast<size_t>(d.sites) + 1);  // and the axis title
+    // The site labels under the axis, in order, and the axis title.
+    const std::vector<std::string> labels = chart.strings("//s:g[@class='sites']/s:text[not(@transform)]");
+    ASSERT_EQ(labels.size(), static_cast<size_t>(d.sites));
     EXPECT_EQ(labels.front(), "S1");
-    EXPECT_EQ(labels.back(), "site");
+    EXPECT_EQ(chart.strings("//s:g[@class='axes']/s:text[last()]"), std::vector<std::string>{"site"});
   }
 }
 
@@ -118,6 +117,7 @@ TEST(DuplicateChart, RobustMeanAndClippedValuesWhereTheyBelong) {
   input.clipped = {{Level::analysis, 3, 2, 2, 250.0f, 9.5},
                    {Level::sampling, 1, 1, 0, 10.5f, -2.5},
                    {Level::geochem, 4, 0, 0, 41.5f, 1.8}};
+  input.numbers = {1, 2, 3};
   const Markup chart(duplicateChartSvg(input));
   ASSERT_TRUE(chart.wellFormed());
   EXPECT_NEAR(valueAt(chart, chart.number("//s:line[@class='robust-mean']/@y1")), 27.5, 0.05);
@@ -154,8 +154,10 @@ TEST(DuplicateChart, SiteLabelsThinnedAndSlantedWhenCrowded) {
   } cases[] = {
       {12, 3, 12, false},     // "S12" fits its band
       {12, 20, 12, true},     // long labels slant
-      {100, 3, 34, true},     // one label per 14 units: every third site
-      {1000, 3, 48, true},    // every 21st site
+      {50, 3, 25, false},     // one label per 14 units: every other site
+      {100, 3, 50, false},    // two rows of 50 sites, each labelled as 50 sites are
+      {100, 12, 50, true},    // and slanting when the labels are long
+      {1000, 3, 500, false},  // twenty rows of 50
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sites);
@@ -163,7 +165,7 @@ TEST(DuplicateChart, SiteLabelsThinnedAndSlantedWhenCrowded) {
     for (SiteData& site : input.sites) site.label.resize(c.labelLength, 'x');
     const Markup chart(duplicateChartSvg(input));
     ASSERT_TRUE(chart.wellFormed());
-    const std::string labels = "//s:g[@class='axes']/s:text[starts-with(., 'S')]";
+    const std::string labels = "//s:g[@class='sites']/s:text[starts-with(., 'S')]";
     EXPECT_EQ(chart.count(labels), c.labelsShown);
     EXPECT_EQ(chart.count(labels + "[@transform]"), c.slanted ? c.labelsShown : 0u);
   }
@@ -179,6 +181,94 @@ TEST(DuplicateChart, LabelsFromAnyDataFileStayMarkup) {
   EXPECT_EQ(chart.strings("//s:title"), (std::vector<std::string>{"Element 1 (<b>&\"Zn\xef\xbf\xbd)"}));
   EXPECT_EQ(chart.count("//s:script"), 0u);
   EXPECT_EQ(chart.count("//s:text[.='</text><script>']"), 1u);
+}
+
+/// `sites` sites of 2 × 2 values spread as a survey's, with every tenth
+/// value clipped at one level or another and every third of those numbered.
+DuplicateChartInput survey(int sites) {
+  DuplicateChartInput input = grid(sites, 2, 2);
+  uint32_t state = 12345;
+  const auto next = [&] { return (state = state * 1103515245u + 12345u) >> 8 & 0xffff; };
+  for (SiteData& site : input.sites)
+    for (auto& cell : site.cells) cell = 50.0f + static_cast<float>(next() % 400) / 10.0f;
+  size_t numbered = 0;
+  for (int i = 0; i < sites; ++i)
+    for (int c = 0; c < 4; ++c) {
+      if (next() % 10 != 0) continue;
+      const int sample = c / 2 + 1, analysis = c % 2 + 1;
+      const float value = static_cast<float>(*input.sites[static_cast<size_t>(i)].cells[static_cast<size_t>(c)]);
+      const Level level = c == 3 ? Level::geochem : c == 2 ? Level::sampling : Level::analysis;
+      input.clipped.push_back({level, i + 1, level == Level::geochem ? 0 : sample,
+                               level == Level::analysis ? analysis : 0, value, 3.0});
+      input.numbers.push_back(input.clipped.size() % 3 == 0 ? ++numbered : 0);
+    }
+  return input;
+}
+
+// From 12 to 500 sites: no number covers another, a point or a mark; every
+// number is on the chart or named as left to the list; the outlines enclose
+// their points and lie under every point.
+TEST(DuplicateChart, ScalesFromAFewSitesToManyWithoutOverlaps) {
+  const struct {
+    int sites;
+    size_t rows;
+  } cases[] = {{12, 1}, {200, 4}, {500, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sites);
+    const DuplicateChartInput input = survey(c.sites);
+    const DuplicateChartGeometry g = duplicateChartGeometry(input);
+    EXPECT_EQ(g.rows, c.rows);
+    EXPECT_LE(g.sitesPerRow, 50u);
+    EXPECT_EQ(g.points.size(), static_cast<size_t>(c.sites) * 4);
+    std::vector<ChartBox> labels;
+    size_t numbered = 0;
+    for (const auto& m : g.marks) {
+      if (input.numbers[m.clipped] > 0) ++numbered;
+      if (input.clipped[m.clipped].level == Level::analysis) EXPECT_GT(m.radius, g.pointSize / 2 * 1.25);
+      if (!m.label) continue;
+      EXPECT_GT(input.numbers[m.clipped], 0u);
+      for (const ChartBox& other : labels) EXPECT_FALSE(m.label->overlaps(other)) << input.numbers[m.clipped];
+      for (const auto& p : g.points) EXPECT_FALSE(m.label->overlaps(p.box)) << input.numbers[m.clipped];
+      for (const auto& other : g.marks) EXPECT_FALSE(m.label->overlaps(other.box)) << input.numbers[m.clipped];
+      EXPECT_GE(m.label->left, 0);
+      EXPECT_LE(m.label->right, g.width);
+      labels.push_back(*m.label);
+    }
+    EXPECT_GT(numbered, 0u);
+    EXPECT_EQ(labels.size() + g.unplaced.size(), numbered);
+    EXPECT_GT(labels.size(), numbered / 2);  // most find room
+
+    const Markup chart(duplicateChartSvg(input));
+    ASSERT_TRUE(chart.wellFormed());
+    // Every number shown is one placed, and only those.
+    EXPECT_EQ(chart.count("//*[@data-mark]/self::s:text | //s:g[@data-mark]/s:text"), labels.size());
+    // The outlines are not filled and come before every point, so that none
+    // hides a point (on a chart of many sites a ring is an ink dot with a
+    // white dot inside, under the points).
+    EXPECT_EQ(chart.count("//*[@class='clipped']/descendant-or-self::*[self::s:circle or self::s:polygon or "
+                          "(self::s:path and not(@stroke-linecap))][not(@fill='none')]"),
+              0u);
+    EXPECT_EQ(chart.count("//*[@class='sample' or @class='series']/preceding::*[@class='clipped']"),
+              chart.count("//*[@class='clipped']"));
+    EXPECT_EQ(chart.count("//*[@class='clipped']/preceding::*[@class='sample' or @class='series']"), 0u);
+  }
+}
+
+// On the log scale the value axis names the values, not their logarithms,
+// and every point stands at its value on it.
+TEST(DuplicateChart, ALogAxisInTheValuesUnits) {
+  DuplicateChartInput input = grid(12, 2, 2);
+  for (SiteData& site : input.sites)
+    for (auto& cell : site.cells) cell = std::log(*cell);  // 10 .. 123 as ln x
+  input.logScale = true;
+  const Markup chart(duplicateChartSvg(input));
+  ASSERT_TRUE(chart.wellFormed());
+  EXPECT_EQ(chart.strings("//s:g[@class='axes']/s:text[@text-anchor='end']"),
+            (std::vector<std::string>{"10", "20", "50", "100", "200"}));
+  const std::string first = samplePath(1, 1) + "/*[not(self::s:line)][1]";
+  const std::string last = samplePath(12, 2) + "/*[not(self::s:line)][2]";
+  EXPECT_NEAR(summary_testing::logValueAt(chart, centre(chart, first).second), 10.0, 0.1);
+  EXPECT_NEAR(summary_testing::logValueAt(chart, centre(chart, last).second), 123.0, 1.0);
 }
 
 }  // namespace

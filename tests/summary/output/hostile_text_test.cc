@@ -47,7 +47,9 @@ class HostileTextTest : public SummaryTest {
 TEST_F(HostileTextTest, JsonIsValidUtf8WithTheReplacementsCounted) {
   const RunResult r = run("--format json --bootstrap 20");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "nestanova-summary: warning: 3 bytes that are not UTF-8 are written as U+FFFD in the JSON output\n");
+  // Each bad byte as often as it is written: the element's name holds one,
+  // and its statement sentence names the element again.
+  EXPECT_EQ(r.err, "nestanova-summary: warning: 4 bytes that are not UTF-8 are written as U+FFFD in the JSON output\n");
   nlohmann::json json;
   ASSERT_NO_THROW(json = nlohmann::json::parse(r.out)) << r.out.substr(0, 400);
   EXPECT_EQ(json["input"]["file"], HostileFile);  // controls escaped, and read back

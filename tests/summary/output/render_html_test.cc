@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <map>
 
+#include "sample_data.h"
 #include "summary/output/significant_digits.h"
 #include "summary_markup_support.h"
 #include "summary_support.h"
@@ -48,8 +50,9 @@ TEST_F(HtmlReportTest, SurveyIsWellFormedSelfContainedWithOneChartPerElement) {
   for (int e = 1; e <= 3; ++e) {
     const std::string section = "//h:section[@id='element-" + std::to_string(e) + "']";
     EXPECT_EQ(html.count(section + "/h:figure[@class='duplicates']/s:svg"), 1u);
-    EXPECT_EQ(html.count(section + "/h:figure[@class='shares']/s:svg"), 1u);
-    EXPECT_EQ(html.count(section + "/h:figure[@class='intervals']/s:svg"), 1u);  // with --bootstrap
+    EXPECT_EQ(html.count(section + "//h:figure[@class='differences']/s:svg"), 1u);
+    EXPECT_EQ(html.count(section + "//h:figure[@class='shares']/s:svg"), 1u);
+    EXPECT_EQ(html.count(section + "//h:figure[@class='intervals']/s:svg"), 1u);  // with --bootstrap
     EXPECT_EQ(html.count(section + "//s:g[@class='sample']"), 24u);
   }
   // Nothing to run, nothing to fetch.
@@ -102,6 +105,8 @@ void expectTablesShowTheJsonFigures(const Markup& html, const nlohmann::json& js
         EXPECT_TRUE(title.empty());
       } else if (expected.is_boolean()) {
         EXPECT_EQ(shown, expected.get<bool>() ? "yes" : "no");
+      } else if (expected.is_string()) {  // a word: the level to improve first
+        EXPECT_EQ(shown, expected.get<std::string>());
       } else if (title.empty()) {  // a count
         EXPECT_EQ(shown, std::to_string(expected.get<int64_t>()));
       } else {
@@ -116,6 +121,82 @@ void expectTablesShowTheJsonFigures(const Markup& html, const nlohmann::json& js
 
 TEST_F(HtmlReportTest, EveryFigureInTheTablesIsTheJsonFigure) {
   expectTablesShowTheJsonFigures(Markup(surveyReport("html")), nlohmann::json::parse(surveyReport("json")));
+}
+
+// The whole statement the options asked for: both methods' k with its
+// origin and ν, the intervals, on the log scale F_U, u′, the geometric mean
+// and its ×/÷ F_U range, and the target check; each the JSON figure; the
+// sentence the JSON's; the verdict one of its checks.
+TEST_F(HtmlReportTest, TheWholeStatementIsTheJsonFigures) {
+  const std::string options = " --log --coverage t --target-u 30 --bootstrap 100";
+  const Markup html(surveyReport("html" + options));
+  const nlohmann::json json = nlohmann::json::parse(surveyReport("json" + options));
+  expectTablesShowTheJsonFigures(html, json);
+  for (const nlohmann::json& element : json.at("elements")) {
+    const std::string e = std::to_string(element.at("element").get<int>());
+    SCOPED_TRACE("element " + e);
+    const std::string section = "//h:section[@id='element-" + e + "']";
+    for (const std::string method : {"robust", "classical"})
+      for (const char* figure :
+           {"mean", "measurement.k", "measurement.freedom", "measurement.U", "measurement.U_percent",
+            "fitness.meets_target", "interval.sampling.0", "interval.measurement.1", "log.F_U.sampling",
+            "log.F_U.measurement", "log.u_rel_percent.measurement", "log.geometric_mean", "log.geometric_range.0",
+            "log.geometric_range.1"})
+        EXPECT_EQ(html.count(section + "//h:table[@class='statement']//*[@data-figure='" + method + "." + figure + "']"),
+                  1u)
+            << method << "." << figure;
+    EXPECT_EQ(html.strings(section + "/h:p[@class='statement']"),
+              std::vector<std::string>{element.at("statement").get<std::string>()});
+    // The geometric mean is exp of the mean of ln x, its range ÷ and × F_U.
+    const double mean = element.at("robust").at("mean").get<double>();
+    const double factor = element.at("robust").at("log").at("F_U").at("measurement").get<double>();
+    const nlohmann::json& log = element.at("robust").at("log");
+    EXPECT_DOUBLE_EQ(log.at("geometric_mean").get<double>(), std::exp(mean));
+    EXPECT_DOUBLE_EQ(log.at("geometric_range")[0].get<double>(), std::exp(mean) / factor);
+    EXPECT_DOUBLE_EQ(log.at("geometric_range")[1].get<double>(), std::exp(mean) * factor);
+    // One verdict: the target check's word is the JSON's, and the outcome
+    // fails exactly when a check failed.
+    const bool fit = element.at("robust").at("fitness").at("fit").get<bool>();
+    const bool meets = element.at("robust").at("fitness").at("meets_target").get<bool>();
+    const std::vector<std::string> verdict = html.strings(section + "/h:p[@class='verdict']/h:strong");
+    ASSERT_EQ(verdict.size(), 1u);
+    EXPECT_EQ(verdict[0].rfind("fails", 0) == 0, !(fit && meets)) << verdict[0];
+    EXPECT_EQ(html.strings(section + "/h:ul[@class='checks']/h:li[starts-with(normalize-space(.), 'target:')]/h:span"),
+              std::vector<std::string>{meets ? "passed" : "failed"});
+  }
+  // The header says what the log scale states.
+  EXPECT_EQ(html.count("//h:table[@class='run']/h:tr[h:th='scale']/h:td[contains(., 'geometric mean')]"), 1u);
+}
+
+// The down-weighted values of the report: those beyond 2 robust sigmas,
+// largest first, the rest counted; JSON keeps every one.
+TEST_F(HtmlReportTest, DownWeightedValuesBeyondTheBoundLargestFirst) {
+  const nlohmann::json json = nlohmann::json::parse(surveyReport("json"));
+  for (const char* beyond : {"", " --outliers-beyond 0", " --outliers-beyond 3"}) {
+    SCOPED_TRACE(beyond);
+    const Markup html(surveyReport(std::string("html") + beyond));
+    const double bound = *beyond ? std::stod(std::string(beyond).substr(19)) : 2.0;
+    for (const nlohmann::json& element : json.at("elements")) {
+      const std::string section = "//h:section[@id='element-" + std::to_string(element.at("element").get<int>()) + "']";
+      size_t expected = 0;
+      for (const nlohmann::json& v : element.at("down_weighted"))
+        if (bound == 0 || std::fabs(v.at("residual").get<double>()) > bound) ++expected;
+      const std::vector<std::string> residuals =
+          html.strings(section + "//h:table[@class='clipped']/h:tr/h:td[last()]/@title");
+      EXPECT_EQ(residuals.size(), expected);
+      for (size_t i = 1; i < residuals.size(); ++i)
+        EXPECT_GE(std::fabs(std::stod(residuals[i - 1])), std::fabs(std::stod(residuals[i])));
+      const size_t rest = element.at("down_weighted").size() - expected;
+      const std::vector<std::string> restLine = html.strings(section + "//h:p[@class='rest']");
+      if (rest == 0) {
+        EXPECT_TRUE(restLine.empty());
+      } else {
+        ASSERT_EQ(restLine.size(), 1u);
+        EXPECT_EQ(restLine[0].rfind(std::to_string(rest) + (expected ? " more" : "") + " down-weighted value", 0), 0u)
+            << restLine[0];
+      }
+    }
+  }
 }
 
 TEST_F(HtmlReportTest, FailedFiguresAndOddDesignsStillMakeAReport) {
@@ -156,7 +237,7 @@ TEST_F(HtmlReportTest, ALabsTableWithAMissingCell) {
   const Markup page(html.out);
   expectTablesShowTheJsonFigures(page, nlohmann::json::parse(json.out));
   const std::string cu = "//h:section[@id='element-1']/h:figure[@class='duplicates']/s:svg";
-  EXPECT_EQ(page.strings(cu + "/s:g[@class='axes']/s:text[starts-with(., 'Field')]"),
+  EXPECT_EQ(page.strings(cu + "//s:g[@class='sites']/s:text"),
             (std::vector<std::string>{"Field 1", "Field 2", "Field 3", "Field 4", "Field 5", "Field 6"}));
   EXPECT_EQ(page.count(cu + "/s:line[@class='robust-mean']"), 1u);
   EXPECT_EQ(page.count("//h:section[@id='element-2']//s:line[@class='robust-mean']"), 1u);
@@ -202,8 +283,8 @@ TEST_F(HtmlReportTest, DisagreeingSigmasAreFlagged) {
         "//h:table[@id='figures']//h:tr[@class='robust'][@data-element='" + std::string(c.element) + "']";
     EXPECT_EQ(html.strings("normalize-space(" + row + "/h:td[last()])"), std::vector<std::string>{c.flag});
   }
-  EXPECT_EQ(html.strings("//h:tr[@data-element='2']/h:td[contains(@class, 'disagree')]/@data-figure"),
-            (std::vector<std::string>{"robust.sigma.sampling", "robust.sigma.analysis", "classical.sigma.sampling",
+  EXPECT_EQ(html.strings("//h:section[@id='element-2']//h:table[@class='statement']//h:td[contains(@class, 'disagree')]/@data-figure"),
+            (std::vector<std::string>{"robust.sigma.sampling", "classical.sigma.sampling", "robust.sigma.analysis",
                                       "classical.sigma.analysis"}));
 
   ElementReport element;
@@ -227,12 +308,13 @@ TEST_F(HtmlReportTest, DisagreeingSigmasAreFlagged) {
 TEST_F(HtmlReportTest, TheZincSlipIsMarkedAtItsSite) {
   // The survey's Zn holds a transcription slip: 277.3 at site 8, sample 2,
   // analysis 2, where the other analysis of that sample gave 123.6. With
-  // --log the analysis, and so the chart, works on ln x.
+  // --log the analysis works on ln x: the list gives the value in ppm and
+  // its logarithm beside it, and the chart's axis is a log axis in ppm.
   const struct {
     const char* scale;
     const char* axis;
-    double value;
-  } scales[] = {{"", "Zn (ppm)", 277.3}, {" --log", "ln of Zn (ppm)", std::log(277.3f)}};
+    bool log;
+  } scales[] = {{"", "Zn (ppm)", false}, {" --log", "Zn (ppm), log scale", true}};
   for (const auto& c : scales) {
     SCOPED_TRACE(c.axis);
     const Markup html(surveyReport(std::string("html") + c.scale));
@@ -241,8 +323,18 @@ TEST_F(HtmlReportTest, TheZincSlipIsMarkedAtItsSite) {
                             "/h:tr[h:td[2]='analysis'][h:td[3]='8'][h:td[4]='2'][h:td[5]='2']";
     ASSERT_EQ(html.count(row), 1u);
     // The value as the reader gave it, to single precision at least.
-    EXPECT_NEAR(std::stod(html.strings(row + "/h:td[6]/@title").at(0)), c.value, 1e-7 * 277.3);
+    EXPECT_NEAR(std::stod(html.strings(row + "/h:td[6]/@title").at(0)), 277.3, 1e-7 * 277.3);
+    if (c.log) {
+      EXPECT_NEAR(std::stod(html.strings(row + "/h:td[7]/@title").at(0)), std::log(277.3), 1e-7);
+    }
     const std::string mark = html.strings(row + "/h:td[1]").at(0);
+    // The largest residuals come first: the slip and its fellow analysis,
+    // whose residuals are equal but for rounding.
+    EXPECT_TRUE(mark == "1" || mark == "2") << mark;
+    const std::string fellow = "//h:section[@id='element-2']//h:table[@class='clipped']/h:tr[h:td[1]='" +
+                               std::string(mark == "1" ? "2" : "1") + "']";
+    EXPECT_EQ(html.strings(fellow + "/h:td[3]"), std::vector<std::string>{"8"});
+    EXPECT_EQ(html.strings(fellow + "/h:td[5]"), std::vector<std::string>{"1"});
 
     // On the chart (the same in the report and alone): the ring of that
     // mark stands at site 8's second sample, at the slip's height on the axis.
@@ -258,8 +350,9 @@ TEST_F(HtmlReportTest, TheZincSlipIsMarkedAtItsSite) {
     const double cx = chart.number(ring + "/@cx");
     EXPECT_GT(cx, pointLeft);  // the square's left edge lies a few units left of its centre
     EXPECT_LT(cx, pointLeft + 10);
-    const double tolerance = std::fabs(valueAt(chart, 0.06) - valueAt(chart, 0));
-    EXPECT_NEAR(valueAt(chart, chart.number(ring + "/@cy")), c.value, tolerance);
+    const auto value = [&](double y) { return c.log ? logValueAt(chart, y) : valueAt(chart, y); };
+    const double tolerance = std::fabs(value(chart.number(ring + "/@cy") + 0.06) - value(chart.number(ring + "/@cy")));
+    EXPECT_NEAR(value(chart.number(ring + "/@cy")), 277.3, tolerance);
     EXPECT_EQ(chart.strings("//s:g[@data-mark='" + mark + "']/s:text"), std::vector<std::string>{mark});
   }
 }
@@ -285,7 +378,8 @@ TEST_F(HtmlReportTest, NamesAndUnitsFromAnywhereStayText) {
   EXPECT_EQ(html.count("//h:i"), 0u);
   // The axes of the duplicate chart and of the chart of the robust intervals.
   EXPECT_EQ(html.strings("//s:text[@transform][contains(., '</svg>')]"),
-            (std::vector<std::string>{"<i>&Cu\xef\xbf\xbd (</svg>\")", "sigma of <i>&Cu\xef\xbf\xbd (</svg>\")"}));
+            (std::vector<std::string>{"<i>&Cu\xef\xbf\xbd (</svg>\")", "|difference| (</svg>\")",
+                                      "sigma of <i>&Cu\xef\xbf\xbd (</svg>\")"}));
 }
 
 // --- in a real browser -------------------------------------------------------
@@ -374,6 +468,55 @@ TEST_F(HtmlReportTest, LoadsInChromiumWithoutErrorsAndIsPhotographed) {
   EXPECT_EQ(big(16), 1000u);  // width and height of IHDR
   EXPECT_EQ(big(20), 3000u);
   std::printf("screenshot of the survey report: %s\n", png.c_str());
+}
+
+/// The lines pdfinfo (poppler-utils) gives of `pdf`, by their names.
+std::map<std::string, std::string> pdfInfo(const std::string& pdfinfo, const fs::path& pdf, const fs::path& dir) {
+  const std::string command = "'" + pdfinfo + "' '" + pdf.string() + "' >'" + (dir / "pdfinfo.out").string() + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << readFile(dir / "pdfinfo.out");
+  std::map<std::string, std::string> info;
+  std::istringstream in(readFile(dir / "pdfinfo.out"));
+  std::string line;
+  while (std::getline(in, line))
+    if (const size_t colon = line.find(':'); colon != std::string::npos)
+      info[line.substr(0, colon)] = line.substr(line.find_first_not_of(' ', colon + 1));
+  return info;
+}
+
+// A survey of 30 elements of 200 sites each (the benchmarks' synthetic
+// data) printed by Chromium: A4, under 70 pages from under 2 MB of HTML,
+// every element on a page of its own, the run named at the head of every page.
+TEST_F(HtmlReportTest, ALargeSurveyPrintsToA4InFewPages) {
+  const std::string browser = onPath("chromium"), pdfinfo = onPath("pdfinfo"), pdftotext = onPath("pdftotext");
+  if (browser.empty() || pdfinfo.empty() || pdftotext.empty())
+    GTEST_SKIP() << "chromium or poppler-utils (pdfinfo, pdftotext) is not installed, so the report is not printed "
+                    "(tools/setup installs both for the tests)";
+  std::string bytes;
+  nestanova::bench::SampleData survey({200, 2, 2}, 1);
+  for (int e = 0; e < 30; ++e) survey.element([&](const std::string& line) { bytes += line; });
+  data("survey30.dat", bytes);
+  const RunResult run = summary("--design 200x2x2 --format html survey30.dat");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(run.out.size(), 2000000u);
+  const fs::path out = fs::path(NESTANOVA_BUILD_DIR) / "html-report";
+  fs::create_directories(out);
+  const fs::path page = out / "survey-30x200.html", pdf = out / "survey-30x200.pdf";
+  writeFile(page, run.out);
+  fs::remove(pdf);
+  const RunResult print = chromium(browser, dir_, page, "--no-pdf-header-footer --print-to-pdf='" + pdf.string() + "'");
+  ASSERT_EQ(print.status, 0) << print.err;
+  const auto info = pdfInfo(pdfinfo, pdf, dir_);
+  ASSERT_TRUE(info.count("Pages") && info.count("Page size"));
+  EXPECT_NE(info.at("Page size").find("(A4)"), std::string::npos) << info.at("Page size");
+  const int pages = std::stoi(info.at("Pages"));
+  EXPECT_LT(pages, 70);
+  EXPECT_GT(pages, 30);  // each element begins a page
+  const std::string command = "'" + pdftotext + "' '" + pdf.string() + "' '" + (dir_ / "text").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string text = readFile(dir_ / "text");
+  EXPECT_EQ(occurrences(text, "survey30.dat · "), static_cast<size_t>(pages));
+  EXPECT_EQ(occurrences(text, " of " + std::to_string(pages)), static_cast<size_t>(pages));
+  std::printf("30 elements x 200 sites: %zu bytes of HTML, %d A4 pages: %s\n", run.out.size(), pages, pdf.c_str());
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(ReportCharts, AClippedValueStandsAtItsSiteOfTheFile) {
                           {Level::analysis, 4, 1, 1, 9.0f, 9.0},   // beyond the sites analysed: not drawn
                           {Level::analysis, 0, 1, 1, 9.0f, 9.0}};  // no site
   SummaryReport report;
-  const DuplicateChartInput input = duplicateChartInput(report, element);
+  const DuplicateChartInput input = duplicateChartInput(report, element, listedDownWeighted(report, element));
   ASSERT_EQ(input.clipped.size(), 3u);
   EXPECT_EQ(input.clipped[0].site, 4);  // D
   EXPECT_EQ(input.clipped[0].analysis, 2);
