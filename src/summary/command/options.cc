@@ -46,13 +46,6 @@ struct OptionEntry {
   std::string_view shortName = {};   ///< "-h"
 };
 
-std::optional<BelowLimit> belowLimitNamed(std::string_view value) {
-  if (value == "half") return BelowLimit::half;
-  if (value == "limit") return BelowLimit::limit;
-  if (value == "drop") return BelowLimit::drop;
-  return std::nullopt;
-}
-
 /// "site=Target,value=Result" -> those roles renamed; every role at most once.
 std::optional<LongColumns> parseColumns(std::string_view text) {
   LongColumns columns;

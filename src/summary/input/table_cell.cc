@@ -7,6 +7,14 @@
 #include "summary/common/data_message.h"
 
 namespace nestanova::summary {
+
+std::optional<BelowLimit> belowLimitNamed(std::string_view word) {
+  if (word == "half") return BelowLimit::half;
+  if (word == "limit") return BelowLimit::limit;
+  if (word == "drop") return BelowLimit::drop;
+  return std::nullopt;
+}
+
 namespace {
 
 char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -26,6 +26,10 @@ namespace nestanova::summary {
 /// What becomes of a value below the detection limit.
 enum class BelowLimit { error, half, limit, drop };
 
+/// The word of --below-limit (and of an expected file's below-limit:):
+///   "half" -> half   "limit" -> limit   "drop" -> drop   any other word -> nothing
+std::optional<BelowLimit> belowLimitNamed(std::string_view word);
+
 /// What says how the cells of a table read.
 struct CellRules {
   NumberStyle numbers;  ///< of the texts; a workbook's number cells take the plain style, of the same arithmetic

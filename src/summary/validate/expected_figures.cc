@@ -39,13 +39,6 @@ std::optional<bool> yesNo(std::string_view value) {
   return std::nullopt;
 }
 
-std::optional<BelowLimit> belowLimitNamed(std::string_view value) {
-  if (value == "half") return BelowLimit::half;
-  if (value == "limit") return BelowLimit::limit;
-  if (value == "drop") return BelowLimit::drop;
-  return std::nullopt;
-}
-
 /// The figure an expected figure names: an id of the table of figures, or
 /// the CSV column of an interval's end ("sigma_geochem_low").
 std::pair<const Figure*, IntervalEnd> figureNamed(std::string_view name) {
