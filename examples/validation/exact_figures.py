@@ -2,9 +2,12 @@
 """The figures of the reference data sets, worked out independently of
 nestanova-summary: the nested analysis of variance in exact rationals
 (Python's fractions), square roots, logarithms and exponentials in 40-digit
-decimals, and the chi-square quantiles by bisection of the closed-form
-distribution function for even degrees of freedom. Nothing here calls or
-reads nestanova.
+decimals, the chi-square quantiles by bisection of the closed-form
+distribution function for even degrees of freedom or of the regularised
+incomplete gamma function for any, the F quantiles by bisection of the
+regularised incomplete beta function, and the intervals of the sigmas by the
+modified large-sample method as published. Nothing here calls or reads
+nestanova.
 
     /usr/bin/python3 examples/validation/exact_figures.py [SET]
 
@@ -24,10 +27,15 @@ from pathlib import Path
 
 getcontext().prec = 40
 HERE = Path(__file__).resolve().parent
+PI = Decimal("3.141592653589793238462643383279502884197")
 
 
 def dec(q):
     return Decimal(q.numerator) / Decimal(q.denominator)
+
+
+def to_dec(x):
+    return dec(x) if isinstance(x, Fraction) else Decimal(x)
 
 
 def sqrt(q):
@@ -145,15 +153,13 @@ def normal_cdf(x):
         n += 1
         term = -term * z * z / n
         total += term / (2 * n + 1)
-    pi = Decimal("3.141592653589793238462643383279502884197")
-    return (1 + 2 / pi.sqrt() * total) / 2
+    return (1 + 2 / PI.sqrt() * total) / 2
 
 
 def huber_scale_efficiency(k):
     """2 (E[z^2; |z| < k])^2 / Var(min(z^2, k^2)) for a standard normal z."""
     k = Decimal(k)
-    pi = Decimal("3.141592653589793238462643383279502884197")
-    phi = (-k * k / 2).exp() / (2 * pi).sqrt()
+    phi = (-k * k / 2).exp() / (2 * PI).sqrt()
     inside = 2 * normal_cdf(k) - 1
     tail = 1 - inside
     m2 = inside - 2 * k * phi                       # E[z^2; |z| < k]
@@ -163,30 +169,150 @@ def huber_scale_efficiency(k):
     return 2 * m2 * m2 / variance
 
 
+def bernoulli_even(count):
+    """B_2, B_4, ... B_2count as fractions, by the Akiyama-Tanigawa algorithm."""
+    a, out = [], []
+    for m in range(2 * count + 1):
+        a.append(Fraction(1, m + 1))
+        for j in range(m, 0, -1):
+            a[j - 1] = j * (a[j - 1] - a[j])
+        if m >= 2 and m % 2 == 0:
+            out.append(a[0])
+    return out
+
+
+BERNOULLI = bernoulli_even(20)
+
+
+def ln_gamma(a):
+    """ln Gamma(a) for a > 0 in 40-digit decimals: a shifted to 50 or more
+    by Gamma(a) = Gamma(a + m) / (a (a + 1) ... (a + m - 1)), then Stirling's
+    series to B_40, whose next term is below 1e-50 there."""
+    z, shift = Decimal(a), Decimal(1)
+    while z < 50:
+        shift *= z
+        z += 1
+    total = (z - Decimal("0.5")) * z.ln() - z + (2 * PI).ln() / 2
+    for k, b in enumerate(BERNOULLI, start=1):
+        total += dec(b) / (2 * k * (2 * k - 1) * z ** (2 * k - 1))
+    return total - shift.ln()
+
+
+def continued_fraction(a_of, b_of, b0):
+    """b0 + a1/(b1 + a2/(b2 + ...)) by the modified Lentz method."""
+    tiny = Decimal("1e-80")
+    f = b0 if b0 != 0 else tiny
+    c, d = f, Decimal(0)
+    for n in range(1, 100000):
+        d = b_of(n) + a_of(n) * d
+        d = 1 / (d if d != 0 else tiny)
+        c = b_of(n) + a_of(n) / c
+        c = c if c != 0 else tiny
+        step = c * d
+        f *= step
+        if abs(step - 1) < Decimal("1e-38"):
+            return f
+    raise RuntimeError("continued fraction does not converge")
+
+
+def gamma_p(a, x):
+    """The regularised lower incomplete gamma function P(a, x): its series
+    below x = a + 1, 1 - Q(a, x) by Legendre's continued fraction above."""
+    a, x = Decimal(a), Decimal(x)
+    if x <= 0:
+        return Decimal(0)
+    front = (a * x.ln() - x - ln_gamma(a)).exp()
+    if x < a + 1:
+        term = 1 / a
+        total, n = term, 0
+        while term > Decimal("1e-42") * total:
+            n += 1
+            term = term * x / (a + n)
+            total += term
+        return front * total
+    # Q(a, x) = front / (x + 1 - a - 1 (1 - a) / (x + 3 - a - 2 (2 - a) / ...))
+    cf = continued_fraction(lambda n: -n * (n - a), lambda n: x + 2 * n + 1 - a, x + 1 - a)
+    return 1 - front / cf
+
+
 def chi2_cdf(x, nu):
-    """P(X <= x) for chi-square with any nu: the series of the regularized
-    lower incomplete gamma function, Gamma by math.lgamma (16 digits)."""
-    a, h = Decimal(nu) / 2, Decimal(x) / 2
-    term = 1 / a
-    total = term
-    n = 0
-    while term > Decimal("1e-40") * total:
-        n += 1
-        term = term * h / (a + n)
-        total += term
-    import math
-    return (a * h.ln() - h - Decimal(math.lgamma(float(a)))).exp() * total
+    """P(X <= x) for chi-square with any nu > 0: P(nu / 2, x / 2)."""
+    return gamma_p(Decimal(nu) / 2, Decimal(x) / 2)
 
 
-def chi2_quantile(p, nu):
-    lo, hi = Decimal(0), Decimal(1000)
-    for _ in range(200):
+def beta_i(x, a, b):
+    """The regularised incomplete beta function I_x(a, b) by its continued
+    fraction, on the side of (a + 1) / (a + b + 2) where it converges fast."""
+    x, a, b = Decimal(x), Decimal(a), Decimal(b)
+    if x <= 0:
+        return Decimal(0)
+    if x >= 1:
+        return Decimal(1)
+    if x > (a + 1) / (a + b + 2):
+        return 1 - beta_i(1 - x, b, a)
+    front = (a * x.ln() + b * (1 - x).ln() - ln_gamma(a) - ln_gamma(b) + ln_gamma(a + b)).exp() / a
+
+    def coefficient(n):
+        m = n // 2
+        if n % 2 == 0:
+            return m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m))
+        return -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1))
+
+    # I = front / (1 + d1 / (1 + d2 / (1 + ...)))
+    return front / continued_fraction(coefficient, lambda n: Decimal(1), Decimal(1))
+
+
+def fisher_cdf(f, nu1, nu2):
+    """P(F <= f) for F(nu1, nu2): I_{nu1 f / (nu1 f + nu2)}(nu1 / 2, nu2 / 2)."""
+    f, nu1, nu2 = Decimal(f), Decimal(nu1), Decimal(nu2)
+    return beta_i(nu1 * f / (nu1 * f + nu2), nu1 / 2, nu2 / 2)
+
+
+def quantile(cdf, p):
+    """The x > 0 of cdf(x) = p, by bisection in 40-digit decimals."""
+    p = Decimal(p)
+    lo, hi = Decimal(0), Decimal(1)
+    while cdf(hi) < p:
+        lo, hi = hi, 2 * hi
+    while hi - lo > Decimal("1e-36") * hi:
         mid = (lo + hi) / 2
-        if chi2_cdf(mid, nu) < p:
+        if cdf(mid) < p:
             lo = mid
         else:
             hi = mid
     return (lo + hi) / 2
+
+
+def chi2_quantile(p, nu):
+    return quantile(lambda x: chi2_cdf(x, nu), p)
+
+
+def fisher_quantile(p, nu1, nu2):
+    return quantile(lambda f: fisher_cdf(f, nu1, nu2), p)
+
+
+def self_check():
+    """The quantiles against published table values (NIST/SEMATECH
+    e-Handbook, 1.3.6.7.3 and 1.3.6.7.4) and against the closed form for
+    even degrees of freedom; ln Gamma against Gamma(1/2) = sqrt(pi) and 9!."""
+    assert abs(ln_gamma(Decimal("0.5")) - PI.sqrt().ln()) < Decimal("1e-35")
+    assert abs(ln_gamma(10) - Decimal(362880).ln()) < Decimal("1e-35")
+    for p, nu, table in (("0.975", 10, "20.483"), ("0.025", 10, "3.247"), ("0.95", 5, "11.070"), ("0.95", 1, "3.841")):
+        assert format_sig(chi2_quantile(Decimal(p), nu), len(table) - 1) == table, (p, nu)
+    for p, nu in (("0.975", 10), ("0.025", 6)):
+        assert abs(chi2_quantile(Decimal(p), nu) - chi2_quantile_even(Decimal(p), nu)) < Decimal("1e-30")
+    # With 1 degree of freedom P(X <= x) = 2 Phi(sqrt x) - 1, and with a
+    # half-integer a, the series and the continued fraction meet at x = a + 1.
+    for x in ("0.5", "3.841458820694124"):
+        assert abs(chi2_cdf(Decimal(x), 1) - (2 * normal_cdf(Decimal(x).sqrt()) - 1)) < Decimal("1e-30")
+    a = Decimal("3.5")
+    assert abs(gamma_p(a, a + 1) - gamma_p(a, a + 1 - Decimal("1e-30"))) < Decimal("1e-29")
+    for p, nu1, nu2, table in (("0.95", 5, 10, "3.326"), ("0.95", 10, 5, "4.735"), ("0.95", 1, 10, "4.965"),
+                               ("0.99", 7, 8, "6.178")):
+        assert format_sig(fisher_quantile(Decimal(p), nu1, nu2), 4) == table, (p, nu1, nu2)
+    # F(1, 10) is the square of Student's t on 10 degrees of freedom.
+    t = student_t_quantile_even(Decimal("0.95"), 10)
+    assert abs(fisher_quantile(Decimal("0.95"), 1, 10) - t * t) < Decimal("1e-30")
 
 
 def student_t_two_sided_even(t, nu):
@@ -212,6 +338,108 @@ def student_t_quantile_even(confidence, nu):
         else:
             hi = mid
     return (lo + hi) / 2
+
+
+def mls_variance_interval(terms, confidence):
+    """The interval of theta = sum c MS (coefficients of either sign) by the
+    modified large-sample method (Ting, Burdick, Graybill, Jeyaratnam & Lu
+    1990, as given by Burdick & Graybill 1992): with alpha = (1 - confidence)
+    / 2, the positive terms q and the negative ones r (c taken as |c|),
+        G = 1 - nu / chi2(1 - alpha, nu),  H = nu / chi2(alpha, nu) - 1,
+        F1 = F(1 - alpha; nu_q, nu_r),     F2 = F(alpha; nu_q, nu_r),
+        G_qr = ((F1 - 1)^2 - G_q^2 F1^2 - H_r^2) / F1,
+        H_qr = ((1 - F2)^2 - H_q^2 F2^2 - G_r^2) / F2,
+        G*_qt = ((1 - n / chi2(1 - alpha, n))^2 n^2 / (nu_q nu_t)
+                 - G_q^2 nu_q / nu_t - G_t^2 nu_t / nu_q) / (P - 1), n = nu_q + nu_t,
+        H*_ru  the same with chi2(alpha, n) and H, over (R - 1),
+        L = theta - sqrt(sum G_q^2 (c_q MS_q)^2 + sum H_r^2 (c_r MS_r)^2
+                         + sum G_qr c_q MS_q c_r MS_r + sum_{q<t} G*_qt c_q MS_q c_t MS_t),
+        U = theta + sqrt(sum H_q^2 (c_q MS_q)^2 + sum G_r^2 (c_r MS_r)^2
+                         + sum H_qr c_q MS_q c_r MS_r + sum_{r<u} H*_ru c_r MS_r c_u MS_u).
+    A term of coefficient 0 takes no part (P and R count the others)."""
+    alpha = (1 - Decimal(confidence)) / 2
+    terms = [(to_dec(c), to_dec(ms), to_dec(nu)) for c, ms, nu in terms if c != 0]
+    theta = sum(c * ms for c, ms, _ in terms)
+    widened = {}
+
+    def g_h(nu):
+        if nu not in widened:
+            widened[nu] = (1 - nu / chi2_quantile(1 - alpha, nu), nu / chi2_quantile(alpha, nu) - 1)
+        return widened[nu]
+
+    pos = [(c * ms, nu) + g_h(nu) for c, ms, nu in terms if c > 0]
+    neg = [(-c * ms, nu) + g_h(nu) for c, ms, nu in terms if c < 0]
+    v_low = sum(g * g * x * x for x, _, g, _ in pos) + sum(h * h * x * x for x, _, _, h in neg)
+    v_high = sum(h * h * x * x for x, _, _, h in pos) + sum(g * g * x * x for x, _, g, _ in neg)
+    for xq, nq, gq, hq in pos:
+        for xr, nr, gr, hr in neg:
+            f1, f2 = fisher_quantile(1 - alpha, nq, nr), fisher_quantile(alpha, nq, nr)
+            v_low += ((f1 - 1) ** 2 - gq * gq * f1 * f1 - hr * hr) / f1 * xq * xr
+            v_high += ((1 - f2) ** 2 - hq * hq * f2 * f2 - gr * gr) / f2 * xq * xr
+    for same, upper in ((pos, False), (neg, True)):
+        for i, (xa, na, ga, ha) in enumerate(same):
+            for xb, nb, gb, hb in same[i + 1:]:
+                n = na + nb
+                chi = chi2_quantile(alpha if upper else 1 - alpha, n)
+                wa, wb = (ha, hb) if upper else (ga, gb)
+                star = ((1 - n / chi) ** 2 * n * n / (na * nb) - wa * wa * na / nb - wb * wb * nb / na) / (len(same) - 1)
+                if upper:
+                    v_high += star * xa * xb
+                else:
+                    v_low += star * xa * xb
+    assert v_low >= 0 and v_high >= 0, "a negative sum under a root does not arise in these sets"
+    return theta - v_low.sqrt(), theta + v_high.sqrt()
+
+
+def sigma_interval(terms, confidence="0.95"):
+    """The interval of the sigma: the square roots of the variance
+    interval's ends, an end below 0 taken as 0 (nestanova's documented
+    convention)."""
+    low, high = mls_variance_interval(terms, confidence)
+    return max(low, Decimal(0)).sqrt(), max(high, Decimal(0)).sqrt()
+
+
+def interval_terms(ms, freedom, n0):
+    """The terms (c, MS, nu) of the sampling, geochem and measurement
+    variances from the mean squares, the degrees of freedom and n0, n0', n0'':
+        sampling     (MSS - MSA) / n0
+        geochem      (MSG - MSA - (n0' / n0)(MSS - MSA)) / n0''
+                     = MSG / n0'' - (n0' / n0) MSS / n0'' + (n0' / n0 - 1) MSA / n0''
+        measurement  MSS / n0 + (1 - 1 / n0) MSA, or MSA alone while MSS < MSA
+    the MSA term of geochem dropping out where n0' = n0."""
+    ms_g, ms_s, ms_a = ms
+    nu_g, nu_s, nu_a = freedom
+    a, ap, app = n0
+    ratio = ap / a
+    measurement = ([(1 / a, ms_s, nu_s), (1 - 1 / a, ms_a, nu_a)] if ms_s >= ms_a else [(1, ms_a, nu_a)])
+    return {"sampling": [(1 / a, ms_s, nu_s), (-1 / a, ms_a, nu_a)],
+            "geochem": [(1 / app, ms_g, nu_g), (-ratio / app, ms_s, nu_s), ((ratio - 1) / app, ms_a, nu_a)],
+            "measurement": measurement}
+
+
+def interval_lines(method, ms, freedom, n0, tolerance):
+    """The ends of the sampling, geochem and measurement intervals at 95 %,
+    each printed at the digits that neither a relative error of `tolerance`
+    in the end itself nor one in any of the mean squares can change."""
+    out = []
+    for level in ("sampling", "geochem", "measurement"):
+        variants = []
+        for signs in [(0, 0, 0)] + [(i, j, k) for i in (-1, 1) for j in (-1, 1) for k in (-1, 1)]:
+            moved = [to_dec(m) * (1 + s * Decimal(tolerance)) for m, s in zip(ms, signs)]
+            variants.append(sigma_interval(interval_terms(moved, freedom, n0)[level]))
+        for end, name in ((0, "low"), (1, "high")):
+            values = [v[end] for v in variants]
+            figure = f"sigma_{level}_{name}"
+            if values[0] == 0:
+                assert all(v == 0 for v in values)
+                out.append(f"{method} {figure} 0.000")  # clipped at 0: any digits
+                continue
+            for digits in range(10, 0, -1):
+                texts = {format_sig(v * (1 + s * Decimal(tolerance)), digits) for v in values for s in (-1, 0, 1)}
+                if len(texts) == 1:
+                    out.append(f"{method} {figure} {texts.pop()}")
+                    break
+    return out
 
 
 def figures(r, k, log_scale=False):
@@ -296,7 +524,7 @@ def robust_nested(sites):
     var_a = ms_a
     var_s = max(ms_s - ms_a, Decimal(0)) / dec(n_s)
     var_g = max(ms_g - ms_a - dec(a_g / n_s) * (ms_s - ms_a), Decimal(0)) / dec(a_g * g)
-    return dict(mean=mean, var=(var_g, var_s, var_a), coefficients=(n_s, g, a_g))
+    return dict(mean=mean, var=(var_g, var_s, var_a), ms=(ms_g, ms_s, ms_a), coefficients=(n_s, g, a_g))
 
 
 def robust_figures(r, k):
@@ -359,6 +587,8 @@ def cost_saving():
     r = nested(sites)
     assert r["n0"] == (Fraction(4, 3), Fraction(5, 3), Fraction(3))
     out = lines("classical", figures(r, 2), SINGLE)
+    self_check()
+    out += interval_lines("classical", r["ms"], r["df"], r["n0"], SINGLE)
     if SINGLE == TOLERANCE["double"][0]:
         # The robust analysis of unequal replication, in double only; its
         # geochem level stops at a relative change of 1e-7.
@@ -375,6 +605,11 @@ def cost_saving():
         hi, lo = chi2_quantile(Decimal("0.975"), nu), chi2_quantile(Decimal("0.025"), nu)
         out += lines("robust", [("sigma_analysis_low", (nu * s_a2 / hi).sqrt()),
                                 ("sigma_analysis_high", (nu * s_a2 / lo).sqrt())], "1e-6")
+        # The other robust intervals: the classical formulas on the robust
+        # mean squares, with n0 = n_S, n0' = a_G, n0'' = a_G g and every
+        # level's degrees of freedom scaled by e.
+        n_s, g, a_g = robust["coefficients"]
+        out += interval_lines("robust", robust["ms"], [e * nu for nu in r["df"]], (n_s, a_g, a_g * g), "1e-6")
     return out
 
 
@@ -411,6 +646,10 @@ def student_t():
     out += lines("classical", [("sigma_analysis_low", (dec(ss_a) / hi).sqrt()),
                                ("sigma_analysis_high", (dec(ss_a) / lo).sqrt())], SINGLE)
     out.append(f"# chi-square quantiles for {df_a} degrees of freedom: {format_sig(lo, 6)}, {format_sig(hi, 6)}")
+    # The sampling, geochem and measurement intervals; with MSS < MSA the
+    # measurement interval is the analysis level's.
+    self_check()
+    out += interval_lines("classical", r["ms"], r["df"], r["n0"], SINGLE)
     return out
 
 

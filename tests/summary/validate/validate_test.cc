@@ -162,6 +162,11 @@ TEST_F(ValidateTest, AWrongFigureOfEachFamilyFailsAndIsNamed) {
       {"student-t-lead", "classical coverage_freedom"},
       {"student-t-lead", "classical sigma_analysis_low"},
       {"student-t-lead", "classical sigma_analysis_high"},
+      {"student-t-lead", "classical sigma_geochem_high"},
+      {"student-t-lead", "classical sigma_measurement_low"},
+      {"cost-saving-unbalanced", "classical sigma_sampling_low"},
+      {"cost-saving-unbalanced", "classical sigma_geochem_low"},
+      {"cost-saving-unbalanced", "classical sigma_measurement_high"},
       {"log-scale-copper", "classical F_U_measurement"},
       {"log-scale-copper", "classical u_rel_sampling"},
       {"log-scale-copper", "classical U_percent"},
@@ -172,6 +177,9 @@ TEST_F(ValidateTest, AWrongFigureOfEachFamilyFailsAndIsNamed) {
       {"cost-saving-unbalanced", "robust sigma_sampling"},
       {"cost-saving-unbalanced", "robust U_percent"},
       {"cost-saving-unbalanced", "robust sigma_analysis_high"},
+      {"cost-saving-unbalanced", "robust sigma_sampling_high"},
+      {"cost-saving-unbalanced", "robust sigma_geochem_low"},
+      {"cost-saving-unbalanced", "robust sigma_measurement_low"},
       {"twosites-single", "classical U"},
       {"bootstrap-identical-sites", "robust bootstrap_sigma_sampling_high"},
       {"lettuce-nitrate", "robust sigma_analysis"},
@@ -315,8 +323,10 @@ TEST_F(ValidateTest, TheReadingSettingsOfAnExpectedFileChangeHowItsDataSetIsRead
       {"student-t-lead", "coverage: t", "coverage: 2", "",
        {"classical coverage_freedom", "classical coverage", "classical coverage", "classical U", "classical U"}},
       {"student-t-lead", "confidence: 95", "confidence: 99", "",
+       // The sampling interval's ends stay 0 at 99 %.
        {"classical coverage", "classical coverage", "classical U", "classical U", "classical sigma_analysis_low",
-        "classical sigma_analysis_high"}},
+        "classical sigma_analysis_high", "classical sigma_geochem_low", "classical sigma_geochem_high",
+        "classical sigma_measurement_low", "classical sigma_measurement_high"}},
       // The guide's figures carry the digits of binary32 values: in double
       // the classical sampling sigma is 518.16087, not 518.16089.
       {"lettuce-nitrate", "arithmetic: single", "arithmetic: double", "",
