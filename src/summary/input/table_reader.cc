@@ -594,8 +594,13 @@ std::optional<TableOutcome> Reader::readPlainWide(std::string_view rest) {
   const size_t first = firstDataRow(valueFields);
   const size_t rows = sheet_.rows.size() - first + static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1;
   for (ElementData& e : data_.elements) e.sites.reserve(rows);
+  // At most one value per row of each of its element's columns: the
+  // header's columns, not the cells its design names (a header may name
+  // S133333333A1 and hold three columns).
   magnitudes_.resize(data_.elements.size());
-  for (Magnitudes& m : magnitudes_) m.values.reserve(rows * data_.cellsPerSite());
+  std::vector<size_t> columnsOf(data_.elements.size());
+  for (const size_t e : cellElements_) ++columnsOf[e];
+  for (size_t e = 0; e < magnitudes_.size(); ++e) magnitudes_[e].values.reserve(rows * columnsOf[e]);
   std::optional<LabelIndex> labels(std::in_place, h.labelColumn ? rows : 0);
   std::vector<std::string_view> fields;
   int32_t number = 0;
