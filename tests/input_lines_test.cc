@@ -50,6 +50,8 @@ const std::string x254(254, 'x');
 
 std::vector<LineRow> lineRows() {
   const std::string marks = "\x1a\x1a\x1a";
+  std::string veryLong(100000, '7');
+  veryLong.append("\r\n8");
   return {
       {"CR LF ends a line", "12\r\n34\r\n", false, {"12", "34"}, {}},
       {"a CR alone ends a line", "12\r34\r", false, {"12", "34"}, {}},
@@ -66,7 +68,7 @@ std::vector<LineRow> lineRows() {
       {"254 characters: rest skipped", x254 + "\r\n5", false, {"!", "5"}, {failure::LineTooLong}},
       {"254 without end", x254, false, {"!"}, {failure::LineTooLong}},
       {"marks dropped before the length check", x253 + marks, false, {x253}, {}},
-      {"very long line", std::string(100000, '7') + "\r\n8", false, {"!", "8"}, {failure::LineTooLong}},
+      {"very long line", veryLong, false, {"!", "8"}, {failure::LineTooLong}},
       {"device: LF ends a line", "12\n34\r\n", true, {"12", "34\r"}, {}},
       {"device: 26 first ends it", "12\n\x1a\n34\n", true, {"12"}, {}},
       {"device: last piece", "12\n34", true, {"12", "34"}, {}},
@@ -169,60 +171,6 @@ TEST(InputLines, OpenOldFileFailures) {
   } catch (const RunStopped& stopped) {
     EXPECT_EQ(stopped.status, 10);
   }
-}
-
-// A source put back at a mark gives the same values, failures and line
-// numbers again: from memory, and from a file whose reads after the mark
-// cross the 64 KiB read boundary (so the bytes are read from the file
-// anew), with the mark at the start, before the boundary and at the end.
-// A pipe cannot be marked.
-TEST(InputLines, RewoundSourceReadsTheSameAgain) {
-  const TempDir dir;
-  std::string text;
-  for (int line = 0; line < 12000; ++line) text += std::to_string(line) + (line % 997 == 0 ? " x" : " 1.5") + "\r\n";
-  ASSERT_GT(text.size(), InputSource::ReadBufferSize);
-  const std::string path = dir.file("marked.dat", text);
-  /// Reads `requests` requests of two reals: their values, the failures
-  /// and the line number after them.
-  const auto readOn = [](InputSource& source, int requests) {
-    RecordFailures failures;
-    std::vector<float> values;
-    for (int r = 0; r < requests; ++r) {
-      float a = UR, b = UR;
-      ReadRequest request = beginRead(source);
-      readReal(request, a);
-      readReal(request, b);
-      endRead(request);
-      values.insert(values.end(), {a, b});
-    }
-    return std::make_tuple(values, failures.codes, source.lineNumber, source.atEnd);
-  };
-  for (const bool fromFile : {false, true}) {
-    for (const int before : {0, 9000, 12000}) {
-      SCOPED_TRACE(std::string(fromFile ? "file" : "memory") + ", mark after " + std::to_string(before));
-      InputSource source;
-      if (fromFile)
-        openOldFile(source, path);
-      else
-        openMemorySource(source, text);
-      readOn(source, before);
-      SourceMark mark;
-      ASSERT_TRUE(markSource(source, mark));
-      const auto first = readOn(source, 12001 - before);
-      EXPECT_TRUE(std::get<3>(first));
-      rewindSource(source, mark);
-      EXPECT_EQ(readOn(source, 12001 - before), first);
-      closeSource(source);
-    }
-  }
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  InputSource pipeSource;
-  openDescriptorSource(pipeSource, ends[0], false);
-  SourceMark mark;
-  EXPECT_FALSE(markSource(pipeSource, mark));
-  closeSource(pipeSource);
-  ::close(ends[1]);
 }
 
 TEST(InputLines, ReadRefusedByTheSystem) {

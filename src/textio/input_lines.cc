@@ -219,50 +219,6 @@ void openDescriptorSource(InputSource& source, int fd, bool isDevice) {
   if (!adoptDescriptor(source, fd, isDevice, true)) throw StorageShort{};
 }
 
-namespace {
-
-/// Copies where a source stands within its lines: between a source and a
-/// mark, either way (the fields have the same names in both).
-template <class From, class To>
-void copyLineState(const From& from, To& to) {
-  to.atEnd = from.atEnd;
-  to.lineFeedPending = from.lineFeedPending;
-  std::memcpy(to.line, from.line, sizeof to.line);
-  to.lineLength = from.lineLength;
-  to.next = from.next;
-  to.lineNumber = from.lineNumber;
-  to.valueFirstColumn = from.valueFirstColumn;
-  to.valueLastColumn = from.valueLastColumn;
-}
-
-}  // namespace
-
-bool markSource(const InputSource& source, SourceMark& mark) {
-  if (!source.usable || source.isDevice) return false;
-  if (source.fd >= 0) {
-    const off_t at = ::lseek(source.fd, 0, SEEK_CUR);
-    if (at < 0) return false;
-    mark.offset = static_cast<int64_t>(at) - (source.bufferEnd - source.bufferNext);
-  } else {
-    mark.memoryNext = source.bufferNext;
-  }
-  copyLineState(source, mark);
-  return true;
-}
-
-void rewindSource(InputSource& source, const SourceMark& mark) {
-  if (source.fd >= 0) {
-    // The buffer is emptied and the bytes after the mark are read again.
-    ::lseek(source.fd, static_cast<off_t>(mark.offset), SEEK_SET);
-    source.bufferNext = source.bufferEnd = source.storage.get();
-    source.bufferOffset = mark.offset;
-    source.drained = false;
-  } else {
-    source.bufferNext = mark.memoryNext;
-  }
-  copyLineState(mark, source);
-}
-
 void closeSource(InputSource& source) {
   if (source.ownsDescriptor && source.fd >= 0) ::close(source.fd);
   resetSource(source);

@@ -36,24 +36,6 @@ void openDescriptorSource(InputSource& source, int fd, bool isDevice);
 /// Closes the source (and its descriptor, when it owns one); it is then unusable.
 void closeSource(InputSource& source);
 
-/// A place in a usable source to come back to: from it, the source gives
-/// the same lines again (a file that does not change meanwhile).
-struct SourceMark {
-  int64_t offset = 0;  ///< a descriptor's file offset of the first byte not yet split into lines
-  const char* memoryNext = nullptr;  ///< a memory source's first such byte
-  bool atEnd = false, lineFeedPending = false;
-  char line[MaxLineLength] = {};
-  int lineLength = 0, next = 0, lineNumber = 0, valueFirstColumn = 0, valueLastColumn = 0;
-};
-
-/// Marks where `source` stands. False when it cannot be returned to: an
-/// unusable source, or a descriptor that cannot seek (a pipe, a terminal).
-bool markSource(const InputSource& source, SourceMark& mark);
-
-/// Puts `source` back where `mark` was taken, as if nothing had been read
-/// since; a descriptor source reads the bytes after the mark anew.
-void rewindSource(InputSource& source, const SourceMark& mark);
-
 /// Fetches the next line of the source into `line`. Returns false, after the
 /// failure has been raised and the run goes on, when there is none: 10/52 at
 /// the end of the source (which is then atEnd), 11/3 when the read is refused,
