@@ -5,12 +5,13 @@
 
 #include <bit>
 #include <cstdint>
+#include <span>
 
 #include "summary/input/data_set.h"
 
 namespace nestanova::summary {
 
-inline bool sameCells(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+inline bool sameCells(std::span<const Cell> a, std::span<const Cell> b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (a[i].has_value() != b[i].has_value()) return false;

@@ -26,16 +26,20 @@ std::string nameOfCell(const DataSet& data, size_t cell) {
 /// once. Each list shows its first few cells and then how many there are,
 /// so that a header naming millions of cells that no row fills makes one
 /// short note; the work is one pass over the cells.
-std::string missingCellsNote(const DataSet& data, const std::vector<const SiteData*>& sites) {
+std::string missingCellsNote(const DataSet& data, const Sites& all, const std::vector<uint32_t>& sites) {
   std::vector<bool> everywhere(data.cellsPerSite(), sites.size() > 1);
-  for (const SiteData* s : sites)
-    for (size_t c = 0; c < everywhere.size(); ++c) everywhere[c] = everywhere[c] && !s->cells[c];
+  for (const uint32_t i : sites) {
+    const std::span<const Cell> cells = all.cells(i);
+    for (size_t c = 0; c < everywhere.size(); ++c) everywhere[c] = everywhere[c] && !cells[c];
+  }
   FirstFew common(10), list(10);
   for (size_t c = 0; c < everywhere.size(); ++c)
     if (everywhere[c]) common.add([&] { return nameOfCell(data, c); });
-  for (const SiteData* s : sites)
+  for (const uint32_t i : sites) {
+    const std::span<const Cell> cells = all.cells(i);
     for (size_t c = 0; c < everywhere.size(); ++c)
-      if (!s->cells[c] && !everywhere[c]) list.add([&] { return printable(s->label) + " " + nameOfCell(data, c); });
+      if (!cells[c] && !everywhere[c]) list.add([&] { return printable(all.label(i)) + " " + nameOfCell(data, c); });
+  }
   std::string note = "missing cells: ";
   if (!common.empty()) note += common.text() + " of every site";
   if (!common.empty() && !list.empty()) note += "; ";
@@ -46,23 +50,26 @@ void addNotes(MethodSummary& m, const std::vector<std::string>& notes) {
   m.notes.insert(m.notes.begin(), notes.begin(), notes.end());
 }
 
-/// The sites of `element` that have a value, their labels in `report`; a
-/// note in `notes` for each site left out. Returns the sites and the number
-/// of cells missing at them.
-std::pair<std::vector<const SiteData*>, size_t> sitesWithValues(const ElementData& element, ElementReport& report,
-                                                                 std::vector<std::string>& notes) {
-  std::vector<const SiteData*> sites;
+/// The sites of `element` that have a value (their indices), their labels
+/// in `report`; a note in `notes` for each site left out. Returns the sites
+/// and the number of cells missing at them.
+std::pair<std::vector<uint32_t>, size_t> sitesWithValues(const ElementData& element, ElementReport& report,
+                                                          std::vector<std::string>& notes) {
+  std::vector<uint32_t> sites;
+  sites.reserve(element.sites.size());
+  report.sites = SiteLabelList(element.sites.labels());
   size_t missing = 0;
-  for (const SiteData& site : element.sites) {
+  for (size_t i = 0; i < element.sites.size(); ++i) {
+    const std::span<const Cell> cells = element.sites.cells(i);
     size_t present = 0;
-    for (const auto& cell : site.cells) present += cell.has_value();
+    for (const Cell& cell : cells) present += cell.has_value();
     if (present == 0) {
-      notes.push_back("site " + printable(site.label) + " has no value and is left out");
+      notes.push_back("site " + printable(element.sites.label(i)) + " has no value and is left out");
       continue;
     }
-    missing += site.cells.size() - present;
-    sites.push_back(&site);
-    report.sites.push_back(site.label);
+    missing += cells.size() - present;
+    sites.push_back(static_cast<uint32_t>(i));
+    report.sites.push_back(element.sites.labelNumber(i));
   }
   return {sites, missing};
 }
@@ -76,9 +83,10 @@ struct PresentValues {
   std::vector<std::vector<std::vector<int32_t>>> analysisNumbers;  ///< per site, sample and value
 };
 
-PresentValues presentValues(const DataSet& data, const std::vector<const SiteData*>& sites) {
+PresentValues presentValues(const DataSet& data, const Sites& all, const std::vector<uint32_t>& sites) {
   PresentValues p;
-  for (const SiteData* site : sites) {
+  for (const uint32_t i : sites) {
+    const std::span<const Cell> cells = all.cells(i);
     auto& samples = p.values.emplace_back();
     auto& sampleNumbers = p.sampleNumbers.emplace_back();
     auto& analysisNumbers = p.analysisNumbers.emplace_back();
@@ -86,7 +94,7 @@ PresentValues presentValues(const DataSet& data, const std::vector<const SiteDat
       std::vector<double> sample;
       std::vector<int32_t> numbers;
       for (int32_t k = 0; k < data.analyses; ++k) {
-        if (const auto& cell = site->cells[data.cellIndex(j, k)]) {
+        if (const Cell cell = cells[data.cellIndex(j, k)]) {
           sample.push_back(*cell);
           numbers.push_back(k + 1);
         }
@@ -124,9 +132,9 @@ std::vector<DownWeightedValue> placed(const std::vector<RobustDownWeighted>& mar
 /// analysis for unequal replication and the robust nested analysis, their
 /// intervals, the values the robust one down-weighted and, when `settings`
 /// asks for resamples, the bootstrap.
-void analyseInDouble(const DataSet& data, const std::vector<const SiteData*>& sites,
+void analyseInDouble(const DataSet& data, const Sites& all, const std::vector<uint32_t>& sites,
                      const AnalysisSettings& settings, ElementReport& report) {
-  const PresentValues present = presentValues(data, sites);
+  const PresentValues present = presentValues(data, all, sites);
   const UnbalancedAnova anova = unbalancedAnova(present.values);
   const MeanSquareFigures classicalMs = unbalancedMeanSquares(anova);
   const NestedLayout classicalLayout = unbalancedLayout(anova);
@@ -151,9 +159,9 @@ void analyseInDouble(const DataSet& data, const std::vector<const SiteData*>& si
 
 /// In nestanova's arithmetic, the classical analysis of `sites` with
 /// `missing` cells missing; the robust analysis says why it has no figures.
-void analyseUnbalancedSingle(const DataSet& data, const std::vector<const SiteData*>& sites, size_t missing,
+void analyseUnbalancedSingle(const DataSet& data, const Sites& all, const std::vector<uint32_t>& sites, size_t missing,
                              const AnalysisSettings& settings, ElementReport& report) {
-  const UnbalancedAnova anova = unbalancedAnova(presentValues(data, sites).values);
+  const UnbalancedAnova anova = unbalancedAnova(presentValues(data, all, sites).values);
   report.classical = unbalancedSummary(anova, settings.figures);
   report.classical.intervals =
       sigmaIntervals(report.classical.meanSquares, unbalancedLayout(anova), settings.figures.confidence);
@@ -165,7 +173,7 @@ void analyseUnbalancedSingle(const DataSet& data, const std::vector<const SiteDa
 /// In nestanova's arithmetic, the classical and robust analysis of `sites`,
 /// every cell present, with the bootstrap intervals when `settings` asks
 /// for resamples.
-void analyseBalancedSingle(const DataSet& data, const std::vector<const SiteData*>& sites,
+void analyseBalancedSingle(const DataSet& data, const Sites& all, const std::vector<uint32_t>& sites,
                            const AnalysisSettings& settings, ElementReport& report) {
   Design design;
   design.elements = 1;
@@ -174,11 +182,13 @@ void analyseBalancedSingle(const DataSet& data, const std::vector<const SiteData
   design.analyses = data.analyses;
   auto ws = std::make_unique<Workspace>();
   ws->fitDesign(design);
-  for (int32_t i = 0; i < design.sites; ++i)
+  for (int32_t i = 0; i < design.sites; ++i) {
+    const std::span<const Cell> cells = all.cells(sites[static_cast<size_t>(i)]);
     for (int32_t j = 0; j < design.samples; ++j)
       for (int32_t k = 0; k < design.analyses; ++k)
         // The reader gave nestanova's own single-precision value: exact as a float.
-        ws->observation(i, j, k) = Real{static_cast<float>(*sites[static_cast<size_t>(i)]->cells[data.cellIndex(j, k)])};
+        ws->observation(i, j, k) = Real{static_cast<float>(*cells[data.cellIndex(j, k)])};
+  }
 
   FailureRecorder recorder;
   ElementFigures figures = analyseElement(design, *ws, recorder, settings.figures, true);
@@ -211,14 +221,14 @@ ElementReport analyseDataSetElement(const DataSet& data, size_t index, const Ana
   }
   if (missing > 0) {
     report.balanced = false;
-    notes.push_back(missingCellsNote(data, sites));
+    notes.push_back(missingCellsNote(data, element.sites, sites));
   }
   if (!settings.singleArithmetic) {
-    analyseInDouble(data, sites, settings, report);
+    analyseInDouble(data, element.sites, sites, settings, report);
   } else if (missing > 0) {
-    analyseUnbalancedSingle(data, sites, missing, settings, report);
+    analyseUnbalancedSingle(data, element.sites, sites, missing, settings, report);
   } else {
-    analyseBalancedSingle(data, sites, settings, report);
+    analyseBalancedSingle(data, element.sites, sites, settings, report);
   }
   addNotes(report.classical, notes);
   addNotes(report.robust, notes);

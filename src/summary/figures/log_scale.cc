@@ -9,13 +9,16 @@ namespace nestanova::summary {
 
 std::optional<NonPositiveValue> takeLogarithms(DataSet& data, bool single) {
   for (size_t e = 0; e < data.elements.size(); ++e) {
-    for (SiteData& site : data.elements[e].sites) {
+    Sites& sites = data.elements[e].sites;
+    for (size_t i = 0; i < sites.size(); ++i) {
+      const std::span<Cell> cells = sites.cells(i);
       for (int32_t j = 0; j < data.samples; ++j) {
         for (int32_t k = 0; k < data.analyses; ++k) {
-          auto& x = site.cells[data.cellIndex(j, k)];
+          Cell& x = cells[data.cellIndex(j, k)];
           using Value = std::decay_t<decltype(*x)>;
           if (!x) continue;
-          if (!(*x > 0)) return NonPositiveValue{e + 1, site.label, j + 1, k + 1, static_cast<double>(*x)};
+          if (!(*x > 0))
+            return NonPositiveValue{e + 1, std::string(sites.label(i)), j + 1, k + 1, static_cast<double>(*x)};
           const long double ln = std::log(static_cast<long double>(*x));
           if (single) {
             // ln of a positive binary32 lies within ±104, far inside the range.

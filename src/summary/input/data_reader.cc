@@ -61,19 +61,26 @@ DataOutcome readRaw(const ReadOptions& options, SourceBytes& source) {
   data.samples = design.samples;
   data.analyses = design.analyses;
   const bool toEnd = design.elements == 0;
+  std::shared_ptr<SiteLabels> labels;
   for (int32_t element = 1; toEnd || element <= design.elements; ++element) {
     recorder.clear();
     const auto outcome = reader.readElement(element, *ws, toEnd && element > 1);
     if (outcome == ElementReader::Outcome::end) break;
     if (outcome == ElementReader::Outcome::error) return failure(reader.message());
-    ElementData e;
+    // Every element has the sites 1, 2, ... of the design: one store of
+    // their labels serves all.
+    if (!labels) {
+      labels = std::make_shared<SiteLabels>();
+      labels->reserve(static_cast<size_t>(design.sites), static_cast<size_t>(design.sites) * 8);
+      for (int32_t i = 0; i < design.sites; ++i) labels->add(std::to_string(i + 1));
+    }
+    ElementData e{{}, Sites(data.cellsPerSite(), labels), {}, {}};
     const std::vector<double>& values = reader.values();  // in the file's order
-    const size_t perSite = data.cellsPerSite();
+    e.sites.reserve(static_cast<size_t>(design.sites));
     for (int32_t i = 0; i < design.sites; ++i) {
-      SiteData site{std::to_string(i + 1), {}};
-      const auto first = values.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(i) * perSite);
-      site.cells.assign(first, first + static_cast<std::ptrdiff_t>(perSite));
-      e.sites.push_back(std::move(site));
+      const std::span<Cell> cells = e.sites.cells(e.sites.addNumbered(static_cast<uint32_t>(i)));
+      std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(i) * cells.size()), cells.size(),
+                  cells.begin());
     }
     data.elements.push_back(std::move(e));
   }

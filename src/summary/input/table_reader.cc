@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <limits>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -87,7 +89,7 @@ std::string headerShown(const Row& header) {
 struct CellPlace {
   const Field* field;
   size_t element;
-  const std::string* site;
+  std::string_view site;
   int32_t sample, analysis;
 };
 
@@ -172,7 +174,7 @@ class Reader {
     ++problemCount_;
   }
   std::string cellHead(const CellPlace& p) const {
-    return at(*p.field) + ": element " + elementLabel(p.element) + ", site " + printable(*p.site) + ", " +
+    return at(*p.field) + ": element " + elementLabel(p.element) + ", site " + printable(p.site) + ", " +
            cellName(p.sample, p.analysis) + ": ";
   }
   void cellProblem(const CellPlace& p, const std::string& what) { problem(cellHead(p) + what); }
@@ -195,12 +197,12 @@ class Reader {
     const std::string& name = data_.elements[e].name;
     return name.empty() ? std::to_string(e + 1) : printable(name);
   }
-  SiteData* site(size_t e, const std::string& label, bool& made, const Field& where);
+  std::optional<size_t> site(size_t e, std::string_view label, bool& made, const Field& where);
   void giveUnit(size_t e, std::string_view unit, const Field& where);
 
   // Cells.
   bool judge(const CellPlace& place, CellReading& out);
-  void store(SiteData& site, const CellPlace& place, const CellReading& value, size_t column);
+  void store(size_t site, const CellPlace& place, const CellReading& value, size_t column);
   void noteCommas(const CellPlace& place, std::string_view text, size_t column);
 
   // Layouts.
@@ -232,6 +234,7 @@ class Reader {
   NumberStyle style_;
   CellRules rules_;
   DataSet data_;
+  std::shared_ptr<SiteLabels> labels_ = std::make_shared<SiteLabels>();  ///< of every element's sites
   std::vector<ElementState> state_;
   std::unordered_map<std::string, size_t> elementIndex_;
   std::map<std::pair<size_t, size_t>, ColumnCommas> commas_;  ///< by column and element
@@ -249,26 +252,26 @@ class Reader {
 size_t Reader::element(const std::string& name) {
   const auto found = elementIndex_.find(name);
   if (found != elementIndex_.end()) return found->second;
-  data_.elements.push_back(ElementData{name, {}, {}, {}});
+  data_.elements.push_back(ElementData{name, Sites(data_.cellsPerSite(), labels_), {}, {}});
   state_.emplace_back();
   return elementIndex_[name] = data_.elements.size() - 1;
 }
 
-SiteData* Reader::site(size_t e, const std::string& label, bool& made, const Field& where) {
+std::optional<size_t> Reader::site(size_t e, std::string_view label, bool& made, const Field& where) {
   auto& index = state_[e].siteIndex;
-  const auto found = index.find(label);
+  const auto found = index.find(std::string(label));
   made = found == index.end();
-  if (!made) return &data_.elements[e].sites[found->second];
+  if (!made) return found->second;
   const size_t cells = data_.cellsPerSite();
   if (cells > maxCells_ - cells_) {
     problem(where, "the table names more than " + std::to_string(maxCells_) +
                        " cells (sites x samples x analyses); is a sample or analysis number mistyped?");
-    return nullptr;
+    return std::nullopt;
   }
   cells_ += cells;
-  index[label] = data_.elements[e].sites.size();
-  data_.elements[e].sites.push_back(SiteData{label, std::vector<Cell>(cells)});
-  return &data_.elements[e].sites.back();
+  Sites& sites = data_.elements[e].sites;
+  sites.setCellsPerSite(cells);
+  return index[std::string(label)] = sites.add(label);
 }
 
 void Reader::giveUnit(size_t e, std::string_view unit, const Field& where) {
@@ -301,12 +304,12 @@ void Reader::noteCommas(const CellPlace& place, std::string_view text, size_t co
   if (c.decimals.size() < ShownProblems) c.decimals.push_back(cellHead(place) + "'" + printable(text) + "'");
 }
 
-void Reader::store(SiteData& site, const CellPlace& place, const CellReading& value, size_t column) {
+void Reader::store(size_t site, const CellPlace& place, const CellReading& value, size_t column) {
   const size_t cell = data_.cellIndex(place.sample, place.analysis);
-  site.cells[cell] = value.value;
+  data_.elements[place.element].sites.cells(site)[cell] = value.value;
   ElementState& s = state_[place.element];
   const auto named = [&] {
-    return printable(*place.site) + " " + cellName(place.sample, place.analysis) + " '" +
+    return printable(place.site) + " " + cellName(place.sample, place.analysis) + " '" +
            printable(textOf(*place.field)) + "'";
   };
   switch (value.kind) {
@@ -444,14 +447,14 @@ void Reader::readWideRow(const Row& row, int32_t number, const WideLayout& h) {
   const std::string_view unit =
       h.unitColumn && *h.unitColumn < row.fields.size() ? textOf(row.fields[*h.unitColumn]) : std::string_view{};
   // The site of each element that this row names, made once per row.
-  std::vector<std::pair<size_t, SiteData*>> sites;
+  std::vector<std::pair<size_t, size_t>> sites;
   for (const WideLayout::Column& c : h.cells) {
     const size_t e = element(h.prefixed ? c.cell.element : elementName);
     auto found = std::find_if(sites.begin(), sites.end(), [e](const auto& s) { return s.first == e; });
     if (found == sites.end()) {
       bool made = false;
-      SiteData* s = site(e, label, made, row.fields.front());
-      if (s == nullptr) return;
+      const std::optional<size_t> s = site(e, label, made, row.fields.front());
+      if (!s) return;
       const Field& where = row.fields[h.labelColumn ? *h.labelColumn : 0];
       if (!made) {
         const bool oneElementPerRow = !h.prefixed && !h.elementColumn;
@@ -461,12 +464,12 @@ void Reader::readWideRow(const Row& row, int32_t number, const WideLayout& h) {
                                                     : ""));
       }
       if (!unit.empty()) giveUnit(e, unit, row.fields[*h.unitColumn]);
-      found = sites.insert(sites.end(), {e, s});
+      found = sites.insert(sites.end(), {e, *s});
     }
     if (c.field >= row.fields.size()) continue;  // a short row: its last cells are missing
-    const CellPlace place{&row.fields[c.field], e, &found->second->label, c.cell.sample - 1, c.cell.analysis - 1};
+    const CellPlace place{&row.fields[c.field], e, label, c.cell.sample - 1, c.cell.analysis - 1};
     CellReading value;
-    if (judge(place, value)) store(*found->second, place, value, c.field);
+    if (judge(place, value)) store(found->second, place, value, c.field);
   }
 }
 
@@ -535,37 +538,41 @@ constexpr size_t PlainLineBytes = MaxFieldBytes / 2;
 bool Reader::readPlainWideRow(const std::vector<std::string_view>& fields, int32_t number, const WideLayout& h,
                               LabelIndex& labels) {
   if (fields.size() > header().fields.size()) return false;
-  std::string label;
+  const size_t cells = data_.cellsPerSite(), elements = data_.elements.size();
+  if (cells > maxCells_ / elements || cells * elements > maxCells_ - cells_) return false;
+  std::string_view label;
+  char numbered[24];
   if (h.labelColumn) {
     if (*h.labelColumn >= fields.size() || fields[*h.labelColumn].empty()) return false;
     label = fields[*h.labelColumn];
     // Every element has a site of every row, so that one index of the
     // labels serves all: a label there before is a site there twice.
-    const std::vector<SiteData>& sites = data_.elements.front().sites;
-    if (!labels.add(label, [&](uint32_t n) -> std::string_view { return sites[n].label; }).second) return false;
+    const SiteLabels& known = *labels_;
+    if (!labels.add(label, [&](uint32_t n) { return known[n]; }).second) return false;
   } else {
-    label = std::to_string(number);
+    label = std::string_view(numbered, static_cast<size_t>(std::snprintf(numbered, sizeof numbered, "%d", number)));
   }
-  const size_t cells = data_.cellsPerSite(), elements = data_.elements.size();
-  if (cells > maxCells_ / elements || cells * elements > maxCells_ - cells_) return false;
   cells_ += cells * elements;
-  for (ElementData& e : data_.elements) e.sites.push_back(SiteData{label, std::vector<Cell>(cells)});
+  // Every element's site of this row has label n of the shared store, n the row's place.
+  const uint32_t labelNumber = labels_->add(label);
+  for (ElementData& e : data_.elements) e.sites.addNumbered(labelNumber);
   for (size_t c = 0; c < h.cells.size(); ++c) {
     const WideLayout::Column& column = h.cells[c];
     if (column.field >= fields.size() || fields[column.field].empty()) continue;
     const std::string_view text = fields[column.field];
     const size_t e = cellElements_[c];
-    SiteData& site = data_.elements[e].sites.back();
+    Sites& sites = data_.elements[e].sites;
+    const size_t site = sites.size() - 1;
     const int32_t sample = column.cell.sample - 1, analysis = column.cell.analysis - 1;
     if (const auto value = readPointDecimal(text, style_.single)) {
-      site.cells[data_.cellIndex(sample, analysis)] = *value;
+      sites.cells(site)[data_.cellIndex(sample, analysis)] = *value;
       magnitudes_[e].add(*value);
       continue;
     }
     // Any other text by the cell's own rules: a token or a value below the
     // limit is noted as the sheet's reading notes it.
     const Field field{std::string(text), 0, 0, false};
-    const CellPlace place{&field, e, &site.label, sample, analysis};
+    const CellPlace place{&field, e, label, sample, analysis};
     const std::string& name = data_.elements[e].name;
     const CellReading reading = readCell(
         field, rules_, name.empty() ? settings_.detectionLimits.every : settings_.detectionLimits.of(name), name);
@@ -594,6 +601,7 @@ std::optional<TableOutcome> Reader::readPlainWide(std::string_view rest) {
   const size_t first = firstDataRow(valueFields);
   const size_t rows = sheet_.rows.size() - first + static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1;
   for (ElementData& e : data_.elements) e.sites.reserve(rows);
+  labels_->reserve(rows, rest.size() / 4);
   // At most one value per row of each of its element's columns: the
   // header's columns, not the cells its design names (a header may name
   // S133333333A1 and hold three columns).
@@ -814,15 +822,15 @@ void Reader::storeLong(const LongRow& r, const LongLayout& h) {
   for (const size_t column : columns) {
     const size_t e = element(std::string(h.value ? r.element : textOf(head.fields[column])));
     bool made = false;
-    SiteData* s = site(e, std::string(r.site), made, row.fields.front());
-    if (s == nullptr) return;
+    const std::optional<size_t> s = site(e, r.site, made, row.fields.front());
+    if (!s) return;
     const Field& field = column < row.fields.size() ? row.fields[column] : row.fields.back();
     if (!unit.empty()) giveUnit(e, unit, row.fields[*h.unit]);
-    const CellPlace place{&field, e, &s->label, r.sampleNumber - 1, r.analysisNumber - 1};
+    const CellPlace place{&field, e, r.site, r.sampleNumber - 1, r.analysisNumber - 1};
     // The line that gave each cell of the site its value, to name it when a second one comes.
     const size_t cell = data_.cellIndex(place.sample, place.analysis);
     auto& lines = state_[e].firstLines;
-    const auto index = static_cast<size_t>(s - data_.elements[e].sites.data());
+    const size_t index = *s;
     if (lines.size() <= index) lines.resize(index + 1);
     if (lines[index].empty()) lines[index].resize(data_.cellsPerSite());
     if (lines[index][cell] != 0) {
@@ -949,16 +957,15 @@ void Reader::addNotes() {
 
 void Reader::warnImplausible() {
   for (size_t e = 0; e < data_.elements.size(); ++e) {
-    const std::vector<SiteData>& sites = data_.elements[e].sites;
+    const Sites& sites = data_.elements[e].sites;
     // The one pass kept the magnitudes as it read them; otherwise they are gathered now.
     Magnitudes kept;
     if (e < magnitudes_.size()) {
       kept = std::move(magnitudes_[e]);
     } else {
       kept.values.reserve(sites.size() * data_.cellsPerSite());
-      for (const SiteData& s : sites)
-        for (const Cell& c : s.cells)
-          if (c) kept.add(*c);
+      for (const Cell& c : sites.allCells())
+        if (c) kept.add(*c);
     }
     const double least = kept.least, most = kept.most;
     const double median = medianOfMagnitudes(std::move(kept.values));
@@ -966,7 +973,7 @@ void Reader::warnImplausible() {
     if (median == 0 || (!isImplausible(least, median) && !isImplausible(most, median))) continue;
     FirstFew list(5);
     const auto a = static_cast<size_t>(data_.analyses);
-    for (const SiteData& s : sites)
+    for (const SiteData s : sites)
       for (size_t c = 0; c < s.cells.size(); ++c)
         if (s.cells[c] && isImplausible(*s.cells[c], median))
           list.add([&] {

@@ -4,7 +4,7 @@ namespace nestanova::summary {
 
 std::string siteLabel(const ElementReport& element, int32_t site) {
   const auto at = static_cast<size_t>(site - 1);
-  return site >= 1 && at < element.sites.size() ? element.sites[at] : std::to_string(site);
+  return site >= 1 && at < element.sites.size() ? std::string(element.sites[at]) : std::to_string(site);
 }
 
 std::vector<std::string> methodNotes(const ElementReport& element, bool robust) {

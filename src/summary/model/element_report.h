@@ -43,7 +43,7 @@ struct ElementReport {
   int32_t element = 0;  ///< 1-based
   std::string name;     ///< empty when neither the file nor --names gave one
   std::string unit;     ///< the table's unit of the element, else --unit's; may be empty
-  std::vector<std::string> sites;  ///< the labels of the sites analysed, in file order
+  SiteLabelList sites;  ///< the labels of the sites analysed, in file order
   bool balanced = true;            ///< false: some cell is missing (analysed for unequal replication; robust empty with --arithmetic single)
   MethodSummary classical, robust;
   std::optional<BootstrapIntervals> intervals;  ///< with --bootstrap only
@@ -52,7 +52,7 @@ struct ElementReport {
   FitnessVerdict classicalFitness, robustFitness;
   /// The values of every site of the file as the analysis took them (with
   /// --log their logarithms), for the charts (html and svg formats only).
-  std::vector<SiteData> values;
+  Sites values;
 };
 
 /// The whole output of a run.

@@ -37,7 +37,7 @@ struct DuplicateChartInput {
   std::string title;       ///< "Element 2 (Zn)"
   std::string valueLabel;  ///< the value axis: "Zn (ppm)"
   int32_t samples = 0, analyses = 0;
-  std::vector<SiteData> sites;  ///< a cell without a value is left out
+  Sites sites;  ///< a cell without a value is left out
   std::optional<double> robustMean;
   std::string arithmetic;  ///< "double" or "single", stated in the chart's <desc>
   bool logScale = false;   ///< the values are ln x: a log axis in the values' units

@@ -94,6 +94,12 @@ void JsonWriter::strings(const std::vector<std::string>& texts) {
   endArray();
 }
 
+void JsonWriter::labels(const SiteLabelList& texts) {
+  beginArray(inline_);
+  for (const std::string_view text : texts) string(text);
+  endArray();
+}
+
 std::string JsonWriter::finish() {
   while (!open_.empty()) end(open_.back().object ? '}' : ']');
   return std::move(out_) + "\n";

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "summary/input/data_set.h"
+
 namespace nestanova::summary {
 
 /// A JSON string: "a\"b" for a"b; control characters as \u00XX; a byte
@@ -40,6 +42,7 @@ class JsonWriter {
   void null();
   /// An inline array of strings.
   void strings(const std::vector<std::string>& texts);
+  void labels(const SiteLabelList& texts);
 
   /// The document, ended by a line feed.
   std::string finish();

@@ -33,6 +33,15 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
   return text;
 }
 
+std::string joined(const SiteLabelList& labels, std::string_view separator) {
+  std::string text;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    if (i) text += separator;
+    text += labels[i];
+  }
+  return text;
+}
+
 std::string peopleText(const std::optional<FigureValue>& value) {
   if (!value) return {};
   return std::visit(

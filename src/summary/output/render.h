@@ -35,6 +35,7 @@ void csvLine(std::string& out, const std::vector<std::string>& fields);
 std::string padRight(const std::string& text, size_t width);
 /// The texts one after the other, `separator` between them.
 std::string joined(const std::vector<std::string>& texts, std::string_view separator = "; ");
+std::string joined(const SiteLabelList& labels, std::string_view separator = "; ");
 
 /// A figure for people: five significant digits, yes or no, a count, a
 /// word, "low .. high"; "-" when it is empty and "" when it does not apply.

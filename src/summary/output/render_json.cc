@@ -153,7 +153,7 @@ std::string renderJson(const SummaryReport& report) {
     json.key("unit");
     element.unit.empty() ? json.null() : json.string(element.unit);
     json.key("sites");
-    json.strings(element.sites);
+    json.labels(element.sites);
     json.key("balanced");
     json.boolean(element.balanced);
     jsonMethod(json, report, element, false);

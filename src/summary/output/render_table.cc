@@ -79,9 +79,9 @@ std::string elementBlock(const SummaryReport& report, const ElementReport& eleme
     for (const std::string& note : methodNotes(element, robust))
       out += std::string("note, ") + (robust ? "robust" : "classical") + ": " + printable(note) + "\n";
   }
-  std::vector<std::string> sites;
-  for (const std::string& site : element.sites) sites.push_back(printable(site));
-  out += "sites: " + joined(sites, ", ") + "\n";
+  out += "sites: ";
+  for (size_t i = 0; i < element.sites.size(); ++i) out += (i ? ", " : "") + printable(element.sites[i]);
+  out += "\n";
   if (!element.unit.empty()) out += "unit: " + printable(element.unit) + "\n";
   if (report.outliers) out += downWeightedText(report, element);
   out += "statement: " + printable(statementSentence(report, element)) + "\n";

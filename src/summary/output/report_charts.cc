@@ -90,7 +90,7 @@ std::optional<DifferenceChartInput> differenceChartInput(const SummaryReport& re
   };
   for (const SiteData& site : element.values) {
     const auto m1 = sampleMean(site, 0), m2 = sampleMean(site, 1);
-    if (m1 && m2) input.sites.push_back({site.label, (*m1 + *m2) / 2, std::fabs(*m1 - *m2)});
+    if (m1 && m2) input.sites.push_back({std::string(site.label), (*m1 + *m2) / 2, std::fabs(*m1 - *m2)});
   }
   // By their mean, so that the chart's path of them steps little.
   std::stable_sort(input.sites.begin(), input.sites.end(),

@@ -9,18 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "site_entries.h"
+
 namespace nestanova::summary {
 namespace {
 
-constexpr std::optional<float> _ = std::nullopt;
+constexpr Cell _;
 
-DataSet dataSet(std::vector<SiteData> sites, std::vector<std::string> notes = {}) {
+DataSet dataSet(std::vector<SiteEntry> sites, std::vector<std::string> notes = {}) {
   DataSet data;
   data.file = "lab.csv";
   data.inputFormat = "csv";
   data.samples = 2;
   data.analyses = 2;
-  data.elements.push_back(ElementData{"Cu", std::move(sites), std::move(notes), {}});
+  data.elements.push_back(ElementData{"Cu", sitesOf(sites), std::move(notes), {}});
   return data;
 }
 
@@ -37,7 +39,7 @@ AnalysisSettings inSingle() {
 
 TEST(ElementAnalysis, MissingCellsAreNamed) {
   const struct {
-    std::vector<SiteData> sites;
+    std::vector<SiteEntry> sites;
     const char* note;
   } cases[] = {
       {{{"A", {1, 2, 3, _}}, {"B", {4, 5, 6, 7}}, {"C", {8, _, 9, 9}}}, "missing cells: A S2A2, C S1A2"},
@@ -69,10 +71,10 @@ TEST(ElementAnalysis, MissingCellsNoteStaysShort) {
   DataSet data;
   data.samples = 1;
   data.analyses = 1 << 22;
-  SiteData site{"A", std::vector<Cell>(data.cellsPerSite())};
+  SiteEntry site{"A", std::vector<Cell>(data.cellsPerSite())};
   site.cells.back() = 5.0;
   site.cells[1] = 4.0;
-  data.elements.push_back(ElementData{"Cu", {site, site}, {}, {}});
+  data.elements.push_back(ElementData{"Cu", sitesOf({site, site}), {}, {}});
   const ElementReport r = analyseDataSetElement(data, 0, {});
   ASSERT_FALSE(r.classical.notes.empty());
   EXPECT_EQ(r.classical.notes.front(),
@@ -83,7 +85,7 @@ TEST(ElementAnalysis, MissingCellsNoteStaysShort) {
 TEST(ElementAnalysis, RobustFiguresOfUnbalancedElementsInDouble) {
   AnalysisSettings bootstrap;
   bootstrap.resamples = 20;
-  const SiteData a{"A", {1, 2, 3, _}}, b{"B", {4, 5, 6, 8}}, c{"C", {9, 9.5f, 12, 11}};
+  const SiteEntry a{"A", {1, 2, 3, _}}, b{"B", {4, 5, 6, 8}}, c{"C", {9, 9.5f, 12, 11}};
   const ElementReport unbalanced = analyseDataSetElement(dataSet({a, b, c}), 0, bootstrap);
   EXPECT_TRUE(unbalanced.robust.sigmaGeochem && unbalanced.robust.sigmaAnalysis);
   ASSERT_TRUE(unbalanced.intervals.has_value());
@@ -105,7 +107,7 @@ TEST(ElementAnalysis, RobustFiguresOfUnbalancedElementsInDouble) {
   EXPECT_TRUE(balanced.balanced);
   EXPECT_TRUE(balanced.robust.sigmaAnalysis.has_value());
   EXPECT_TRUE(balanced.intervals.has_value());
-  EXPECT_EQ(balanced.sites, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(balanced.sites.texts(), (std::vector<std::string>{"A", "B"}));
 }
 
 // One analysis per sample and a lost sample: in double both methods give
@@ -134,7 +136,7 @@ TEST(ElementAnalysis, SiteWithoutValuesIsLeftOut) {
   const ElementReport without =
       analyseDataSetElement(dataSet({{"A", {1, 2, 3, 4}}, {"C", {4, 5, 6, 8}}, {"D", {2, 2, 5, 1}}}), 0, {});
   EXPECT_TRUE(withEmpty.balanced);
-  EXPECT_EQ(withEmpty.sites, (std::vector<std::string>{"A", "C", "D"}));
+  EXPECT_EQ(withEmpty.sites.texts(), (std::vector<std::string>{"A", "C", "D"}));
   EXPECT_EQ(withEmpty.classical.sigmaGeochem, without.classical.sigmaGeochem);
   EXPECT_EQ(withEmpty.robust.sigmaGeochem, without.robust.sigmaGeochem);
   const std::vector<std::string> notes = {reading[0], "site B has no value and is left out"};

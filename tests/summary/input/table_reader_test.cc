@@ -26,7 +26,7 @@ std::string describe(const DataSet& data) {
   for (const ElementData& e : data.elements) {
     out += " | " + e.name + (e.unit.empty() ? "" : " [" + e.unit + "]") + ":";
     for (size_t s = 0; s < e.sites.size(); ++s) {
-      out += (s ? ", " : " ") + e.sites[s].label;
+      out += (s ? ", " : " ") + std::string(e.sites[s].label);
       for (const auto& cell : e.sites[s].cells) {
         char buffer[32];
         out += " ";

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "site_entries.h"
 #include "summary/output/report_charts.h"
 #include "summary_markup_support.h"
 #include "summary_support.h"
@@ -23,10 +24,10 @@ TEST(DifferenceChart, DifferencesAndControlLinesFromTheElement) {
   element.element = 1;
   element.name = "Zn";
   element.unit = "ppm";
-  element.values = {{"A", {10.0f, 12.0f, 14.0f, 16.0f}},      // means 11 and 15: difference 4 at 13
-                    {"B", {20.0f, 20.0f, 21.0f, 21.0f}},      // 1 at 20.5
-                    {"C", {30.0f, std::nullopt, 60.0f, 62.0f}},  // 30 and 61: 31 at 45.5
-                    {"D", {5.0f, 5.0f, std::nullopt, std::nullopt}}};  // one sample: not drawn
+  element.values = sitesOf({{"A", {10.0f, 12.0f, 14.0f, 16.0f}},      // means 11 and 15: difference 4 at 13
+                            {"B", {20.0f, 20.0f, 21.0f, 21.0f}},      // 1 at 20.5
+                            {"C", {30.0f, std::nullopt, 60.0f, 62.0f}},  // 30 and 61: 31 at 45.5
+                            {"D", {5.0f, 5.0f, std::nullopt, std::nullopt}}});  // one sample: not drawn
   element.robust.sigmaSampling = 3.0f;
   element.robust.sigmaAnalysis = 2.0f;
   element.robust.coverage = 2.0;

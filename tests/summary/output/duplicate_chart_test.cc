@@ -5,6 +5,8 @@
 #include "summary/output/duplicate_chart.h"
 
 #include <cmath>
+#include <span>
+#include <string>
 
 #include "summary_markup_support.h"
 
@@ -14,17 +16,20 @@ using namespace nestanova::summary;
 using summary_testing::Markup;
 using summary_testing::valueAt;
 
-/// Sites of `samples` × `analyses` values: site i, cell c holds 10 × (i + 1) + c.
-DuplicateChartInput grid(int sites, int samples, int analyses) {
+/// Sites of `samples` × `analyses` values: site i, labelled "S<i + 1>"
+/// (filled with 'x' to `labelLength`, or cut to it), cell c holds 10 × (i + 1) + c.
+DuplicateChartInput grid(int sites, int samples, int analyses, size_t labelLength = 0) {
   DuplicateChartInput input;
   input.title = "Element 1 (Cu)";
   input.valueLabel = "Cu (ppm)";
   input.samples = samples;
   input.analyses = analyses;
+  input.sites = Sites(static_cast<size_t>(samples * analyses));
   for (int i = 0; i < sites; ++i) {
-    SiteData site{"S" + std::to_string(i + 1), {}};
-    for (int c = 0; c < samples * analyses; ++c) site.cells.emplace_back(static_cast<float>(10 * (i + 1) + c));
-    input.sites.push_back(std::move(site));
+    std::string label = "S" + std::to_string(i + 1);
+    if (labelLength > 0) label.resize(labelLength, 'x');
+    const std::span<Cell> cells = input.sites.cells(input.sites.add(label));
+    for (int c = 0; c < samples * analyses; ++c) cells[static_cast<size_t>(c)] = static_cast<float>(10 * (i + 1) + c);
   }
   return input;
 }
@@ -87,9 +92,9 @@ TEST(DuplicateChart, EveryValueAtItsSiteSampleAndHeight) {
 
 TEST(DuplicateChart, MissingValuesAreLeftOut) {
   DuplicateChartInput input = grid(3, 2, 2);
-  input.sites[0].cells[1].reset();                           // one analysis of site 1, sample 1
-  for (int c = 2; c < 4; ++c) input.sites[1].cells[static_cast<size_t>(c)].reset();  // sample 2 of site 2
-  input.sites[2].cells.resize(2);                              // a short site: sample 2 missing
+  input.sites.cells(0)[1].reset();                           // one analysis of site 1, sample 1
+  for (int c = 2; c < 4; ++c) input.sites.cells(1)[static_cast<size_t>(c)].reset();  // sample 2 of site 2
+  for (int c = 2; c < 4; ++c) input.sites.cells(2)[static_cast<size_t>(c)].reset();  // and of site 3
   const Markup chart(duplicateChartSvg(input));
   ASSERT_TRUE(chart.wellFormed());
   EXPECT_EQ(chart.count(samplePath(1, 1) + "/*[not(self::s:line)]"), 1u);
@@ -101,8 +106,7 @@ TEST(DuplicateChart, MissingValuesAreLeftOut) {
 
 TEST(DuplicateChart, NoValuesAtAllStillDrawsTheAxes) {
   DuplicateChartInput input = grid(2, 2, 1);
-  for (SiteData& site : input.sites)
-    for (auto& cell : site.cells) cell.reset();
+  for (Cell& cell : input.sites.allCells()) cell.reset();
   const Markup chart(duplicateChartSvg(input));
   ASSERT_TRUE(chart.wellFormed());
   EXPECT_EQ(chart.count("//s:g[@class='sample']"), 0u);
@@ -112,7 +116,7 @@ TEST(DuplicateChart, NoValuesAtAllStillDrawsTheAxes) {
 
 TEST(DuplicateChart, RobustMeanAndClippedValuesWhereTheyBelong) {
   DuplicateChartInput input = grid(4, 2, 2);
-  input.sites[2].cells[3] = 250.0f;  // site 3, sample 2, analysis 2: a slip
+  input.sites.cells(2)[3] = 250.0f;  // site 3, sample 2, analysis 2: a slip
   input.robustMean = 27.5f;
   input.clipped = {{Level::analysis, 3, 2, 2, 250.0f, 9.5},
                    {Level::sampling, 1, 1, 0, 10.5f, -2.5},
@@ -161,8 +165,7 @@ TEST(DuplicateChart, SiteLabelsThinnedAndSlantedWhenCrowded) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sites);
-    DuplicateChartInput input = grid(c.sites, 2, 1);
-    for (SiteData& site : input.sites) site.label.resize(c.labelLength, 'x');
+    const DuplicateChartInput input = grid(c.sites, 2, 1, c.labelLength);
     const Markup chart(duplicateChartSvg(input));
     ASSERT_TRUE(chart.wellFormed());
     const std::string labels = "//s:g[@class='sites']/s:text[starts-with(., 'S')]";
@@ -174,7 +177,10 @@ TEST(DuplicateChart, SiteLabelsThinnedAndSlantedWhenCrowded) {
 TEST(DuplicateChart, LabelsFromAnyDataFileStayMarkup) {
   DuplicateChartInput input = grid(2, 1, 1);
   input.title = "Element 1 (<b>&\"Zn\xff)";
-  input.sites[0].label = "</text><script>";
+  Sites sites(1);
+  sites.cells(sites.add("</text><script>"))[0] = input.sites.cells(0)[0];
+  sites.cells(sites.add(input.sites.label(1)))[0] = input.sites.cells(1)[0];
+  input.sites = sites;
   const std::string svg = duplicateChartSvg(input);
   const Markup chart(svg);
   ASSERT_TRUE(chart.wellFormed());
@@ -189,8 +195,7 @@ DuplicateChartInput survey(int sites) {
   DuplicateChartInput input = grid(sites, 2, 2);
   uint32_t state = 12345;
   const auto next = [&] { return (state = state * 1103515245u + 12345u) >> 8 & 0xffff; };
-  for (SiteData& site : input.sites)
-    for (auto& cell : site.cells) cell = 50.0f + static_cast<float>(next() % 400) / 10.0f;
+  for (Cell& cell : input.sites.allCells()) cell = 50.0f + static_cast<float>(next() % 400) / 10.0f;
   size_t numbered = 0;
   for (int i = 0; i < sites; ++i)
     for (int c = 0; c < 4; ++c) {
@@ -258,8 +263,7 @@ TEST(DuplicateChart, ScalesFromAFewSitesToManyWithoutOverlaps) {
 // and every point stands at its value on it.
 TEST(DuplicateChart, ALogAxisInTheValuesUnits) {
   DuplicateChartInput input = grid(12, 2, 2);
-  for (SiteData& site : input.sites)
-    for (auto& cell : site.cells) cell = std::log(*cell);  // 10 .. 123 as ln x
+  for (Cell& cell : input.sites.allCells()) cell = std::log(*cell);  // 10 .. 123 as ln x
   input.logScale = true;
   const Markup chart(duplicateChartSvg(input));
   ASSERT_TRUE(chart.wellFormed());

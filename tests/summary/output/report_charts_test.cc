@@ -6,6 +6,7 @@
 #include <chrono>
 #include <random>
 
+#include "site_entries.h"
 #include "summary_support.h"
 
 namespace {
@@ -18,7 +19,7 @@ using namespace summary_testing;
 // the places of the sites after it.
 TEST(ReportCharts, AClippedValueStandsAtItsSiteOfTheFile) {
   ElementReport element;
-  element.values = {{"A", {1.0f, 2.0f}}, {"B", {std::nullopt, std::nullopt}}, {"C", {3.0f, 4.0f}}, {"D", {5.0f, 6.0f}}};
+  element.values = sitesOf({{"A", {1.0f, 2.0f}}, {"B", {std::nullopt, std::nullopt}}, {"C", {3.0f, 4.0f}}, {"D", {5.0f, 6.0f}}});
   element.sites = {"A", "C", "D"};
   element.downWeighted = {{Level::analysis, 3, 1, 2, 6.0f, 4.5},
                           {Level::geochem, 1, 0, 0, 1.5f, -3.0},
