@@ -25,6 +25,7 @@ class TextCheck {
 
   /// Checks `bytes`; false, with the fault in `out`, at the first fault.
   bool check(std::string_view bytes, SourceBytes& out) {
+    if (quick(bytes)) return true;
     for (const char c : bytes) {
       if (ended_) return true;
       if (c == '\r' || c == '\n') {
@@ -53,6 +54,32 @@ class TextCheck {
   }
 
  private:
+  /// The check of bytes that are plainly fine, line by line: no byte 0, no
+  /// byte 26, no carriage return and no line too long. False, and nothing
+  /// changed, for any other bytes, which the check then takes byte by byte.
+  bool quick(std::string_view bytes) {
+    if (ended_ || afterReturn_) return false;
+    for (const char c : {'\0', '\x1a', '\r'})
+      if (std::memchr(bytes.data(), c, bytes.size()) != nullptr) return false;
+    int lines = 0;
+    size_t lineBytes = lineBytes_, at = 0;
+    for (size_t end; (end = bytes.find('\n', at)) != std::string_view::npos; at = end + 1) {
+      if (lineBytes + (end - at) > maxLine_) return false;
+      lineBytes = 0;
+      ++lines;
+    }
+    if (lineBytes + (bytes.size() - at) > maxLine_) return false;
+    // The column of the line that goes on: one for each character's first
+    // byte after the line's first byte.
+    if (lines > 0) column_ = 1, lineBytes_ = 0;
+    for (const char c : bytes.substr(at)) {
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && lineBytes_ > 0) ++column_;
+      ++lineBytes_;
+    }
+    line_ += lines;
+    return true;
+  }
+
   bool fail(SourceBytes& out, SourceBytes::Fault fault, std::string reason) const {
     out.fault = fault;
     out.reason = std::move(reason);

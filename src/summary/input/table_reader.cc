@@ -102,20 +102,6 @@ struct ElementState {
   std::vector<std::vector<int>> firstLines;  ///< long layout: by site and cell, the line of its value (0: none yet)
 };
 
-/// The magnitudes of an element's values other than 0, for the check of
-/// implausible values, and the least and largest of them.
-struct Magnitudes {
-  std::vector<double> values;
-  double least = 0, most = 0;
-  void add(double value) {
-    if (value == 0) return;
-    const double m = std::fabs(value);
-    least = values.empty() ? m : std::min(least, m);
-    most = std::max(most, m);
-    values.push_back(m);
-  }
-};
-
 /// What the values of one element in one column show of their commas,
 /// under a decimal comma.
 struct ColumnCommas {
@@ -246,7 +232,6 @@ class Reader {
   std::vector<std::string> mappingNotes_;
   std::deque<std::string> idParts_;  ///< the parts of the IDs split, which the long rows view
   std::vector<size_t> cellElements_;  ///< the one pass: the element of each cell column
-  std::vector<Magnitudes> magnitudes_;  ///< the one pass: of each element, as its values are read
 };
 
 size_t Reader::element(const std::string& name) {
@@ -566,7 +551,6 @@ bool Reader::readPlainWideRow(const std::vector<std::string_view>& fields, int32
     const int32_t sample = column.cell.sample - 1, analysis = column.cell.analysis - 1;
     if (const auto value = readPointDecimal(text, style_.single)) {
       sites.cells(site)[data_.cellIndex(sample, analysis)] = *value;
-      magnitudes_[e].add(*value);
       continue;
     }
     // Any other text by the cell's own rules: a token or a value below the
@@ -578,7 +562,6 @@ bool Reader::readPlainWideRow(const std::vector<std::string_view>& fields, int32
         field, rules_, name.empty() ? settings_.detectionLimits.every : settings_.detectionLimits.of(name), name);
     if (!reading.problem.empty()) return false;
     store(site, place, reading, column.field);
-    if (reading.value) magnitudes_[e].add(*reading.value);
   }
   return true;
 }
@@ -602,13 +585,6 @@ std::optional<TableOutcome> Reader::readPlainWide(std::string_view rest) {
   const size_t rows = sheet_.rows.size() - first + static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1;
   for (ElementData& e : data_.elements) e.sites.reserve(rows);
   labels_->reserve(rows, rest.size() / 4);
-  // At most one value per row of each of its element's columns: the
-  // header's columns, not the cells its design names (a header may name
-  // S133333333A1 and hold three columns).
-  magnitudes_.resize(data_.elements.size());
-  std::vector<size_t> columnsOf(data_.elements.size());
-  for (const size_t e : cellElements_) ++columnsOf[e];
-  for (size_t e = 0; e < magnitudes_.size(); ++e) magnitudes_[e].values.reserve(rows * columnsOf[e]);
   std::optional<LabelIndex> labels(std::in_place, h.labelColumn ? rows : 0);
   std::vector<std::string_view> fields;
   int32_t number = 0;
@@ -958,17 +934,7 @@ void Reader::addNotes() {
 void Reader::warnImplausible() {
   for (size_t e = 0; e < data_.elements.size(); ++e) {
     const Sites& sites = data_.elements[e].sites;
-    // The one pass kept the magnitudes as it read them; otherwise they are gathered now.
-    Magnitudes kept;
-    if (e < magnitudes_.size()) {
-      kept = std::move(magnitudes_[e]);
-    } else {
-      kept.values.reserve(sites.size() * data_.cellsPerSite());
-      for (const Cell& c : sites.allCells())
-        if (c) kept.add(*c);
-    }
-    const double least = kept.least, most = kept.most;
-    const double median = medianOfMagnitudes(std::move(kept.values));
+    const auto [least, most, median] = magnitudeRange(sites.allCells());
     // The values are looked at again only when the extremes show an odd one.
     if (median == 0 || (!isImplausible(least, median) && !isImplausible(most, median))) continue;
     FirstFew list(5);

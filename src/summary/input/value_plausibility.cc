@@ -1,7 +1,9 @@
 #include "summary/input/value_plausibility.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace nestanova::summary {
@@ -23,6 +25,68 @@ double medianOfMagnitudes(std::vector<double>&& magnitudes) {
   if (m.size() % 2 == 1) return upper;
   const double lower = *std::max_element(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(half));
   return lower / 2 + upper / 2;
+}
+
+namespace {
+
+/// The bits of |v|: for magnitudes, their order is that of the numbers.
+uint64_t magnitudeKey(double v) { return std::bit_cast<uint64_t>(v) & ~(uint64_t{1} << 63); }
+
+}  // namespace
+
+MagnitudeRange magnitudeRange(std::span<const Cell> cells) {
+  MagnitudeRange r;
+  size_t count = 0;
+  uint64_t least = UINT64_MAX, most = 0;
+  for (const Cell& c : cells) {
+    if (!c) continue;
+    const uint64_t k = magnitudeKey(*c);
+    if (k == 0) continue;
+    ++count;
+    least = std::min(least, k);
+    most = std::max(most, k);
+  }
+  if (count == 0) return r;
+  r.least = std::bit_cast<double>(least);
+  r.most = std::bit_cast<double>(most);
+  // The value of rank h = count / 2 (from 0, in increasing order), 16 bits
+  // of its key at a time: each pass counts the keys that share the bits
+  // found so far by their next 16 bits, and takes the group where rank h
+  // falls. `below` counts the keys under the groups taken.
+  const size_t h = count / 2;
+  std::vector<size_t> counts(size_t{1} << 16);
+  uint64_t prefix = 0, mask = 0;
+  size_t below = 0;
+  for (int shift = 48; shift >= 0; shift -= 16) {
+    std::fill(counts.begin(), counts.end(), 0);
+    for (const Cell& c : cells) {
+      if (!c) continue;
+      const uint64_t k = magnitudeKey(*c);
+      if (k != 0 && (k & mask) == prefix) ++counts[(k >> shift) & 0xffff];
+    }
+    uint64_t group = 0;
+    while (below + counts[group] <= h) below += counts[group++];
+    prefix |= group << shift;
+    mask |= uint64_t{0xffff} << shift;
+  }
+  const double upper = std::bit_cast<double>(prefix);
+  if (count % 2 == 1) {
+    r.median = upper;
+    return r;
+  }
+  // Rank h − 1: the same value unless all h keys below rank h are below its value.
+  double lower = upper;
+  if (below == h) {
+    uint64_t under = 0;
+    for (const Cell& c : cells) {
+      if (!c) continue;
+      const uint64_t k = magnitudeKey(*c);
+      if (k != 0 && k < prefix) under = std::max(under, k);
+    }
+    lower = std::bit_cast<double>(under);
+  }
+  r.median = lower / 2 + upper / 2;
+  return r;
 }
 
 std::vector<size_t> implausibleValues(const std::vector<double>& values) {

@@ -7,7 +7,10 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
+
+#include "summary/input/data_set.h"
 
 namespace nestanova::summary {
 
@@ -20,6 +23,16 @@ double medianMagnitude(const std::vector<double>& values);
 /// The same median of magnitudes given as such (|v|, none of them 0),
 /// reordered as it is found, so that a large element needs no copy.
 double medianOfMagnitudes(std::vector<double>&& magnitudes);
+
+/// The least, the largest and the median magnitude of the values of
+/// `cells` other than 0 (a missing cell holds none), all 0 when there are
+/// none; the median as medianMagnitude gives it. Found by selection on the
+/// magnitudes' bits, in a few passes over the cells and without a copy of
+/// them, so that an element of millions of values needs no more memory.
+struct MagnitudeRange {
+  double least = 0, most = 0, median = 0;
+};
+MagnitudeRange magnitudeRange(std::span<const Cell> cells);
 
 /// Whether `value` lies more than PlausibleFactor above or below `median`
 /// (a zero never does).

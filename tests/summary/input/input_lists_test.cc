@@ -3,6 +3,10 @@
 // limits of --detection-limit and the plausibility of an element's values.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -116,6 +120,47 @@ TEST(ValuePlausibility, BeyondAThousandfoldOfTheMedian) {
   EXPECT_EQ(implausibleValues({0, 0}), (std::vector<size_t>{}));
   EXPECT_EQ(implausibleValues({}), (std::vector<size_t>{}));
   EXPECT_EQ(medianMagnitude({-4, 1, 0, 2}), 2.0);
+}
+
+// The selection on the bits against the sort of a copy: odd and even
+// counts, ties at the middle, the two middle values in different groups of
+// every pass (1 and its neighbours, binades apart), zeros, signs, missing
+// cells, subnormals; then random lists of few distinct values and of many.
+TEST(ValuePlausibility, MagnitudeRangeIsTheMedianOfACopy) {
+  const double tiny = 4.9406564584124654e-324, next1 = std::nextafter(1.0, 2.0);
+  const std::vector<std::vector<double>> lists = {
+      {},           {0, -0.0},       {5},           {-3, 7},        {2, 2, 2, 2},     {1, next1},
+      {1, 1, next1, next1},          {1e-300, 1e300}, {tiny, 2 * tiny, 1}, {0, 0, 5, -6000, 4},
+      {-4, 1, 0, 2}, {3, -3, 3, 1e10, -1e-10, 0, 7}, {1024, 1023.9999999999999, 1024.0000000000002, 1},
+  };
+  std::mt19937_64 random(25);
+  std::vector<std::vector<double>> all = lists;
+  for (int n = 0; n < 300; ++n) {
+    std::vector<double> v(random() % 60);
+    for (double& x : v) {
+      const uint64_t pick = random();
+      x = n % 3 == 0 ? static_cast<double>(pick % 4) - 1.5                               // few distinct, ties
+          : n % 3 == 1 ? std::ldexp(static_cast<double>(pick % 1000), static_cast<int>(pick >> 60) * 8 - 60)
+                       : std::bit_cast<double>(pick & 0x7fefffffffffffff) * ((pick & 1) ? -1 : 1);  // any bits
+    }
+    all.push_back(v);
+  }
+  for (const std::vector<double>& v : all) {
+    std::vector<Cell> cells;
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (i % 5 == 2) cells.push_back(std::nullopt);  // a missing cell between the values
+      cells.push_back(v[i]);
+    }
+    double least = 0, most = 0;
+    bool any = false;
+    for (const double x : v)
+      if (x != 0) least = any ? std::min(least, std::fabs(x)) : std::fabs(x), most = std::max(most, std::fabs(x)),
+                  any = true;
+    const MagnitudeRange r = magnitudeRange(cells);
+    EXPECT_EQ(std::bit_cast<uint64_t>(r.median), std::bit_cast<uint64_t>(medianMagnitude(v))) << v.size();
+    EXPECT_EQ(r.least, least);
+    EXPECT_EQ(r.most, most);
+  }
 }
 
 }  // namespace

@@ -78,6 +78,17 @@ TEST_F(SourceBytesTest, FilesWithinAndBeyondTheLimits) {
        "2 0:0 the file is larger than 20 bytes, the input limit"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(readSourceBytes(file(c.bytes), c.limits)), c.result) << c.what;
+  // Beyond the first 64 KiB read: lines of "abcé" ended by LF, checked a
+  // line at a time, then a line that goes on into the next read and there
+  // holds a byte 0 after 15 characters, or runs too long.
+  std::string lines;
+  for (int i = 0; i < 10921; ++i) lines += "abc\xC3\xA9\n";
+  EXPECT_EQ(outcome(readSourceBytes(file(lines + "\xC3\xA9\xC3\xA9\xC3\xA9" "ab" + std::string(10, 'y') + "\0\n"s),
+                                    limits(1 << 20))),
+            "3 10922:16 " + zero);
+  EXPECT_EQ(outcome(readSourceBytes(file(lines + "\xC3\xA9" + std::string(20, 'x') + "\n"), limits(1 << 20, 21))),
+            "4 10922:1 the line is longer than 21 bytes, the longest a data file may have; is this a text file?");
+  EXPECT_EQ(outcome(readSourceBytes(file(lines + "\r\n\0"s), limits(1 << 20))), "3 10923:1 " + zero);
   const std::string text = "10 12 14 16\r\n20 22 24 26\r\n";
   EXPECT_EQ(readSourceBytes(file(text)).bytes, text);
 }
