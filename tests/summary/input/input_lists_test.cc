@@ -125,7 +125,8 @@ TEST(ValuePlausibility, BeyondAThousandfoldOfTheMedian) {
 // The selection on the bits against the sort of a copy: odd and even
 // counts, ties at the middle, the two middle values in different groups of
 // every pass (1 and its neighbours, binades apart), zeros, signs, missing
-// cells, subnormals; then random lists of few distinct values and of many.
+// cells, subnormals; random lists of few distinct values and of many; and
+// long lists that need every pass.
 TEST(ValuePlausibility, MagnitudeRangeIsTheMedianOfACopy) {
   const double tiny = 4.9406564584124654e-324, next1 = std::nextafter(1.0, 2.0);
   const std::vector<std::vector<double>> lists = {
@@ -143,6 +144,13 @@ TEST(ValuePlausibility, MagnitudeRangeIsTheMedianOfACopy) {
           : n % 3 == 1 ? std::ldexp(static_cast<double>(pick % 1000), static_cast<int>(pick >> 60) * 8 - 60)
                        : std::bit_cast<double>(pick & 0x7fefffffffffffff) * ((pick & 1) ? -1 : 1);  // any bits
     }
+    all.push_back(v);
+  }
+  // Long lists whose values share their top bits, so that the search
+  // narrows pass by pass before it gathers a group: even and odd counts.
+  for (const size_t n : {20000, 20001, 9000}) {
+    std::vector<double> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = 1000 + std::ldexp(static_cast<double>((i * 7919) % 6007), -40 + (i % 3) * 12);
     all.push_back(v);
   }
   for (const std::vector<double>& v : all) {
