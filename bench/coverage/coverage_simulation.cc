@@ -52,7 +52,7 @@ struct Outcome {
 
 /// The bootstrap's percentile intervals of the robust sigmas, from
 /// nestanova-summary's own bootstrap of the element.
-summary::SigmaIntervals percentileBootstrap(const summary::NestedValues& sites, const Settings& settings,
+summary::SigmaIntervals percentileBootstrap(const summary::NestedLists& sites, const Settings& settings,
                                             int32_t designNumber, int32_t replicate) {
   const summary::BootstrapIntervals b = summary::bootstrapDouble(
       sites, settings.resamples, settings.seed + static_cast<uint64_t>(designNumber), replicate, 1, settings.confidence);
@@ -65,7 +65,7 @@ summary::SigmaIntervals percentileBootstrap(const summary::NestedValues& sites, 
 
 Outcome analyse(const Design& design, const Sigmas& sigmas, const Settings& settings, int32_t designNumber,
                 int32_t replicate) {
-  const summary::NestedValues sites = drawDataSet(design, sigmas, settings.seed, designNumber, replicate);
+  const summary::NestedLists sites = drawDataSet(design, sigmas, settings.seed, designNumber, replicate);
   const ClassicalFigures classical = classicalFigures(sites);
   const summary::RobustNestedAnova robust = summary::robustNestedAnova(sites, classical.meanSquares);
   Outcome o;
@@ -85,13 +85,13 @@ void count(const summary::SigmaIntervals& intervals, const Sigmas& s, Row& row) 
 
 }  // namespace
 
-summary::NestedValues drawDataSet(const Design& design, const Sigmas& sigmas, uint64_t seed, int32_t designNumber,
+summary::NestedLists drawDataSet(const Design& design, const Sigmas& sigmas, uint64_t seed, int32_t designNumber,
                                   int32_t replicate) {
   std::seed_seq sequence{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32),
                          static_cast<uint32_t>(designNumber), static_cast<uint32_t>(replicate)};
   std::mt19937_64 generator(sequence);
   Normals z(generator);
-  summary::NestedValues sites(static_cast<size_t>(design.sites));
+  summary::NestedLists sites(static_cast<size_t>(design.sites));
   for (auto& site : sites) {
     const double g = 50.0 + sigmas.geochem * z.next();
     for (const int32_t analyses : design.analyses) {

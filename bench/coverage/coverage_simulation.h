@@ -51,7 +51,7 @@ struct Row {
 };
 
 /// One data set of `design` drawn by the generator of data set `replicate`.
-summary::NestedValues drawDataSet(const Design& design, const Sigmas& sigmas, uint64_t seed, int32_t designNumber,
+summary::NestedLists drawDataSet(const Design& design, const Sigmas& sigmas, uint64_t seed, int32_t designNumber,
                                   int32_t replicate);
 
 /// The rows of every design: classical, robust and, with resamples, the

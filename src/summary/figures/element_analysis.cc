@@ -74,54 +74,68 @@ std::pair<std::vector<uint32_t>, size_t> sitesWithValues(const ElementData& elem
   return {sites, missing};
 }
 
-/// The values present at `sites`, site by site and sample by sample (a
-/// sample with no value is left out), and where each came from: the
-/// sample and analysis numbers of the design, from 1.
-struct PresentValues {
+/// The values present at `sites` (indices into `all`), site by site and
+/// sample by sample (a sample with no value is left out): seen where the
+/// data set holds them when every site is there and no cell is missing,
+/// else copied.
+NestedValues presentValues(const DataSet& data, const Sites& all, const std::vector<uint32_t>& sites, size_t missing) {
+  if (missing == 0 && sites.size() == all.size())
+    return NestedValues::ofCells(all.allCells(), all.size(), static_cast<size_t>(data.samples),
+                                 static_cast<size_t>(data.analyses));
   NestedValues values;
-  std::vector<std::vector<int32_t>> sampleNumbers;                 ///< per site, per sample kept
-  std::vector<std::vector<std::vector<int32_t>>> analysisNumbers;  ///< per site, sample and value
-};
-
-PresentValues presentValues(const DataSet& data, const Sites& all, const std::vector<uint32_t>& sites) {
-  PresentValues p;
+  values.reserve(sites.size());
   for (const uint32_t i : sites) {
     const std::span<const Cell> cells = all.cells(i);
-    auto& samples = p.values.emplace_back();
-    auto& sampleNumbers = p.sampleNumbers.emplace_back();
-    auto& analysisNumbers = p.analysisNumbers.emplace_back();
     for (int32_t j = 0; j < data.samples; ++j) {
-      std::vector<double> sample;
-      std::vector<int32_t> numbers;
+      bool any = false;
       for (int32_t k = 0; k < data.analyses; ++k) {
         if (const Cell cell = cells[data.cellIndex(j, k)]) {
-          sample.push_back(*cell);
-          numbers.push_back(k + 1);
+          values.addValue(*cell);
+          any = true;
         }
       }
-      if (sample.empty()) continue;
-      samples.push_back(std::move(sample));
-      sampleNumbers.push_back(j + 1);
-      analysisNumbers.push_back(std::move(numbers));
+      if (any) values.endSample();
     }
+    values.endSite();
   }
-  return p;
+  return values;
+}
+
+/// The design's sample and analysis numbers, from 1, of the value that the
+/// analysis calls sample `sample` and analysis `analysis` (from 0, among
+/// those present; −1 where the level has none) of a site with `cells`.
+std::pair<int32_t, int32_t> designPlace(const DataSet& data, std::span<const Cell> cells, int32_t sample,
+                                        int32_t analysis) {
+  int32_t kept = -1;
+  for (int32_t j = 0; j < data.samples; ++j) {
+    int32_t present = -1, number = 0;
+    for (int32_t k = 0; k < data.analyses; ++k)
+      if (cells[data.cellIndex(j, k)] && ++present == analysis) number = k + 1;
+    if (present < 0 || ++kept != sample) continue;
+    return {j + 1, number};
+  }
+  return {0, 0};
 }
 
 /// The robust analysis' down-weighted values, placed by the design's
 /// sample and analysis numbers.
-std::vector<DownWeightedValue> placed(const std::vector<RobustDownWeighted>& marks, const PresentValues& p) {
+std::vector<DownWeightedValue> placed(const std::vector<RobustDownWeighted>& marks, const DataSet& data,
+                                      const Sites& all, const std::vector<uint32_t>& sites, size_t missing) {
   std::vector<DownWeightedValue> out;
+  out.reserve(marks.size());
   for (const RobustDownWeighted& m : marks) {
-    const auto i = static_cast<size_t>(m.site);
     DownWeightedValue v{m.level == RobustLevel::geochem    ? Level::geochem
                         : m.level == RobustLevel::sampling ? Level::sampling
                                                            : Level::analysis,
                         m.site + 1, 0, 0, m.value, m.residual};
-    if (m.sample >= 0) {
-      const auto j = static_cast<size_t>(m.sample);
-      v.sample = p.sampleNumbers[i][j];
-      if (m.analysis >= 0) v.analysis = p.analysisNumbers[i][j][static_cast<size_t>(m.analysis)];
+    if (m.sample >= 0 && missing == 0) {  // every cell there: the places are the design's
+      v.sample = m.sample + 1;
+      if (m.analysis >= 0) v.analysis = m.analysis + 1;
+    } else if (m.sample >= 0) {
+      const auto [sample, analysis] =
+          designPlace(data, all.cells(sites[static_cast<size_t>(m.site)]), m.sample, m.analysis);
+      v.sample = sample;
+      if (m.analysis >= 0) v.analysis = analysis;
     }
     out.push_back(v);
   }
@@ -132,10 +146,10 @@ std::vector<DownWeightedValue> placed(const std::vector<RobustDownWeighted>& mar
 /// analysis for unequal replication and the robust nested analysis, their
 /// intervals, the values the robust one down-weighted and, when `settings`
 /// asks for resamples, the bootstrap.
-void analyseInDouble(const DataSet& data, const Sites& all, const std::vector<uint32_t>& sites,
+void analyseInDouble(const DataSet& data, const Sites& all, const std::vector<uint32_t>& sites, size_t missing,
                      const AnalysisSettings& settings, ElementReport& report) {
-  const PresentValues present = presentValues(data, all, sites);
-  const UnbalancedAnova anova = unbalancedAnova(present.values);
+  const NestedValues present = presentValues(data, all, sites, missing);
+  const UnbalancedAnova anova = unbalancedAnova(present);
   const MeanSquareFigures classicalMs = unbalancedMeanSquares(anova);
   const NestedLayout classicalLayout = unbalancedLayout(anova);
   report.classical = nestedSummary(static_cast<double>(anova.mean), classicalMs,
@@ -146,14 +160,15 @@ void analyseInDouble(const DataSet& data, const Sites& all, const std::vector<ui
   report.classical.ssAnalysis = static_cast<double>(anova.ssAnalysis);
   report.classical.intervals = sigmaIntervals(classicalMs, classicalLayout, settings.figures.confidence);
 
-  const RobustNestedAnova robust = robustNestedAnova(present.values, classicalMs);
+  RobustNestedAnova robust = robustNestedAnova(present, classicalMs);
   report.robust = nestedSummary(robust.mean, robust.meanSquares, robust.variances, robustIntervalLayout(robust.layout),
                                 settings.figures);
   report.robust.clipped = robust.clipped;
   report.robust.intervals = robustIntervals(robust, settings.figures.confidence);
-  report.downWeighted = placed(robust.downWeighted, present);
+  report.downWeighted = placed(robust.downWeighted, data, all, sites, missing);
+  std::vector<RobustDownWeighted>().swap(robust.downWeighted);
   if (settings.resamples > 0)
-    report.intervals = bootstrapDouble(present.values, settings.resamples, settings.seed, report.element,
+    report.intervals = bootstrapDouble(present, settings.resamples, settings.seed, report.element,
                                        settings.threads, settings.figures.confidence);
 }
 
@@ -161,7 +176,7 @@ void analyseInDouble(const DataSet& data, const Sites& all, const std::vector<ui
 /// `missing` cells missing; the robust analysis says why it has no figures.
 void analyseUnbalancedSingle(const DataSet& data, const Sites& all, const std::vector<uint32_t>& sites, size_t missing,
                              const AnalysisSettings& settings, ElementReport& report) {
-  const UnbalancedAnova anova = unbalancedAnova(presentValues(data, all, sites).values);
+  const UnbalancedAnova anova = unbalancedAnova(presentValues(data, all, sites, missing));
   report.classical = unbalancedSummary(anova, settings.figures);
   report.classical.intervals =
       sigmaIntervals(report.classical.meanSquares, unbalancedLayout(anova), settings.figures.confidence);
@@ -224,7 +239,7 @@ ElementReport analyseDataSetElement(const DataSet& data, size_t index, const Ana
     notes.push_back(missingCellsNote(data, element.sites, sites));
   }
   if (!settings.singleArithmetic) {
-    analyseInDouble(data, element.sites, sites, settings, report);
+    analyseInDouble(data, element.sites, sites, missing, settings, report);
   } else if (missing > 0) {
     analyseUnbalancedSingle(data, element.sites, sites, missing, settings, report);
   } else {

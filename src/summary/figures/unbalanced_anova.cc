@@ -19,36 +19,39 @@ std::optional<float> stored(std::optional<long double> value) {
   return v;
 }
 
-/// The means of every sample and site, and the counts behind them.
-struct NestedMeans {
-  std::vector<std::vector<long double>> samples;  ///< per site, per sample
-  std::vector<long double> sites;
-  std::vector<int64_t> siteValues;  ///< values per site
-  int64_t sampleCount = 0;
-};
+/// Site i's sample totals and counts, in `totals` and `counts`, and its total.
+long double siteTotals(const NestedValues::Site& site, std::vector<long double>& totals, std::vector<int64_t>& counts) {
+  totals.clear();
+  counts.clear();
+  long double siteTotal = 0;
+  for (const std::span<const Cell> sample : site) {
+    long double sampleTotal = 0;
+    for (const Cell& x : sample) sampleTotal += *x;
+    totals.push_back(sampleTotal);
+    counts.push_back(static_cast<int64_t>(sample.size()));
+    siteTotal += sampleTotal;
+  }
+  return siteTotal;
+}
 
-/// The first pass: the sample, site and grand means (the grand mean and the
-/// number of values go into `r`).
-NestedMeans nestedMeans(const NestedValues& sites, UnbalancedAnova& r) {
+/// The first pass: the grand mean and the number of values, into `r`; the
+/// number of samples.
+int64_t grandMean(const NestedValues& sites, UnbalancedAnova& r) {
   long double total = 0;
-  NestedMeans m{std::vector<std::vector<long double>>(sites.size()), std::vector<long double>(sites.size()),
-                std::vector<int64_t>(sites.size()), 0};
-  for (size_t i = 0; i < sites.size(); ++i) {
+  int64_t samples = 0;
+  for (const NestedValues::Site site : sites) {
     long double siteTotal = 0;
-    for (const std::vector<double>& sample : sites[i]) {
+    for (const std::span<const Cell> sample : site) {
       long double sampleTotal = 0;
-      for (const double x : sample) sampleTotal += x;
-      m.samples[i].push_back(sampleTotal / static_cast<long double>(sample.size()));
+      for (const Cell& x : sample) sampleTotal += *x;
       siteTotal += sampleTotal;
-      m.siteValues[i] += static_cast<int64_t>(sample.size());
-      ++m.sampleCount;
+      r.values += static_cast<int64_t>(sample.size());
+      ++samples;
     }
-    m.sites[i] = siteTotal / static_cast<long double>(m.siteValues[i]);
     total += siteTotal;
-    r.values += m.siteValues[i];
   }
   r.mean = total / static_cast<long double>(r.values);
-  return m;
+  return samples;
 }
 
 /// Sums of the counts the coefficients of the expected mean squares need.
@@ -58,26 +61,35 @@ struct CountSums {
   long double squaredSites = 0;    ///< Σ_i n_i²
 };
 
-/// The second pass: the sums of squared deviations from the means, into `r`.
-CountSums sumsOfSquares(const NestedValues& sites, const NestedMeans& m, UnbalancedAnova& r) {
+/// The second pass: the sums of squared deviations from the sample, site
+/// and grand means (each sample's and site's made again as the first pass
+/// made it), into `r`.
+CountSums sumsOfSquares(const NestedValues& sites, UnbalancedAnova& r) {
   CountSums c;
-  for (size_t i = 0; i < sites.size(); ++i) {
-    const long double ni = static_cast<long double>(m.siteValues[i]);
+  std::vector<long double> totals;
+  std::vector<int64_t> counts;
+  for (const NestedValues::Site site : sites) {
+    const long double siteTotal = siteTotals(site, totals, counts);
+    int64_t values = 0;
+    for (const int64_t n : counts) values += n;
+    const long double ni = static_cast<long double>(values);
+    const long double siteMean = siteTotal / ni;
     long double squares = 0;
-    for (size_t j = 0; j < sites[i].size(); ++j) {
-      const long double nij = static_cast<long double>(sites[i][j].size());
+    for (size_t j = 0; j < site.size(); ++j) {
+      const long double nij = static_cast<long double>(counts[j]);
+      const long double sampleMean = totals[j] / nij;
       squares += nij * nij;
-      const long double d = m.samples[i][j] - m.sites[i];
+      const long double d = sampleMean - siteMean;
       r.ssSampling += nij * d * d;
-      for (const double x : sites[i][j]) {
-        const long double e = x - m.samples[i][j];
+      for (const Cell& x : site[j]) {
+        const long double e = *x - sampleMean;
         r.ssAnalysis += e * e;
       }
     }
     c.withinSites += squares / ni;
     c.squaredSamples += squares;
     c.squaredSites += ni * ni;
-    const long double d = m.sites[i] - r.mean;
+    const long double d = siteMean - r.mean;
     r.ssGeochem += ni * d * d;
   }
   return c;
@@ -120,9 +132,9 @@ UnbalancedAnova unbalancedAnova(const NestedValues& sites) {
   UnbalancedAnova r;
   // Means first, then the squared deviations from them: two passes keep the
   // sums of squares free of the cancellation of Σx² − (Σx)²/N.
-  const NestedMeans means = nestedMeans(sites, r);
-  const CountSums counts = sumsOfSquares(sites, means, r);
-  meanSquares(static_cast<int64_t>(sites.size()), means.sampleCount, counts, r);
+  const int64_t samples = grandMean(sites, r);
+  const CountSums counts = sumsOfSquares(sites, r);
+  meanSquares(static_cast<int64_t>(sites.size()), samples, counts, r);
   varianceComponents(r);
   return r;
 }

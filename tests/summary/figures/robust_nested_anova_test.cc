@@ -131,8 +131,8 @@ NestedMeanSquares classicalBalanced(const std::vector<double>& x, size_t S, size
           ssa / static_cast<double>(S * R * (A - 1))};
 }
 
-NestedValues nested(const std::vector<double>& x, size_t S, size_t R, size_t A) {
-  NestedValues v(S, std::vector<std::vector<double>>(R));
+NestedLists nested(const std::vector<double>& x, size_t S, size_t R, size_t A) {
+  NestedLists v(S, std::vector<std::vector<double>>(R));
   for (size_t i = 0; i < S; ++i)
     for (size_t j = 0; j < R; ++j) v[i][j].assign(x.begin() + static_cast<long>((i * R + j) * A),
                                                   x.begin() + static_cast<long>((i * R + j + 1) * A));
@@ -241,10 +241,10 @@ TEST(RobustNestedAnova, OutlierFile) {
 
 /// A data set of the normal nested model at `sites` sites, sample j of a
 /// site with analyses[j] analyses: {2, 1} is the cost-saving design.
-NestedValues drawn(std::mt19937_64& gen, size_t sites, const std::vector<int>& analyses, double sg, double ss,
+NestedLists drawn(std::mt19937_64& gen, size_t sites, const std::vector<int>& analyses, double sg, double ss,
                    double sa) {
   std::normal_distribution<double> z;
-  NestedValues v(sites);
+  NestedLists v(sites);
   for (auto& site : v) {
     const double g = 50.0 + sg * z(gen);
     for (const int count : analyses) {
@@ -258,9 +258,9 @@ NestedValues drawn(std::mt19937_64& gen, size_t sites, const std::vector<int>& a
 
 /// A balanced 2 × 2 design with each cell lost with a chance of 1 in 6
 /// (never a whole site).
-NestedValues lostCells(std::mt19937_64& gen, size_t sites, double sg, double ss, double sa) {
+NestedLists lostCells(std::mt19937_64& gen, size_t sites, double sg, double ss, double sa) {
   std::normal_distribution<double> z;
-  NestedValues v(sites);
+  NestedLists v(sites);
   for (auto& site : v) {
     const double g = 50.0 + sg * z(gen);
     for (int j = 0; j < 2; ++j) {
@@ -283,7 +283,7 @@ struct Classical {
   NestedMeanSquares ms;
   NestedLayout layout;
 };
-Classical classicalOf(const NestedValues& v) {
+Classical classicalOf(const NestedLists& v) {
   double N = 0, B = 0, a = static_cast<double>(v.size()), total = 0, within = 0, nij2 = 0, ni2 = 0;
   for (const auto& site : v) {
     double ni = 0, sq = 0;
@@ -330,7 +330,7 @@ Classical classicalOf(const NestedValues& v) {
 // is the pooled spread of the two sample means about their plain mean,
 // Σ_i Σ_j (ȳ_ij − ȳ_i)² ÷ (0.7785 × sites), times n_S = 4/3.
 TEST(RobustNestedAnova, CostSavingByHand) {
-  const NestedValues v = {{{10.0, 10.4}, {11.0}}, {{20.0, 20.2}, {20.5}}, {{15.0, 15.6}, {14.6}},
+  const NestedLists v = {{{10.0, 10.4}, {11.0}}, {{20.0, 20.2}, {20.5}}, {{15.0, 15.6}, {14.6}},
                           {{12.0, 12.2}, {12.9}}, {{17.0, 17.4}, {16.4}}, {{25.0, 25.4}, {25.1}}};
   const Classical c = classicalOf(v);
   const RobustNestedAnova r = robustNestedAnova(v, c.ms);
@@ -356,7 +356,7 @@ TEST(RobustNestedAnova, CostSavingByHand) {
 // single sample: no analysis level, and σ²g = (MSG − MSS) ÷ g all the same,
 // g the harmonic mean of the samples per site.
 TEST(RobustNestedAnova, OneAnalysisPerSample) {
-  const NestedValues v = {{{10}, {12}}, {{20}, {23}, {21}}, {{15}}, {{30}, {28}}, {{18}, {17}}};
+  const NestedLists v = {{{10}, {12}}, {{20}, {23}, {21}}, {{15}}, {{30}, {28}}, {{18}, {17}}};
   const RobustNestedAnova r = robustNestedAnova(v, classicalOf(v).ms);
   EXPECT_FALSE(r.meanSquares.analysis);
   EXPECT_FALSE(r.variances.analysis);
@@ -375,7 +375,7 @@ TEST(RobustNestedAnova, OneAnalysisPerSample) {
 TEST(RobustNestedAnova, LevelsWithoutFreedom) {
   struct Case {
     const char* name;
-    NestedValues values;
+    NestedLists values;
     bool geochem, sampling, analysis;
   };
   const Case cases[] = {
@@ -412,7 +412,7 @@ TEST(RobustNestedAnova, CleanDataAgreesWithClassical) {
     double sum[3] = {}, squares[3] = {};
     const int sets = 600;
     for (int t = 0; t < sets; ++t) {
-      const NestedValues v = kind == 1 ? lostCells(gen, 20, 2, 1, 1)
+      const NestedLists v = kind == 1 ? lostCells(gen, 20, 2, 1, 1)
                                        : drawn(gen, 20, cost ? std::vector{2, 1} : std::vector{2, 2}, 2, 1, 1);
       const Classical c = classicalOf(v);
       const NestedVariances cv = componentsOfMeanSquares(c.ms, c.layout);
@@ -441,10 +441,10 @@ TEST(RobustNestedAnova, OutlierResistanceLikeBalanced) {
       std::mt19937_64 gen(100 + static_cast<unsigned>(level));
       std::vector<double> robust, classical;
       for (int t = 0; t < 200; ++t) {
-        NestedValues v = drawn(gen, 8, {2, 2}, 2, 1, 1);
+        NestedLists v = drawn(gen, 8, {2, 2}, 2, 1, 1);
         if (cut == CostSaving) for (auto& site : v) site[1].pop_back();
         if (cut == LostCell) v[5][0].pop_back();
-        NestedValues bad = v;
+        NestedLists bad = v;
         if (level == 0) bad[2][0][0] += 40;
         if (level == 1) for (double& x : bad[3][1]) x += 40;
         if (level == 2) for (auto& sample : bad[6]) for (double& x : sample) x += 80;
@@ -474,7 +474,7 @@ TEST(RobustNestedAnova, OutlierResistanceLikeBalanced) {
 TEST(RobustNestedAnova, PreciseDataKeepTheirSpread) {
   std::mt19937_64 gen(5);
   for (int round = 0; round < 20; ++round) {
-    NestedValues near10k, small;
+    NestedLists near10k, small;
     for (int i = 0; i < 8; ++i) {
       auto& site = near10k.emplace_back();
       auto& plain = small.emplace_back();

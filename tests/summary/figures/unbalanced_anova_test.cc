@@ -79,8 +79,8 @@ HandCalculation byHand(const std::vector<std::vector<std::vector<int>>>& sites) 
   return h;
 }
 
-NestedValues asValues(const std::vector<std::vector<std::vector<int>>>& sites) {
-  NestedValues out;
+NestedLists asValues(const std::vector<std::vector<std::vector<int>>>& sites) {
+  NestedLists out;
   for (const auto& site : sites) {
     auto& samples = out.emplace_back();
     for (const auto& sample : site) samples.emplace_back(sample.begin(), sample.end());
@@ -155,7 +155,7 @@ TEST(UnbalancedAnova, PreciseDataNeedDouble) {
   const double exact[] = {std::sqrt(static_cast<double>(h.varianceGeochem.value())) / 1000,
                           std::sqrt(static_cast<double>(h.varianceSampling.value())) / 1000,
                           std::sqrt(static_cast<double>(h.varianceAnalysis.value())) / 1000};
-  NestedValues values;
+  NestedLists values;
   std::vector<float> stored;
   for (const auto& site : thousandths) {
     auto& samples = values.emplace_back();
