@@ -181,6 +181,30 @@ TEST(RobustNestedAnova, BalancedIsTheDoublePortToTheBit) {
   }
 }
 
+// Data whose analysis level ends in a cycle of two passes, found by a
+// search with the port: one site whose samples' locations come back after
+// 4 to 16 passes. The iteration ends in the port's state, to the bit.
+TEST(RobustNestedAnova, ACycleOfTwoPassesEndsAsThePortsDoes) {
+  const struct {
+    size_t R, A;
+    std::vector<double> x;
+  } cases[] = {
+      {3, 2, {0.2, 0.3, 0.3, 5, 0.7, 7}},
+      {4, 3, {2, 56, 50, 6, 0.3, 6, 0.7, 0.2, 50.2, 0.3, 53, 0.2}},
+      {4, 3, {0, 0.6, 53, 54, 0.3, 8, 50.7, 3, 0, 0, 5, 0.4}},
+      {2, 2, {0.1, 0.8, 0.2, 0.3}},
+      {3, 2, {0.3, 5, 6, 4, 3, 0.8}},
+  };
+  for (const auto& c : cases) {
+    const NestedMeanSquares classical = classicalBalanced(c.x, 1, c.R, c.A);
+    const PortResult port = balancedPort(c.x, 1, c.R, c.A, classical);
+    const RobustNestedAnova r = robustNestedAnova(nested(c.x, 1, c.R, c.A), classical);
+    ASSERT_TRUE(r.meanSquares.analysis && r.meanSquares.sampling);
+    EXPECT_EQ(hex(*r.meanSquares.analysis), hex(port.msAnalysis)) << c.x[0];
+    EXPECT_EQ(hex(*r.meanSquares.sampling), hex(port.msSampling)) << c.x[0];
+  }
+}
+
 // The double port follows nestanova's own single-precision analysis, to
 // the precision of single precision, on data that single precision holds.
 TEST(RobustNestedAnova, BalancedFollowsNestanovasAnalysis) {
