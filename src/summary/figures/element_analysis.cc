@@ -117,29 +117,24 @@ std::pair<int32_t, int32_t> designPlace(const DataSet& data, std::span<const Cel
   return {0, 0};
 }
 
-/// The robust analysis' down-weighted values, placed by the design's
-/// sample and analysis numbers.
-std::vector<DownWeightedValue> placed(const std::vector<RobustDownWeighted>& marks, const DataSet& data,
-                                      const Sites& all, const std::vector<uint32_t>& sites, size_t missing) {
-  std::vector<DownWeightedValue> out;
-  out.reserve(marks.size());
-  for (const RobustDownWeighted& m : marks) {
-    DownWeightedValue v{m.level == RobustLevel::geochem    ? Level::geochem
-                        : m.level == RobustLevel::sampling ? Level::sampling
-                                                           : Level::analysis,
-                        m.site + 1, 0, 0, m.value, m.residual};
-    if (m.sample >= 0 && missing == 0) {  // every cell there: the places are the design's
-      v.sample = m.sample + 1;
-      if (m.analysis >= 0) v.analysis = m.analysis + 1;
-    } else if (m.sample >= 0) {
-      const auto [sample, analysis] =
-          designPlace(data, all.cells(sites[static_cast<size_t>(m.site)]), m.sample, m.analysis);
-      v.sample = sample;
-      if (m.analysis >= 0) v.analysis = analysis;
+/// The robust analysis' down-weighted values, their places in the values
+/// analysed made the design's site, sample and analysis numbers, in place.
+void place(std::vector<RobustDownWeighted>& marks, const DataSet& data, const Sites& all,
+           const std::vector<uint32_t>& sites, size_t missing) {
+  for (RobustDownWeighted& m : marks) {
+    const int32_t site = m.site, sample = m.sample, analysis = m.analysis;
+    m.site = site + 1;
+    m.sample = m.analysis = 0;
+    if (sample < 0) continue;
+    if (missing == 0) {  // every cell there: the places are the design's
+      m.sample = sample + 1;
+      if (analysis >= 0) m.analysis = analysis + 1;
+      continue;
     }
-    out.push_back(v);
+    const auto [j, k] = designPlace(data, all.cells(sites[static_cast<size_t>(site)]), sample, analysis);
+    m.sample = j;
+    if (analysis >= 0) m.analysis = k;
   }
-  return out;
 }
 
 /// Both analyses of `sites` in double, for any replication: the classical
@@ -165,8 +160,8 @@ void analyseInDouble(const DataSet& data, const Sites& all, const std::vector<ui
                                 settings.figures);
   report.robust.clipped = robust.clipped;
   report.robust.intervals = robustIntervals(robust, settings.figures.confidence);
-  report.downWeighted = placed(robust.downWeighted, data, all, sites, missing);
-  std::vector<RobustDownWeighted>().swap(robust.downWeighted);
+  place(robust.downWeighted, data, all, sites, missing);
+  report.downWeighted = std::move(robust.downWeighted);
   if (settings.resamples > 0)
     report.intervals = bootstrapDouble(present, settings.resamples, settings.seed, report.element,
                                        settings.threads, settings.figures.confidence);

@@ -351,8 +351,10 @@ RobustNestedAnova robustNestedAnova(const NestedValues& sites, const NestedMeanS
         [](size_t, size_t m) { return Place{static_cast<int32_t>(m), -1, -1}; }, r.clipped.geochem, r.downWeighted);
   }
   r.mean = mean.front();
-  // Geochem first, then sampling, then analysis.
+  // Geochem first, then sampling, then analysis, each list let go once it is in.
+  r.downWeighted.reserve(r.downWeighted.size() + samplingOut.size() + analysisOut.size());
   r.downWeighted.insert(r.downWeighted.end(), samplingOut.begin(), samplingOut.end());
+  std::vector<RobustDownWeighted>().swap(samplingOut);
   r.downWeighted.insert(r.downWeighted.end(), analysisOut.begin(), analysisOut.end());
 
   // 4. The components from the robust mean squares, as the classical ones.

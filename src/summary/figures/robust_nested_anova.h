@@ -66,6 +66,7 @@
 #include "summary/figures/coverage.h"
 #include "summary/figures/nested_components.h"
 #include "summary/figures/nested_values.h"
+#include "summary/model/method_figures.h"
 
 namespace nestanova::summary {
 
@@ -76,18 +77,16 @@ inline constexpr double RobustMadFactor = 1.483;
 inline constexpr double RobustScaleTolerance = 1e-7;
 
 /// A level of the nested design, as the robust analysis groups its values.
-enum class RobustLevel { geochem, sampling, analysis };
+using RobustLevel = Level;
 
 /// A value that the final pass of its level's iteration winsorised: its
-/// residual from its group's location lay beyond the group's bound. The
-/// positions are 0-based places in the NestedValues (a site mean has no
-/// sample or analysis, a sample mean no analysis: −1 there).
-struct RobustDownWeighted {
-  RobustLevel level;
-  int32_t site, sample, analysis;
-  double value;     ///< the value the level worked on
-  double residual;  ///< (value − location) ÷ the level's final scale; ±∞ for a scale of 0
-};
+/// residual from its group's location lay beyond the group's bound; its
+/// value, and its residual (value − location) ÷ the level's final scale, ±∞
+/// for a scale of 0. The positions are 0-based places in the NestedValues
+/// (a site mean has no sample or analysis, a sample mean no analysis: −1
+/// there), until the element's analysis turns them into the design's
+/// numbers in place (the list of a large element is not copied).
+using RobustDownWeighted = DownWeightedValue;
 
 struct RobustNestedAnova {
   double mean = 0.0;  ///< the geochem level's final location
