@@ -1,7 +1,8 @@
 // The sites of a table by label, for one pass over its rows: an open-
 // addressed table of their numbers (0, 1, 2, ... in the order added) and the
-// labels' hashes. The labels themselves stay where the data set holds them,
-// so that the index costs 8 bytes a slot, whatever the labels' length.
+// labels' hashes, at most three quarters full. The labels themselves stay
+// where the data set holds them, so that the index costs 8 bytes a slot
+// (11 to 21 bytes a label), whatever the labels' length.
 //   add "A" -> 0 (new), add "B" -> 1 (new), add "A" -> 0 (there before)
 #pragma once
 
@@ -18,7 +19,7 @@ class LabelIndex {
   /// Room for `expected` labels before the table grows.
   explicit LabelIndex(size_t expected) {
     size_t slots = 16;
-    while (slots < 2 * expected) slots *= 2;
+    while (3 * slots < 4 * expected) slots *= 2;
     slots_.assign(slots, Slot{});
   }
 
@@ -26,7 +27,7 @@ class LabelIndex {
   /// `labelOf(n)` gives the label of number n.
   template <class LabelOf>
   std::pair<uint32_t, bool> add(std::string_view label, const LabelOf& labelOf) {
-    if (2 * (count_ + 1) > slots_.size()) grow();
+    if (4 * (size_t{count_} + 1) > 3 * slots_.size()) grow();
     const auto hash = static_cast<uint32_t>(std::hash<std::string_view>{}(label));
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
