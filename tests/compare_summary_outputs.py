@@ -39,8 +39,9 @@ def run(program, args, cwd):
 
 def masked(text, program):
     # The certificate names the program by its path and digest, its build,
-    # and the folder of the data sets it found beside it.
+    # the folder of the data sets it found beside it, and the time it is made.
     text = re.sub(rb"[0-9a-f]{64}", b"<digest>", text)
+    text = re.sub(rb"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", b"<date>", text)
     text = re.sub(rb"\b([0-9a-f]{40}|unknown)\b", b"<revision>", text)
     text = re.sub(rb"(revision|build|GNU|Clang)\b[^\n<]*", rb"\1 <masked>", text)
     top = os.path.dirname(os.path.dirname(os.path.abspath(program))).encode()

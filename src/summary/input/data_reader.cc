@@ -201,9 +201,31 @@ std::string detectInputFormat(std::string_view file, std::string_view bytes, boo
 
 namespace {
 
+/// A plain wide table in a regular file, read in one pass block by block,
+/// so that the file is never whole in memory; nothing when the file is not
+/// such a one (it is then read whole, and says why not where it must).
+std::optional<DataOutcome> streamedTable(const ReadOptions& options, const InputLimits& limits) {
+  if (!options.sheet.empty() || options.input == InputFormat::raw) return std::nullopt;
+  SourceLines lines(options.dataFile, limits);
+  if (!lines.open()) return std::nullopt;
+  const std::string_view first = lines.next();
+  // The format is told by the first line that is not blank, which the first block must hold.
+  if (lines.gaveUp() || (first.find_first_not_of(" \t\r\n") == std::string_view::npos && !lines.atEnd()))
+    return std::nullopt;
+  const std::string format = options.input == InputFormat::csv   ? "csv"
+                             : options.input == InputFormat::tsv ? "tsv"
+                                                                 : detectInputFormat(options.dataFile, first,
+                                                                                     options.tableOptionGiven());
+  if (format == "raw") return std::nullopt;
+  auto table = readPlainWideLines(lines, first, tableSettings(options, format));
+  if (!table) return std::nullopt;
+  return tableDataSet(options, std::move(*table));
+}
+
 DataOutcome readDataSetOnce(const ReadOptions& options) {
   InputLimits limits;
   limits.maxBytes = options.maxInput;
+  if (auto streamed = streamedTable(options, limits)) return std::move(*streamed);
   SourceBytes source = readSourceBytes(options.dataFile, limits);
   if (source.fault != SourceBytes::Fault::none) return failure(sourceFailure(options, source));
   if (source.workbook) return readWorkbookDataSet(options, source.bytes, limits);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -90,6 +91,12 @@ class TextCheck {
 
   size_t maxLine_;
   int line_ = 1, column_ = 1;
+
+ public:
+  /// Whether a line that begins with byte 26 has ended the checks.
+  bool ended() const { return ended_; }
+
+ private:
   size_t lineBytes_ = 0;
   bool afterReturn_ = false, ended_ = false;
 };
@@ -153,6 +160,90 @@ bool readAll(int fd, const InputLimits& limits, SourceBytes& out) {
 }
 
 }  // namespace
+
+class SourceLines::Check : public TextCheck {
+ public:
+  using TextCheck::TextCheck;
+};
+
+SourceLines::SourceLines(const std::string& file, const InputLimits& limits, size_t blockBytes, size_t maxLine)
+    : maxBytes_(limits.maxBytes), blockBytes_(blockBytes), maxLine_(maxLine),
+      check_(new Check(std::min(limits.maxLineBytes, maxLine))) {
+  if (file.empty() || file.find('\0') != std::string::npos) return;
+  do {
+    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  struct stat info {};
+  if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) ||
+                   static_cast<uint64_t>(info.st_size) > maxBytes_)) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (fd_ >= 0) size_ = static_cast<uint64_t>(info.st_size);
+}
+
+SourceLines::~SourceLines() {
+  if (fd_ >= 0) ::close(fd_);
+  delete check_;
+}
+
+bool SourceLines::giveUp() {
+  gaveUp_ = true;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  return false;
+}
+
+size_t SourceLines::lineFeeds() {
+  size_t count = 0;
+  std::string block(blockBytes_, '\0');
+  for (uint64_t at = 0;;) {
+    const ssize_t n = ::pread(fd_, block.data(), block.size(), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return count;
+    count += static_cast<size_t>(std::count(block.data(), block.data() + n, '\n'));
+    at += static_cast<uint64_t>(n);
+  }
+}
+
+std::string_view SourceLines::next() {
+  if (fd_ < 0 || gaveUp_ || end_) return {};
+  buffer_.erase(0, given_);
+  given_ = 0;
+  for (;;) {
+    // The block ends after the last line end it holds; at the end of the file, where the file ends.
+    const size_t last = buffer_.find_last_of("\r\n");
+    if (last != std::string::npos && buffer_.size() >= blockBytes_) {
+      given_ = last + 1;
+      return std::string_view(buffer_).substr(0, given_);
+    }
+    if (buffer_.size() > blockBytes_ + maxLine_) return giveUp(), std::string_view();
+    const size_t before = buffer_.size();
+    buffer_.resize(before + blockBytes_);
+    ssize_t n;
+    do {
+      n = ::read(fd_, buffer_.data() + before, blockBytes_);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return giveUp(), std::string_view();
+    buffer_.resize(before + static_cast<size_t>(n));
+    read_ += static_cast<uint64_t>(n);
+    const std::string_view fresh = std::string_view(buffer_).substr(before);
+    if (!started_ && buffer_.size() >= 8) {
+      started_ = true;
+      if (isWorkbookHead(buffer_) || buffer_.starts_with("\xFF\xFE") || buffer_.starts_with("\xFE\xFF"))
+        return giveUp(), std::string_view();
+    }
+    SourceBytes fault;
+    if (read_ > maxBytes_ || !check_->check(fresh, fault) || check_->ended()) return giveUp(), std::string_view();
+    if (n == 0) {
+      if (!started_ && (isWorkbookHead(buffer_) || buffer_.starts_with("\xFF\xFE") || buffer_.starts_with("\xFE\xFF")))
+        return giveUp(), std::string_view();
+      end_ = true;
+      given_ = buffer_.size();
+      return buffer_;
+    }
+  }
+}
 
 SourceBytes readSourceBytes(const std::string& file, const InputLimits& limits) {
   if (file.empty() || file.find('\0') != std::string::npos)

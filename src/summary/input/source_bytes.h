@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "summary/input/input_limits.h"
 
@@ -36,5 +37,45 @@ struct SourceBytes {
 
 /// Reads the source named `file` once, to its end or to the first fault.
 SourceBytes readSourceBytes(const std::string& file, const InputLimits& limits = {});
+
+/// A regular file of text read in blocks of whole lines, for a reading that
+/// needs one pass and not the whole file in memory. It gives up (`gaveUp`)
+/// at anything that readSourceBytes would report or treat apart (a size
+/// beyond the limit, a byte 0 or 26, a line beyond the limit, the head of a
+/// workbook or of UTF-16 text, a read that fails) and where a block would
+/// need to hold a line of more than `maxLine` bytes; the caller then reads
+/// the file whole, as readSourceBytes does, and says what it finds.
+///   "site,S1A1\nA,1\nB,2" in blocks of 8 -> "site,S1A1\n", "A,1\nB,2" (the last line ends the file)
+class SourceLines {
+ public:
+  SourceLines(const std::string& file, const InputLimits& limits, size_t blockBytes = size_t{1} << 22,
+              size_t maxLine = size_t{1} << 15);
+  ~SourceLines();
+  SourceLines(const SourceLines&) = delete;
+  SourceLines& operator=(const SourceLines&) = delete;
+
+  /// Whether the file opened as a regular file within the size limit.
+  bool open() const { return fd_ >= 0; }
+  /// Its size when it was opened.
+  uint64_t size() const { return size_; }
+  /// The line feeds of the whole file, read for it once more.
+  size_t lineFeeds();
+  /// The next block: whole lines, the last block ending where the file
+  /// ends; empty at the end and once given up.
+  std::string_view next();
+  bool atEnd() const { return end_; }
+  bool gaveUp() const { return gaveUp_; }
+
+ private:
+  bool giveUp();
+
+  int fd_ = -1;
+  uint64_t size_ = 0, read_ = 0, maxBytes_;
+  size_t blockBytes_, maxLine_, given_ = 0;
+  std::string buffer_;
+  class Check;
+  Check* check_;
+  bool end_ = false, gaveUp_ = false, started_ = false;
+};
 
 }  // namespace nestanova::summary

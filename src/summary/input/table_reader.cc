@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -138,6 +139,10 @@ struct LongRow {
 
 bool isWide(const Row& header, const TableSettings& settings);
 
+/// The text of a table after its head, block after block of whole lines;
+/// nothing after the last.
+using TextBlocks = std::function<std::optional<std::string_view>()>;
+
 class Reader {
  public:
   Reader(const Sheet& sheet, const TableSettings& settings, char delimiter, size_t maxCells = MaxCells)
@@ -149,7 +154,7 @@ class Reader {
   }
 
   TableOutcome read();
-  std::optional<TableOutcome> readPlainWide(std::string_view rest);
+  std::optional<TableOutcome> readPlainWide(size_t restLineFeeds, size_t restBytes, const TextBlocks& blocks);
 
  private:
   // Places and problems.
@@ -571,7 +576,7 @@ bool Reader::readPlainWideRow(const std::vector<std::string_view>& fields, int32
 /// it is plain: no column of elements or units, a decimal point, and no row
 /// with a mistake. Nothing otherwise: the whole sheet's reading then gives
 /// the data set or every message.
-std::optional<TableOutcome> Reader::readPlainWide(std::string_view rest) {
+std::optional<TableOutcome> Reader::readPlainWide(size_t restLineFeeds, size_t restBytes, const TextBlocks& blocks) {
   if (sheet_.rows.size() < 2 || style_.decimal() != '.' || styleConflict(style_) || !isWide(header(), settings_))
     return std::nullopt;
   data_.file = settings_.file;
@@ -582,9 +587,9 @@ std::optional<TableOutcome> Reader::readPlainWide(std::string_view rest) {
   std::vector<size_t> valueFields;
   for (const WideLayout::Column& c : h.cells) valueFields.push_back(c.field);
   const size_t first = firstDataRow(valueFields);
-  const size_t rows = sheet_.rows.size() - first + static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1;
+  const size_t rows = sheet_.rows.size() - first + restLineFeeds + 1;
   for (ElementData& e : data_.elements) e.sites.reserve(rows);
-  labels_->reserve(rows, rest.size() / 4);
+  labels_->reserve(rows, restBytes / 4);
   std::optional<LabelIndex> labels(std::in_place, h.labelColumn ? rows : 0);
   std::vector<std::string_view> fields;
   int32_t number = 0;
@@ -594,12 +599,15 @@ std::optional<TableOutcome> Reader::readPlainWide(std::string_view rest) {
     if (!readPlainWideRow(fields, ++number, h, *labels)) return std::nullopt;
   }
   bool blank = true;
-  for (const char *p = rest.data(), *end = p + rest.size(); p < end;) {
-    const char* line = p;
-    p = plainLine(p, end, delimiter_, fields, blank);
-    if (static_cast<size_t>(p - line) > PlainLineBytes) return std::nullopt;
-    if (p < end) ++p;  // the line end
-    if (!blank && !readPlainWideRow(fields, ++number, h, *labels)) return std::nullopt;
+  for (std::optional<std::string_view> block; (block = blocks());) {
+    if (block->find('"') != std::string_view::npos) return std::nullopt;
+    for (const char *p = block->data(), *end = p + block->size(); p < end;) {
+      const char* line = p;
+      p = plainLine(p, end, delimiter_, fields, blank);
+      if (static_cast<size_t>(p - line) > PlainLineBytes) return std::nullopt;
+      if (p < end) ++p;  // the line end
+      if (!blank && !readPlainWideRow(fields, ++number, h, *labels)) return std::nullopt;
+    }
   }
   labels.reset();  // its memory, before the checks of the whole data set
   giveWideUnits(h);
@@ -1014,29 +1022,78 @@ TableOutcome readTable(const Sheet& sheet, const TableSettings& settings) {
   return Reader(sheet, settings, '\0').read();
 }
 
-std::optional<TableOutcome> readPlainWideTable(std::string_view bytes, const TableSettings& settings) {
-  if (!settings.format.empty() || !settings.elementColumn.empty()) return std::nullopt;
-  const CsvText text = csvText(bytes, settings.tabs);
-  if (text.body.find('"') != std::string_view::npos) return std::nullopt;
-  // The sheet holds the first three rows that are not blank: the header, a
-  // units row and the row after it, which tells a units row from data.
+namespace {
+
+/// The head of a plain table's text: the first three rows that are not
+/// blank (the header, a units row and the row after it, which tells a
+/// units row from data), split by the sheet's rules, and the bytes they
+/// take; nothing when a line is too long or the split fails.
+struct PlainHead {
+  CsvSheet sheet;
+  size_t bytes = 0, rows = 0;
+};
+std::optional<PlainHead> plainHead(const CsvText& text, const TableSettings& settings) {
   std::vector<std::string_view> fields;
   const char* const begin = text.body.data();
   const char* const end = begin + text.body.size();
   const char* p = begin;
-  for (size_t rows = 0; p < end && rows < 3;) {
+  PlainHead head;
+  while (p < end && head.rows < 3) {
     const char* line = p;
     bool blank = true;
     p = plainLine(p, end, text.delimiter, fields, blank);
     if (static_cast<size_t>(p - line) > PlainLineBytes) return std::nullopt;
     if (p < end) ++p;  // the line end
-    rows += blank ? 0 : 1;
+    head.rows += blank ? 0 : 1;
   }
-  const auto headBytes = static_cast<size_t>(p - begin);
-  CsvSheet head = splitCsvText(CsvText{text.body.substr(0, headBytes), text.delimiter, text.firstLine}, settings.file);
-  if (head.error) return std::nullopt;
-  Reader reader(head.sheet, settings, text.delimiter, maxCellsOf(bytes.size()));
-  return reader.readPlainWide(text.body.substr(headBytes));
+  head.bytes = static_cast<size_t>(p - begin);
+  head.sheet = splitCsvText(CsvText{text.body.substr(0, head.bytes), text.delimiter, text.firstLine}, settings.file);
+  if (head.sheet.error) return std::nullopt;
+  return head;
+}
+
+}  // namespace
+
+std::optional<TableOutcome> readPlainWideTable(std::string_view bytes, const TableSettings& settings) {
+  if (!settings.format.empty() || !settings.elementColumn.empty()) return std::nullopt;
+  const CsvText text = csvText(bytes, settings.tabs);
+  if (text.body.find('"') != std::string_view::npos) return std::nullopt;
+  const auto head = plainHead(text, settings);
+  if (!head) return std::nullopt;
+  const std::string_view rest = text.body.substr(head->bytes);
+  bool given = false;
+  const TextBlocks once = [&]() -> std::optional<std::string_view> {
+    if (given || rest.empty()) return std::nullopt;
+    given = true;
+    return rest;
+  };
+  Reader reader(head->sheet.sheet, settings, text.delimiter, maxCellsOf(bytes.size()));
+  return reader.readPlainWide(static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')), rest.size(), once);
+}
+
+std::optional<TableOutcome> readPlainWideLines(SourceLines& lines, std::string_view first,
+                                               const TableSettings& settings) {
+  if (!settings.format.empty() || !settings.elementColumn.empty()) return std::nullopt;
+  const CsvText text = csvText(first, settings.tabs);
+  if (text.body.find('"') != std::string_view::npos) return std::nullopt;
+  const auto head = plainHead(text, settings);
+  // The head must lie in the first block, unless that is the whole file.
+  if (!head || (head->rows < 3 && !lines.atEnd())) return std::nullopt;
+  const auto headEnd = static_cast<size_t>(text.body.data() - first.data()) + head->bytes;
+  const size_t headLineFeeds = static_cast<size_t>(std::count(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(headEnd), '\n'));
+  const size_t lineFeeds = lines.lineFeeds();
+  std::string_view rest = text.body.substr(head->bytes);
+  const TextBlocks blocks = [&]() -> std::optional<std::string_view> {
+    std::string_view block = rest.empty() ? lines.next() : rest;
+    rest = {};
+    if (block.empty()) return std::nullopt;
+    return block;
+  };
+  Reader reader(head->sheet.sheet, settings, text.delimiter, maxCellsOf(static_cast<size_t>(lines.size())));
+  auto outcome = reader.readPlainWide(lineFeeds > headLineFeeds ? lineFeeds - headLineFeeds : 0,
+                                      static_cast<size_t>(lines.size()), blocks);
+  if (lines.gaveUp()) return std::nullopt;
+  return outcome;
 }
 
 TableOutcome readTableBySheet(std::string_view bytes, const TableSettings& settings) {

@@ -52,6 +52,7 @@
 #include "summary/input/id_pattern.h"
 #include "summary/input/missing_tokens.h"
 #include "summary/input/sheet.h"
+#include "summary/input/source_bytes.h"
 #include "summary/input/table_cell.h"
 #include "summary/input/table_number.h"
 
@@ -108,6 +109,14 @@ TableOutcome readTableBySheet(std::string_view bytes, const TableSettings& setti
 /// data set, the sites found by one index of their labels, and no message
 /// text is made. Nothing when the table is not such a one.
 std::optional<TableOutcome> readPlainWideTable(std::string_view bytes, const TableSettings& settings);
+
+/// The same one pass over a file's text read block by block, `first` the
+/// first block that `lines` gave, so that the file is never whole in
+/// memory: the data set readPlainWideTable gives of the file's bytes, or
+/// nothing when it gives nothing or when `lines` gives up (the file then is
+/// to be read whole).
+std::optional<TableOutcome> readPlainWideLines(SourceLines& lines, std::string_view first,
+                                               const TableSettings& settings);
 
 /// Reads the table of `sheet`, its first row the header.
 TableOutcome readTable(const Sheet& sheet, const TableSettings& settings);

@@ -1,8 +1,10 @@
 // The one pass over a plain wide table against the reading of the table
 // split whole into a sheet: the same data set to the last bit and the same
 // messages, on chosen tables, on generated ones and on the fuzz corpus; and
-// the one pass taken where the table is plain, declined where it is not.
+// the one pass taken where the table is plain, declined where it is not;
+// and the same pass over a file read block by block.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
@@ -38,12 +40,36 @@ TableSettings settings() {
   return ::testing::AssertionSuccess();
 }
 
+/// The one pass over `bytes` as a file read block by block, in blocks of
+/// `blockBytes`; nothing when it declines or gives up.
+std::optional<TableOutcome> readInBlocks(const std::string& bytes, const TableSettings& s, size_t blockBytes) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("one_pass_" + std::to_string(::getpid()) + ".csv");
+  std::ofstream(file, std::ios::binary) << bytes;
+  SourceLines lines(file.string(), InputLimits{}, blockBytes);
+  const std::string_view first = lines.next();
+  std::optional<TableOutcome> out = readPlainWideLines(lines, first, s);
+  std::filesystem::remove(file);
+  return out;
+}
+
 ::testing::AssertionResult sameReading(const std::string& bytes, const TableSettings& s, bool& onePass) {
   const TableOutcome sheet = readTableBySheet(bytes, s);
   const std::optional<TableOutcome> plain = readPlainWideTable(bytes, s);
   onePass = plain.has_value();
   if (plain) {
     if (auto same = sameOutcome(*plain, sheet); !same) return same << " (the one pass)";
+  }
+  // Read block by block: the same where it is taken, and taken wherever the
+  // one pass is once the blocks hold the head (a file without a byte 0 or 26).
+  const bool plainBytes = bytes.find('\0') == std::string::npos && bytes.find('\x1a') == std::string::npos;
+  for (const size_t block : {size_t{5}, size_t{64}, size_t{1} << 22}) {
+    const std::optional<TableOutcome> blocks = readInBlocks(bytes, s, block);
+    if (blocks) {
+      if (auto same = sameOutcome(*blocks, sheet); !same) return same << " (in blocks of " << block << ")";
+    } else if (plain && plainBytes && block == size_t{1} << 22) {
+      return ::testing::AssertionFailure() << "the one pass in blocks declined a table the one pass reads";
+    }
   }
   return sameOutcome(readTable(bytes, s), sheet);
 }
@@ -229,6 +255,35 @@ TEST(OnePassTable, ALargeFullTableReadsAMistypedIndexDoesNot) {
   EXPECT_TRUE(sameReading("site,S1A1,S3000A3000\nA,1\n", settings(), onePass));
   EXPECT_NE(readTable("site,S1A1,S3000A3000\nA,1\n", settings()).error.find("more than 8388608 cells"),
             std::string::npos);
+}
+
+// Tables of a few thousand rows read in blocks of a few hundred bytes:
+// every kind of line end (a CR LF split between two blocks among them),
+// blank lines, a units row, a last line without its end; the same data set
+// as the sheet's reading, each time.
+TEST(OnePassTable, ATableReadInBlocksOfAnySize) {
+  std::mt19937 random(2512);
+  for (int t = 0; t < 12; ++t) {
+    const std::string end = std::vector<std::string>{"\n", "\r\n", "\r"}[static_cast<size_t>(t % 3)];
+    std::string bytes = "site,Cu.S1A1,Cu.S1A2,Zn.S1A1,Zn.S1A2" + end;
+    if (t % 4 == 1) bytes += ",ppm,ppm,ppm,ppm" + end;
+    for (int r = 0; r < 3000; ++r) {
+      bytes += "P" + std::to_string(r + 1);
+      for (int c = 0; c < 4; ++c)
+        bytes += (random() % 50 == 0 ? std::string(",") : "," + std::to_string(random() % 90000 + 1000) + "." +
+                                                             std::to_string(random() % 1000));
+      bytes += end;
+      if (random() % 40 == 0) bytes += end;
+    }
+    if (t % 2 == 1) bytes.resize(bytes.size() - end.size());
+    const TableOutcome sheet = readTableBySheet(bytes, settings());
+    ASSERT_TRUE(sheet.data) << sheet.error;
+    for (const size_t block : {size_t{128}, size_t{129}, size_t{200}, size_t{333}, size_t{4096}}) {
+      const std::optional<TableOutcome> blocks = readInBlocks(bytes, settings(), block);
+      ASSERT_TRUE(blocks) << "blocks of " << block << ", table " << t;
+      EXPECT_TRUE(sameOutcome(*blocks, sheet)) << "blocks of " << block << ", table " << t;
+    }
+  }
 }
 
 TEST(OnePassTable, FuzzCorpus) {
