@@ -189,8 +189,7 @@ SourceLines::~SourceLines() {
 
 bool SourceLines::giveUp() {
   gaveUp_ = true;
-  buffer_.clear();
-  buffer_.shrink_to_fit();
+  buffer_.reset();
   return false;
 }
 
@@ -208,39 +207,44 @@ size_t SourceLines::lineFeeds() {
 
 std::string_view SourceLines::next() {
   if (fd_ < 0 || gaveUp_ || end_) return {};
-  buffer_.erase(0, given_);
-  given_ = 0;
+  const size_t room = 2 * blockBytes_ + maxLine_;
+  if (!buffer_) buffer_.reset(new char[room]);
+  // What the last block left (a line not yet ended) goes to the front.
+  std::memmove(buffer_.get(), buffer_.get() + begin_, filled_ - begin_);
+  filled_ -= begin_;
+  begin_ = 0;
+  const auto isWorkbookOrUtf16 = [&] {
+    const std::string_view head(buffer_.get(), filled_);
+    return isWorkbookHead(head) || head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF");
+  };
   for (;;) {
     // The block ends after the last line end it holds; at the end of the file, where the file ends.
-    const size_t last = buffer_.find_last_of("\r\n");
-    if (last != std::string::npos && buffer_.size() >= blockBytes_) {
-      given_ = last + 1;
-      return std::string_view(buffer_).substr(0, given_);
+    const std::string_view held(buffer_.get(), filled_);
+    const size_t last = held.find_last_of("\r\n");
+    if (last != std::string_view::npos && filled_ >= blockBytes_) {
+      begin_ = last + 1;
+      return held.substr(0, begin_);
     }
-    if (buffer_.size() > blockBytes_ + maxLine_) return giveUp(), std::string_view();
-    const size_t before = buffer_.size();
-    buffer_.resize(before + blockBytes_);
+    if (filled_ > blockBytes_ + maxLine_) return giveUp(), std::string_view();
     ssize_t n;
     do {
-      n = ::read(fd_, buffer_.data() + before, blockBytes_);
+      n = ::read(fd_, buffer_.get() + filled_, std::min(blockBytes_, room - filled_));
     } while (n < 0 && errno == EINTR);
     if (n < 0) return giveUp(), std::string_view();
-    buffer_.resize(before + static_cast<size_t>(n));
+    const std::string_view fresh(buffer_.get() + filled_, static_cast<size_t>(n));
+    filled_ += static_cast<size_t>(n);
     read_ += static_cast<uint64_t>(n);
-    const std::string_view fresh = std::string_view(buffer_).substr(before);
-    if (!started_ && buffer_.size() >= 8) {
+    if (!started_ && filled_ >= 8) {
       started_ = true;
-      if (isWorkbookHead(buffer_) || buffer_.starts_with("\xFF\xFE") || buffer_.starts_with("\xFE\xFF"))
-        return giveUp(), std::string_view();
+      if (isWorkbookOrUtf16()) return giveUp(), std::string_view();
     }
     SourceBytes fault;
     if (read_ > maxBytes_ || !check_->check(fresh, fault) || check_->ended()) return giveUp(), std::string_view();
     if (n == 0) {
-      if (!started_ && (isWorkbookHead(buffer_) || buffer_.starts_with("\xFF\xFE") || buffer_.starts_with("\xFE\xFF")))
-        return giveUp(), std::string_view();
+      if (!started_ && isWorkbookOrUtf16()) return giveUp(), std::string_view();
       end_ = true;
-      given_ = buffer_.size();
-      return buffer_;
+      begin_ = filled_;
+      return {buffer_.get(), filled_};
     }
   }
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -71,8 +72,11 @@ class SourceLines {
 
   int fd_ = -1;
   uint64_t size_ = 0, read_ = 0, maxBytes_;
-  size_t blockBytes_, maxLine_, given_ = 0;
-  std::string buffer_;
+  size_t blockBytes_, maxLine_;
+  // The bytes read and not yet given: buffer_[begin_ .. end_), in room for
+  // a block and a line beyond it.
+  std::unique_ptr<char[]> buffer_;
+  size_t begin_ = 0, filled_ = 0;
   class Check;
   Check* check_;
   bool end_ = false, gaveUp_ = false, started_ = false;
