@@ -58,6 +58,7 @@ std::pair<std::vector<uint32_t>, size_t> sitesWithValues(const ElementData& elem
   std::vector<uint32_t> sites;
   sites.reserve(element.sites.size());
   report.sites = SiteLabelList(element.sites.labels());
+  report.sites.reserve(element.sites.size());
   size_t missing = 0;
   for (size_t i = 0; i < element.sites.size(); ++i) {
     const std::span<const Cell> cells = element.sites.cells(i);

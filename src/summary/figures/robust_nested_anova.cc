@@ -209,6 +209,18 @@ template <class T, typename PlaceOf>
 void downWeighted(RobustLevel level, const Groups<T>& groups, const FinalPass& last, PlaceOf place, int64_t& clipped,
                   std::vector<RobustDownWeighted>& out) {
   Factors factors;
+  // Counted first, so that the list of a large level takes its room once.
+  size_t count = 0;
+  for (size_t g = 0; g < groups.count(); ++g) {
+    const size_t n = groups.size(g);
+    if (n < 2) continue;
+    const double bound = last.startScale * factors(n);
+    for (size_t m = groups.start(g), end = m + n; m < end; ++m) {
+      const double r = valueOf(groups.values[m]) - last.locations[g];
+      count += r > bound || r < -bound;
+    }
+  }
+  out.reserve(out.size() + count);
   for (size_t g = 0; g < groups.count(); ++g) {
     const size_t n = groups.size(g);
     if (n < 2) continue;

@@ -154,6 +154,7 @@ class SiteLabelList {
   }
 
   void push_back(uint32_t number) { numbers_.push_back(number); }
+  void reserve(size_t labels) { numbers_.reserve(labels); }
   size_t size() const { return numbers_.size(); }
   bool empty() const { return numbers_.empty(); }
   std::string_view operator[](size_t i) const { return (*labels_)[numbers_[i]]; }
