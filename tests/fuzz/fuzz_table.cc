@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::set<std::string> labels;
     for (const SiteData& s : e.sites) {
       check(!s.label.empty(), "an empty site label");
-      check(labels.insert(s.label).second, "a site label twice in one element");
+      check(labels.insert(std::string(s.label)).second, "a site label twice in one element");
       check(s.cells.size() == set.cellsPerSite(), "a site with the wrong number of cells");
       for (const auto& cell : s.cells) {
         if (!cell) continue;
