@@ -588,7 +588,10 @@ std::optional<TableOutcome> Reader::readPlainWide(size_t restLineFeeds, size_t r
   for (const WideLayout::Column& c : h.cells) valueFields.push_back(c.field);
   const size_t first = firstDataRow(valueFields);
   const size_t rows = sheet_.rows.size() - first + restLineFeeds + 1;
-  for (ElementData& e : data_.elements) e.sites.reserve(rows);
+  // Room for the sites the rows may give, as far as the cap on cells lets
+  // them be (a header may name S133333333A1: a billion cells a row).
+  const size_t perRow = std::max<size_t>(data_.cellsPerSite() * data_.elements.size(), 1);
+  for (ElementData& e : data_.elements) e.sites.reserve(std::min(rows, maxCells_ / perRow));
   labels_->reserve(rows, restBytes / 4);
   std::optional<LabelIndex> labels(std::in_place, h.labelColumn ? rows : 0);
   std::vector<std::string_view> fields;
