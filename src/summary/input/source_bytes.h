@@ -1,7 +1,8 @@
 // Reading a data or expected file whole into memory, once, whatever it is:
-// a file, a device, a FIFO or a pipe (/dev/stdin). Nothing is opened twice,
-// so format detection looks at the head of these bytes and a reader of the
-// raw format reads them from memory. The read stops, in bounded memory and
+// a file, a device, a FIFO or a pipe (/dev/stdin). Nothing but a regular
+// file is opened twice (and that only when its reading in blocks of lines,
+// SourceLines below, gave up), so format detection looks at the head of
+// these bytes and a reader of the raw format reads them from memory. The read stops, in bounded memory and
 // time, at the first thing that shows the source is not a data file:
 //   lab.csv of 20 MB               -> its bytes
 //   a file above the size limit    -> tooLarge, before a byte is read when its size is known
