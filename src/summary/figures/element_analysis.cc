@@ -146,7 +146,7 @@ void analyseInDouble(const DataSet& data, const std::vector<const SiteData*>& si
   report.downWeighted = placed(robust.downWeighted, present);
   if (settings.resamples > 0)
     report.intervals = bootstrapDouble(present.values, settings.resamples, settings.seed, report.element,
-                                       settings.threads, settings.figures.confidence);
+                                       settings.spareCores, settings.figures.confidence);
 }
 
 /// In nestanova's arithmetic, the classical analysis of `sites` with
@@ -189,7 +189,7 @@ void analyseBalancedSingle(const DataSet& data, const std::vector<const SiteData
       sigmaIntervals(report.classical.meanSquares, balancedLayout(design), settings.figures.confidence);
   if (settings.resamples > 0)
     report.intervals = bootstrapSingle(design, *ws, settings.resamples, settings.seed, report.element,
-                                       settings.threads, BootstrapConfidence);
+                                       settings.spareCores, BootstrapConfidence);
 }
 
 }  // namespace
