@@ -67,6 +67,7 @@ std::vector<Analysed> analyseElements(const DataSet& data, AnalysisSettings sett
     }
   }
   work();
+  helpers.clear();  // joined before the results leave
   return results;
 }
 

@@ -172,13 +172,15 @@ TEST(SummaryBootstrap, FailuresOfHelpers) {
     for (int i = 0; i < back; ++i) spare.giveBack();
     return back;
   };
+  // At most the four first helpers, and one more whose core the calling
+  // thread took back just as the first failure came.
   EXPECT_TRUE(sameIntervals(resampleSites(6, 500, 4, 1, &spare, 95, shortOfStorage), alone));
   EXPECT_EQ(coresBack(), 4);
-  EXPECT_LE(calls, 1 + 4);
+  EXPECT_LE(calls, 1 + 4 + 1);
   calls = 0;
   EXPECT_THROW(resampleSites(6, 500, 4, 1, &spare, 95, failing), std::runtime_error);
   EXPECT_EQ(coresBack(), 4);
-  EXPECT_LE(calls, 1 + 4);
+  EXPECT_LE(calls, 1 + 4 + 1);
 }
 
 TEST_F(SummaryTest, BootstrapIsReproducibleForASeed) {
