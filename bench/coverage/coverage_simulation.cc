@@ -55,7 +55,7 @@ struct Outcome {
 summary::SigmaIntervals percentileBootstrap(const summary::NestedLists& sites, const Settings& settings,
                                             int32_t designNumber, int32_t replicate) {
   const summary::BootstrapIntervals b = summary::bootstrapDouble(
-      sites, settings.resamples, settings.seed + static_cast<uint64_t>(designNumber), replicate, 1, settings.confidence);
+      sites, settings.resamples, settings.seed + static_cast<uint64_t>(designNumber), replicate, nullptr, settings.confidence);
   const auto wide = [](const auto& i) -> summary::Interval<double> {
     if (!i) return std::nullopt;
     return std::pair<double, double>{i->first, i->second};

@@ -25,7 +25,6 @@ int32_t threadsFor(int32_t requested) {
 template <typename T>
 Interval<T> percentileInterval(std::vector<T>& values, double confidencePercent) {
   if (values.empty()) return std::nullopt;
-  std::sort(values.begin(), values.end());
   // The nearest ranks ⌈γ × B⌉ and ⌈(1 − γ) × B⌉, at least 1, as
   // (100 ∓ P) × B ÷ 200: exact for a whole P (95: B/40 and 39B/40). A
   // product within 1e-9 of a whole number is taken as that number, so that
@@ -38,7 +37,22 @@ Interval<T> percentileInterval(std::vector<T>& values, double confidencePercent)
     const double r = std::fabs(exact - whole) <= 1e-9 * std::max(1.0, exact) ? whole : std::ceil(exact);
     return static_cast<size_t>(std::clamp(r, 1.0, count)) - 1;
   };
-  return std::pair<T, T>{values[rank(100.0 - confidencePercent)], values[rank(100.0 + confidencePercent)]};
+  const size_t low = rank(100.0 - confidencePercent), high = rank(100.0 + confidencePercent);
+  // Where no two values compare equal without being the same value (no NaN,
+  // no −0 beside 0), the value of a rank is one and the same whatever the
+  // order of the rest, so two selections give what sorting would; otherwise
+  // the list is sorted.
+  const bool ordered = std::none_of(values.begin(), values.end(),
+                                    [](T v) { return std::isnan(v) || (v == 0 && std::signbit(v)); });
+  if (!ordered) {
+    std::sort(values.begin(), values.end());
+  } else {
+    const auto at = [&](size_t r) { return values.begin() + static_cast<std::ptrdiff_t>(r); };
+    const size_t first = std::min(low, high), second = std::max(low, high);
+    std::nth_element(values.begin(), at(first), values.end());
+    if (second > first) std::nth_element(at(first + 1), at(second), values.end());
+  }
+  return std::pair<T, T>{values[low], values[high]};
 }
 
 template Interval<float> percentileInterval(std::vector<float>&, double);
@@ -47,24 +61,49 @@ template Interval<double> percentileInterval(std::vector<double>&, double);
 namespace {
 
 /// The resamples of one element, shared out among threads: each takes the
-/// next index not yet taken, so any thread may do any resample, and its
-/// figures depend on the index alone.
+/// next block of indices not yet taken, so any thread may do any resample,
+/// and its figures depend on the index alone.
 class Resampling {
  public:
   Resampling(int32_t sites, int32_t resamples, uint64_t seed, int32_t elementNumber)
-      : sites_(sites), seed_(seed), elementNumber_(elementNumber), figures_(static_cast<size_t>(resamples)) {}
+      : sites_(sites),
+        seed_(seed),
+        elementNumber_(elementNumber),
+        // Blocks of up to 8: few enough claims that threads seldom meet on
+        // the counter or on the figures' cache lines, small enough that an
+        // element of few resamples still spreads over the threads.
+        block_(std::clamp<size_t>(static_cast<size_t>(resamples) / 64, 1, 8)),
+        figures_(static_cast<size_t>(resamples)) {}
 
-  /// Runs resamples by `analysis` until none is left.
-  void work(const ResampleAnalysis& analysis) {
+  /// Runs blocks of resamples by `analysis` until none is left, calling
+  /// `beforeBlock` before each.
+  template <typename BeforeBlock>
+  void work(const ResampleAnalysis& analysis, BeforeBlock beforeBlock) {
     std::vector<uint32_t> drawn(static_cast<size_t>(sites_));
     for (;;) {
-      const size_t b = next_.fetch_add(1, std::memory_order_relaxed);
-      if (b >= figures_.size()) return;
-      ResampleStream stream(seed_, elementNumber_, static_cast<int32_t>(b));
-      for (uint32_t& site : drawn) site = stream.below(static_cast<uint32_t>(sites_));
-      figures_[b] = analysis(drawn);
+      beforeBlock();
+      const size_t first = next_.fetch_add(block_, std::memory_order_relaxed);
+      if (first >= figures_.size()) return;
+      const size_t end = std::min(first + block_, figures_.size());
+      for (size_t b = first; b < end; ++b) {
+        ResampleStream stream(seed_, elementNumber_, static_cast<int32_t>(b));
+        for (uint32_t& site : drawn) site = stream.below(static_cast<uint32_t>(sites_));
+        figures_[b] = analysis(drawn);
+      }
     }
   }
+
+  /// The resamples no thread has taken yet.
+  size_t left() const {
+    const size_t taken = next_.load(std::memory_order_relaxed);
+    return taken < figures_.size() ? figures_.size() - taken : 0;
+  }
+
+  size_t block() const { return block_; }
+
+  /// Whether a helper has failed (its storage or its analysis): the element
+  /// takes no more helpers.
+  bool helperFailed() const { return helperFailed_.load(std::memory_order_relaxed); }
 
   /// A thread of its own: its analysis, then work; one that cannot get its
   /// storage does nothing, and any other exception is kept for the thread
@@ -72,9 +111,11 @@ class Resampling {
   void helper(const ResampleAnalysisMaker& maker) {
     try {
       const ResampleAnalysis analysis = maker();
-      work(analysis);
+      work(analysis, [] {});
     } catch (const std::bad_alloc&) {  // StorageShort among them: the others do this share
+      helperFailed_ = true;
     } catch (...) {
+      helperFailed_ = true;
       const std::lock_guard lock(mutex_);
       if (!failure_) failure_ = std::current_exception();
     }
@@ -90,8 +131,10 @@ class Resampling {
   int32_t sites_;
   uint64_t seed_;
   int32_t elementNumber_;
+  size_t block_;
   std::vector<ResampleFigures> figures_;
   std::atomic<size_t> next_{0};
+  std::atomic<bool> helperFailed_{false};
   std::mutex mutex_;
   std::exception_ptr failure_;
 };
@@ -109,19 +152,29 @@ ResampleFigures figuresOf(const MethodSummary& robust) {
 }  // namespace
 
 BootstrapIntervals resampleSites(int32_t sites, int32_t resamples, uint64_t seed, int32_t elementNumber,
-                                 int32_t threads, double confidencePercent, const ResampleAnalysisMaker& maker) {
+                                 SpareCores* spare, double confidencePercent, const ResampleAnalysisMaker& maker) {
   Resampling resampling(sites, resamples, seed, elementNumber);
   {
     const ResampleAnalysis own = maker();
     std::vector<std::jthread> helpers;
-    for (int32_t t = 1; t < std::min(threads, resamples); ++t) {
-      try {
-        helpers.emplace_back([&resampling, &maker] { resampling.helper(maker); });
-      } catch (const std::system_error&) {  // no thread to be had: fewer helpers
-        break;
+    // A helper for each spare core while two blocks or more are left for
+    // each thread; it gives the core back as soon as it has nothing more to
+    // take.
+    const auto recruit = [&] {
+      while (spare != nullptr && resampling.left() >= 2 * resampling.block() * (helpers.size() + 2) &&
+             !resampling.helperFailed() && spare->take()) {
+        try {
+          helpers.emplace_back([&resampling, &maker, spare] {
+            resampling.helper(maker);
+            spare->giveBack();
+          });
+        } catch (const std::system_error&) {  // no thread to be had: fewer helpers
+          spare->giveBack();
+          return;
+        }
       }
-    }
-    resampling.work(own);
+    };
+    resampling.work(own, recruit);
   }
   resampling.rethrow();
 
@@ -152,7 +205,7 @@ BootstrapIntervals resampleSites(int32_t sites, int32_t resamples, uint64_t seed
 }
 
 BootstrapIntervals bootstrapSingle(const Design& design, Workspace& element, int32_t resamples, uint64_t seed,
-                                   int32_t elementNumber, int32_t threads, double confidencePercent) {
+                                   int32_t elementNumber, SpareCores* spare, double confidencePercent) {
   const ResampleAnalysisMaker maker = [&design, &element]() -> ResampleAnalysis {
     // The thread's storage: a workspace and a failure recorder of its own.
     auto scratch = std::make_shared<Workspace>();
@@ -169,14 +222,18 @@ BootstrapIntervals bootstrapSingle(const Design& design, Workspace& element, int
       return figuresOf(analyseElement(design, *scratch, *recorder, FigureSettings{}).robust);
     };
   };
-  return resampleSites(design.sites, resamples, seed, elementNumber, threads, confidencePercent, maker);
+  return resampleSites(design.sites, resamples, seed, elementNumber, spare, confidencePercent, maker);
 }
 
 BootstrapIntervals bootstrapDouble(const NestedValues& sites, int32_t resamples, uint64_t seed,
-                                   int32_t elementNumber, int32_t threads, double confidencePercent) {
+                                   int32_t elementNumber, SpareCores* spare, double confidencePercent) {
   const ResampleAnalysisMaker maker = [&sites]() -> ResampleAnalysis {
-    return [&sites](std::span<const uint32_t> drawn) {
-      NestedValues resample;
+    // The thread's resample, copied into the storage of the one before, so
+    // that after the first few resamples the copy allocates nothing.
+    auto scratch = std::make_shared<NestedValues>();
+    return [&sites, scratch](std::span<const uint32_t> drawn) {
+      NestedValues& resample = *scratch;
+      resample.clear();
       resample.reserve(drawn.size());
       for (const uint32_t site : drawn) resample.push_back(sites[site]);
       const UnbalancedAnova classical = unbalancedAnova(resample);
@@ -197,8 +254,8 @@ BootstrapIntervals bootstrapDouble(const NestedValues& sites, int32_t resamples,
       return f;
     };
   };
-  return resampleSites(static_cast<int32_t>(sites.size()), resamples, seed, elementNumber, threads,
-                       confidencePercent, maker);
+  return resampleSites(static_cast<int32_t>(sites.size()), resamples, seed, elementNumber, spare, confidencePercent,
+                       maker);
 }
 
 }  // namespace nestanova::summary

@@ -19,8 +19,18 @@
 // resample's index, so the same seed gives the same intervals on every
 // platform, and whatever the number of threads that share the resamples; an
 // element's intervals do not depend on the elements read before it.
+//
+// The threads. The thread that bootstraps an element works through its
+// resamples in blocks of consecutive indices, taken from a shared counter,
+// and before each block it takes any core that is spare (SpareCores) for a
+// helper thread, which takes blocks from the same counter and gives its core
+// back when none is left. A run analyses its elements on one thread per core
+// and gives each thread's core back once no element is left to start, so
+// the resamples of the last elements spread over every core, and an element
+// analysed alone gets every core from the start.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,9 +51,30 @@ namespace nestanova::summary {
 int32_t threadsFor(int32_t requested);
 
 /// The interval of `values` at the nearest ranks of γ and 1 − γ for a
-/// confidence of P percent (sorted in place); nothing for an empty list.
+/// confidence of P percent (the list reordered in place); nothing for an
+/// empty list.
 template <typename T>
 Interval<T> percentileInterval(std::vector<T>& values, double confidencePercent = 95.0);
+
+/// The cores of a run that no thread is working on, for the bootstraps to
+/// take for helper threads. Shared by every thread of the run.
+class SpareCores {
+ public:
+  explicit SpareCores(int32_t count) : count_(count) {}
+
+  /// A core, when one is spare: the caller gives it back when done with it.
+  bool take() {
+    int32_t count = count_.load(std::memory_order_relaxed);
+    while (count > 0)
+      if (count_.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel)) return true;
+    return false;
+  }
+
+  void giveBack() { count_.fetch_add(1, std::memory_order_acq_rel); }
+
+ private:
+  std::atomic<int32_t> count_;
+};
 
 /// The robust figures of one resample that go into the intervals.
 struct ResampleFigures {
@@ -59,22 +90,23 @@ using ResampleAnalysis = std::function<ResampleFigures(std::span<const uint32_t>
 /// the others (the calling thread passes the exception on).
 using ResampleAnalysisMaker = std::function<ResampleAnalysis()>;
 
-/// Runs `resamples` resamplings of an element of `sites` sites on up to
-/// `threads` threads, each resample analysed by a thread's analysis from
-/// `maker`, and gives the percentile intervals at `confidencePercent`.
+/// Runs `resamples` resamplings of an element of `sites` sites on this
+/// thread and on a helper thread for each core it can take from `spare`
+/// (none: this thread alone), each resample analysed by a thread's analysis
+/// from `maker`, and gives the percentile intervals at `confidencePercent`.
 BootstrapIntervals resampleSites(int32_t sites, int32_t resamples, uint64_t seed, int32_t elementNumber,
-                                 int32_t threads, double confidencePercent, const ResampleAnalysisMaker& maker);
+                                 SpareCores* spare, double confidencePercent, const ResampleAnalysisMaker& maker);
 
 /// The bootstrap of a balanced element in nestanova's arithmetic: each
 /// resample runs nestanova's classical and robust analyses in a workspace
 /// of its own, on the observations in `element` (left unchanged).
 BootstrapIntervals bootstrapSingle(const Design& design, Workspace& element, int32_t resamples, uint64_t seed,
-                                   int32_t elementNumber, int32_t threads, double confidencePercent);
+                                   int32_t elementNumber, SpareCores* spare, double confidencePercent);
 
 /// The bootstrap of any element in double: each resample runs the
 /// classical analysis for unequal replication and the robust nested
 /// analysis on the drawn sites of `sites`.
 BootstrapIntervals bootstrapDouble(const NestedValues& sites, int32_t resamples, uint64_t seed,
-                                   int32_t elementNumber, int32_t threads, double confidencePercent);
+                                   int32_t elementNumber, SpareCores* spare, double confidencePercent);
 
 }  // namespace nestanova::summary

@@ -165,7 +165,7 @@ void analyseInDouble(const DataSet& data, const Sites& all, const std::vector<ui
   report.downWeighted = std::move(robust.downWeighted);
   if (settings.resamples > 0)
     report.intervals = bootstrapDouble(present, settings.resamples, settings.seed, report.element,
-                                       settings.threads, settings.figures.confidence);
+                                       settings.spareCores, settings.figures.confidence);
 }
 
 /// In nestanova's arithmetic, the classical analysis of `sites` with
@@ -210,7 +210,7 @@ void analyseBalancedSingle(const DataSet& data, const Sites& all, const std::vec
       sigmaIntervals(report.classical.meanSquares, balancedLayout(design), settings.figures.confidence);
   if (settings.resamples > 0)
     report.intervals = bootstrapSingle(design, *ws, settings.resamples, settings.seed, report.element,
-                                       settings.threads, BootstrapConfidence);
+                                       settings.spareCores, BootstrapConfidence);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "summary/input/data_set.h"
+#include "summary/figures/bootstrap.h"
 #include "summary/figures/element_figures.h"
 #include "summary/model/element_report.h"
 
@@ -37,7 +38,8 @@ struct AnalysisSettings {
   FigureSettings figures;  ///< coverage, confidence, fitness limit, log scale
   int32_t resamples = 0;  ///< bootstrap resamplings; 0 = none
   uint64_t seed = 1;
-  int32_t threads = 1;    ///< threads that share the resamples (the figures are the same for any number)
+  SpareCores* spareCores = nullptr;  ///< cores the bootstrap may take for helper threads; none: this thread alone
+                                    ///< (the figures are the same for any number)
   bool singleArithmetic = false;  ///< nestanova's reading was used; analyse in its arithmetic too
 };
 

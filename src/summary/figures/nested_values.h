@@ -112,6 +112,15 @@ class NestedValues {
     ++sites_;
   }
   void reserve(size_t sites) { siteStarts_.reserve(sites + 1); }
+  /// No sites, but listed and keeping the storage it has, so that values
+  /// pushed again (a bootstrap's next resample) allocate nothing new.
+  void clear() {
+    view_ = {};
+    sites_ = samplesPerSite_ = valuesPerSample_ = 0;
+    values_.clear();
+    sampleStarts_.assign(1, 0);
+    siteStarts_.assign(1, 0);
+  }
 
   /// Values made one at a time: each value of a sample, then endSample();
   /// each sample of a site (one value at least), then endSite().

@@ -35,35 +35,39 @@ struct Analysed {
 /// Every element of `data` analysed, on up to `threads` threads (this one
 /// included), each taking the next element not yet taken; the results in
 /// element order. Each element's analysis depends on that element alone,
-/// so the results are the same for any number of threads. The threads that
-/// analyse elements share out the cores; an element's resamples get the
-/// cores left to each (with one element, all of them).
+/// so the results are the same for any number of threads. Each thread
+/// holds a core while it analyses elements and gives it back once none is
+/// left to start; the bootstraps take the cores no thread holds for helper
+/// threads of their own (with one element, every core but its own at once).
 std::vector<Analysed> analyseElements(const DataSet& data, AnalysisSettings settings, int32_t threads) {
   const size_t count = data.elements.size();
   std::vector<Analysed> results(count);
   const auto workers = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(threads), std::max<size_t>(count, 1)));
-  settings.threads = std::max(threads / workers, 1);
+  SpareCores spare(threads - workers);
+  settings.spareCores = &spare;
   std::atomic<size_t> next{0};
   const auto work = [&] {
     for (;;) {
       const size_t e = next.fetch_add(1, std::memory_order_relaxed);
-      if (e >= count) return;
+      if (e >= count) break;
       try {
         results[e].report = analyseDataSetElement(data, e, settings);
       } catch (...) {
         results[e].failure = std::current_exception();
       }
     }
+    spare.giveBack();
   };
   std::vector<std::jthread> helpers;
   for (int32_t t = 1; t < workers; ++t) {
     try {
       helpers.emplace_back(work);
-    } catch (const std::system_error&) {  // no thread to be had: fewer helpers
-      break;
+    } catch (const std::system_error&) {  // no thread to be had: its core is spare
+      spare.giveBack();
     }
   }
   work();
+  helpers.clear();  // joined before the results leave
   return results;
 }
 
