@@ -3,12 +3,21 @@
 # code, and `make test` compiles them twice (the normal build and the
 # sanitizer build). So the test programs, and only they,
 #   - read GoogleTest's header once, from a precompiled header;
+#   - are compiled eight sources at a time, as one unit each (a unity
+#     build), which halves the time their sources take: the headers, the
+#     templates that GoogleTest's macros instantiate and the inline
+#     functions are compiled once per eight sources, not once per source.
+#     A name in one test file's anonymous namespace must therefore not repeat
+#     one of another test file's (helpers that several files need go to a
+#     shared header such as tests/test_support.h);
 #   - in a build without sanitizers, are compiled at -O1 without debug
 #     information;
-#   - in the AddressSanitizer build, leave out the two checks that cost
-#     their compilation most and concern the tests' own code: the use of a
-#     local variable after its scope, and the dynamic type of an object
-#     (vptr). The sources of the programs and libraries keep every check.
+#   - in the AddressSanitizer build, are compiled at -O0 (the libraries
+#     there are at -O1, where they run the tests in about half the time),
+#     and leave out the two checks that cost their compilation most and
+#     concern the tests' own code: the use of a local variable after its
+#     scope, and the dynamic type of an object (vptr). The sources of the
+#     programs and libraries keep every check.
 # The programs and the libraries they test keep the flags of the build
 # type. A test program is any executable that links GoogleTest, wherever it
 # is declared.
@@ -22,13 +31,14 @@ function(nestanova_speed_up_test_programs)
     get_target_property(libraries ${target} LINK_LIBRARIES)
     if(type STREQUAL "EXECUTABLE" AND libraries MATCHES "GTest::")
       if(NESTANOVA_SANITIZE)
-        target_compile_options(${target} PRIVATE -fno-sanitize-address-use-after-scope -fno-sanitize=vptr)
+        target_compile_options(${target} PRIVATE -O0 -fno-sanitize-address-use-after-scope -fno-sanitize=vptr)
       elseif(NOT NESTANOVA_TSAN)
         target_compile_options(${target} PRIVATE -O1 -g0)
       endif()
       # GoogleTest's header brings most of the standard library with it; a
       # longer list makes a larger header that each source loads, for no gain.
       target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     endif()
   endforeach()
 endfunction()
