@@ -4,6 +4,12 @@ JOBS ?= $(shell nproc)
 # The -j of each build. `make test` runs its three builds side by side under
 # one make and clears it, so that they share the JOBS job slots.
 PARALLEL = -j $(JOBS)
+# The normal build (`make build`, `make run`, `make test`): optimised, with
+# line tables (-g1: functions and lines for a debugger's stack, a profiler
+# and the sanitizers, not local variables), which compile about a quarter
+# faster than full debug information. A build with every variable is
+# `cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug`.
+NORMAL_BUILD = -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
 .PHONY: all build run test setup-test unit-test validate sanitize-build check-sanitize check-tsan fuzz fuzz-smoke bench \
         package clean
@@ -11,7 +17,7 @@ PARALLEL = -j $(JOBS)
 all: build
 
 build:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNESTANOVA_TESTS=ON >/dev/null
+	@cmake -S . -B $(BUILD) $(NORMAL_BUILD) -DNESTANOVA_TESTS=ON >/dev/null
 	@+cmake --build $(BUILD) $(PARALLEL)
 
 # The two programs only, without the tests (so without GoogleTest), and
@@ -20,7 +26,7 @@ build:
 run:
 	@SETUP_QUIET=1 tools/setup run
 	@echo "make run: building nestanova and nestanova-summary in $(BUILD)/ (the first build takes a minute or two), then starting nestanova in examples/"
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNESTANOVA_TESTS=OFF >/dev/null
+	@cmake -S . -B $(BUILD) $(NORMAL_BUILD) -DNESTANOVA_TESTS=OFF >/dev/null
 	@+cmake --build $(BUILD) $(PARALLEL) --target nestanova nestanova-summary -- --no-print-directory >/dev/null
 	@cd examples && ../$(BUILD)/nestanova
 

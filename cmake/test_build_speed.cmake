@@ -3,13 +3,11 @@
 # code, and `make test` compiles them twice (the normal build and the
 # sanitizer build). So the test programs, and only they,
 #   - read GoogleTest's header once, from a precompiled header;
-#   - are compiled eight sources at a time, as one unit each (a unity
-#     build), which halves the time their sources take: the headers, the
-#     templates that GoogleTest's macros instantiate and the inline
-#     functions are compiled once per eight sources, not once per source.
-#     A name in one test file's anonymous namespace must therefore not repeat
-#     one of another test file's (helpers that several files need go to a
-#     shared header such as tests/test_support.h);
+#   - are compiled eight sources to a unit, as everything is (the top-level
+#     CMakeLists.txt), which halves the time their sources take: the
+#     templates that GoogleTest's macros instantiate are compiled once per
+#     unit. Helpers that several test files need go to a shared header such
+#     as tests/test_support.h, not into each file's anonymous namespace;
 #   - in a build without sanitizers, are compiled at -O1 without debug
 #     information;
 #   - in the AddressSanitizer build, are compiled at -O0 (the libraries
@@ -38,7 +36,6 @@ function(nestanova_speed_up_test_programs)
       # GoogleTest's header brings most of the standard library with it; a
       # longer list makes a larger header that each source loads, for no gain.
       target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     endif()
   endforeach()
 endfunction()
