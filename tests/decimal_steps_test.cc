@@ -19,13 +19,13 @@
 #include <string>
 
 #include "base/single.h"
+#include "test_support.h"
 
 namespace nestanova {
 namespace {
 
 using U128 = unsigned __int128;
 
-uint32_t bitsOf(float x) { return std::bit_cast<uint32_t>(x); }
 float fromBits(uint32_t bits) { return std::bit_cast<float>(bits); }
 
 std::string hex(float x) {

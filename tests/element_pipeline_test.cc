@@ -384,7 +384,7 @@ TEST(ElementPipeline, LargerFilesAsOnOneThread) {
 // MB, windows about one thread stack apart once showed an abort when a
 // worker could not register a destructor for its thread's storage.
 TEST(ElementPipeline, ShortStorageMeansFewerWorkers) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef NESTANOVA_SANITIZED
   GTEST_SKIP() << "a sanitizer build reserves far more address space than any limit here allows";
 #else
   {

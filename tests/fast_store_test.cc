@@ -16,7 +16,6 @@
 namespace nestanova {
 namespace {
 
-uint32_t bitsOf(Real r) { return std::bit_cast<uint32_t>(r.value); }
 
 /// Random binary32 values of every binade, with many near neighbours of one
 /// another so that sums land on ties and midpoints.

@@ -204,7 +204,7 @@ StartRun startUnder(rlim_t addressSpace) {
 }
 
 TEST(Fault, ShortMemoryAtStart) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef NESTANOVA_SANITIZED
   GTEST_SKIP() << "a sanitizer build reserves far more address space than any limit here allows";
 #endif
   // The smallest address space in which the run starts (it then meets the

@@ -25,9 +25,6 @@
 namespace nestanova {
 namespace {
 
-/// What a target holds when no value was written to it.
-constexpr int32_t U = -77;
-constexpr float UR = -0x1.5p-7f;
 
 /// One request on a fresh memory source with `count` integer targets.
 struct Integers {

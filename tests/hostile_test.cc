@@ -23,6 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using nestanova_test::crlf;
+using nestanova_test::kConsolePrologue;
+using nestanova_test::reportFile;
 using nestanova_test::readFile;
 using nestanova_test::writeFile;
 
@@ -32,20 +34,11 @@ std::string bytes(const char (&literal)[N]) {
   return std::string(literal, N - 1);
 }
 
-/// The report file of a run that wrote these records.
-std::string report(const std::vector<std::string>& records) { return nestanova_test::reportFile(records); }
 
 /// The class line of a failure report, with the line ends around it.
 std::string classLine(const std::string& line) { return "Runtime Error(s) detected --\r\n" + line + "\r\n"; }
 
 const std::string kElementLine = " --- element           1";
-
-const std::string kConsolePrologue = crlf({
-    " Classical & Robust ANOVA: results in RESULTS.LIS",
-    " Enter file name of raw data  ",
-    " # elements ",
-    " #sites,#replicates samples per site,#replicate analyses per sample  ",
-});
 
 /// The rows 1 to 4 of an element whose every sum of squares is 0, with the
 /// mean's list-directed field (10 or 14 columns): the shares that row 5 would
@@ -82,7 +75,7 @@ class HostileTest : public nestanova_test::RedirectedRunTest {
       const RunResult r = runOn(c.data, c.design);
       EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.errors;
       EXPECT_NE(r.errors.find(classLine(c.classLine)), std::string::npos) << c.name << "\n" << r.errors;
-      EXPECT_EQ(results(), report({kElementLine})) << c.name;
+      EXPECT_EQ(results(), reportFile({kElementLine})) << c.name;
     }
   }
 };
@@ -210,7 +203,7 @@ TEST_F(HostileTest, ZeroAndNegativeDesignSizes) {
     EXPECT_EQ(r.status, 4) << c.design << "\n" << r.errors;
     EXPECT_NE(r.errors.find(classLine("Class 4 -- FLOATING POINT DOMAIN ERROR subclass 2")), std::string::npos)
         << c.design << "\n" << r.errors;
-    EXPECT_EQ(results(), report(c.records)) << c.design;
+    EXPECT_EQ(results(), reportFile(c.records)) << c.design;
   }
 }
 
@@ -268,7 +261,7 @@ TEST_F(HostileTest, ValuesNearTheTopOfTheRange) {
   EXPECT_EQ(r.status, 3) << r.errors;
   EXPECT_NE(r.errors.find(classLine("Class 3 -- FLOATING POINT RANGE ERROR subclass 0")), std::string::npos)
       << r.errors;
-  EXPECT_EQ(results(), report({kElementLine}));
+  EXPECT_EQ(results(), reportFile({kElementLine}));
 }
 
 TEST_F(HostileTest, ValuesNearTheBottomOfTheRange) {
@@ -286,14 +279,14 @@ TEST_F(HostileTest, ValuesNearTheBottomOfTheRange) {
   for (const Case& c : cases) {
     const RunResult r = runOn(c.data, "2 2 2");
     EXPECT_EQ(r.status, 4) << c.meanField << "\n" << r.errors;
-    EXPECT_EQ(results(), report(rowsBeforeZeroShares(c.meanField))) << c.meanField;
+    EXPECT_EQ(results(), reportFile(rowsBeforeZeroShares(c.meanField))) << c.meanField;
   }
 }
 
 TEST_F(HostileTest, AllEqualDataStopsAtTheFirstShare) {
   const RunResult r = runOn(crlf({"7 7 7 7", "4*7"}), "2 2 2");
   EXPECT_EQ(r.status, 4) << r.errors;
-  EXPECT_EQ(results(), report(rowsBeforeZeroShares("  7.000000")));
+  EXPECT_EQ(results(), reportFile(rowsBeforeZeroShares("  7.000000")));
   EXPECT_NE(r.errors.find(classLine("Class 4 -- FLOATING POINT DOMAIN ERROR subclass 2")), std::string::npos)
       << r.errors;
   // One report only: the run is not interactive.

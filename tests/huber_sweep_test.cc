@@ -19,7 +19,6 @@
 namespace nestanova {
 namespace {
 
-uint32_t bitsOf(float f) { return std::bit_cast<uint32_t>(f); }
 
 /// One vector form and whether this processor runs it.
 struct Form {

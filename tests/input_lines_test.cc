@@ -20,9 +20,6 @@
 namespace nestanova {
 namespace {
 
-/// What a target holds when no value was written to it.
-constexpr int32_t U = -77;
-constexpr float UR = -0x1.5p-7f;
 
 /// Every line a source gives, one request each, until its end; a request
 /// that failed is shown as "!".

@@ -20,7 +20,6 @@
 namespace nestanova {
 namespace {
 
-uint32_t bitsOf(Real r) { return std::bit_cast<uint32_t>(r.value); }
 
 Real listMedian(const std::vector<Real>& values) {
   std::vector<Real> work(values.size());
@@ -100,12 +99,12 @@ TEST(MedianBySelection, RaisesTheFirstProductionsFailuresOnce) {
 }
 
 /// One Huber iteration in one of the storage forms.
-struct Form {
+struct StorageForm {
   const char* name;
   bool secondSnapshot;  ///< the guard keeps two snapshots, not one
   int lanes;            ///< 0: a lane area of its own, 1: the values themselves, 2: none
 };
-const Form kForms[] = {{"two snapshots, lane area", true, 0},
+const StorageForm kForms[] = {{"two snapshots, lane area", true, 0},
                        {"one snapshot, lane area", false, 0},
                        {"one snapshot, lanes in the values", false, 1},
                        {"two snapshots, lanes in the values", true, 1},
@@ -119,7 +118,7 @@ struct Outcome {
   std::vector<RuntimeErrorCode> codes;
 };
 
-Outcome iterate(const Form& form, const std::vector<Real>& values, const std::vector<Real>& starts, Real scale,
+Outcome iterate(const StorageForm& form, const std::vector<Real>& values, const std::vector<Real>& starts, Real scale,
                 StopRule rule, bool withTrace) {
   RecordFailures failures;
   Outcome out{0, scale, starts, values, {}, {}};
@@ -201,7 +200,7 @@ TEST(HuberIterate, EveryStorageFormEndsInTheSameState) {
       SCOPED_TRACE(withTrace ? "with a trace" : "without a trace");
       const Outcome first = iterate(kForms[0], v, means, Real{c.start}, c.rule, withTrace);
       for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(bitsOf(first.values[i]), bitsOf(v[i]));
-      for (const Form& form : kForms) {
+      for (const StorageForm& form : kForms) {
         SCOPED_TRACE(form.name);
         expectSame(iterate(form, v, means, Real{c.start}, c.rule, withTrace), first);
       }

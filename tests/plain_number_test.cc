@@ -27,7 +27,6 @@
 namespace nestanova {
 namespace {
 
-uint32_t bitsOf(float f) { return std::bit_cast<uint32_t>(f); }
 
 /// Whether `text` starts with a plain number, by the definition in
 /// plain_number.h written as a regular expression and digit counts.

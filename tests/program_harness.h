@@ -86,6 +86,16 @@ inline std::string crlf(const std::vector<std::string>& lines) {
 /// end-of-file byte 26.
 inline std::string reportFile(const std::vector<std::string>& records) { return crlf(records) + '\x1a'; }
 
+/// What nestanova's console shows before the first element: its title and
+/// the three prompts, as a redirected run receives them.
+inline const std::string kConsolePrologue = crlf({
+    " Classical & Robust ANOVA: results in RESULTS.LIS",
+    " Enter file name of raw data  ",
+    " # elements ",
+    " #sites,#replicates samples per site,#replicate analyses per sample  ",
+});
+
+
 /// Console records as the screen receives them: CR LF, then the record
 /// without its first column (the blank of a list-directed record).
 ///   {" # elements "} -> "\r\n# elements "

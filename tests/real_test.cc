@@ -15,7 +15,6 @@
 namespace nestanova {
 namespace {
 
-uint32_t bitsOf(Real r) { return std::bit_cast<uint32_t>(r.value); }
 
 struct StoreCase {
   const char* name;

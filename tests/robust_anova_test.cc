@@ -17,15 +17,14 @@
 namespace nestanova {
 namespace {
 
-uint32_t bitsOf(Real r) { return std::bit_cast<uint32_t>(r.value); }
 
 /// One element: its workspace, filled site by site and sample by sample,
 /// and its classical analysis, run first as the driver does.
-struct Element {
+struct AnalysedElement {
   Design design;
   Workspace ws;
   ClassicalResult classical{};
-  Element(int32_t sites, int32_t samples, int32_t analyses, const std::vector<float>& values)
+  AnalysedElement(int32_t sites, int32_t samples, int32_t analyses, const std::vector<float>& values)
       : design{1, sites, samples, analyses} {
     fillElement(ws, design, values);
     AnovaObserver quiet;
@@ -43,7 +42,7 @@ struct Element {
 TEST(RobustAnova, WorkedExample) {
   std::vector<std::string> log;
   RecordFailures failures(log);
-  Element e(2, 2, 2, {10, 12, 14, 16, 20, 22, 24, 26});
+  AnalysedElement e(2, 2, 2, {10, 12, 14, 16, 20, 22, 24, 26});
   EventLog observer(log);
   const RobustResult r = e.robust(observer);
 
@@ -72,7 +71,7 @@ TEST(RobustAnova, WorkedExample) {
 TEST(RobustAnova, OutlierMovesToSamplingLevel) {
   std::vector<std::string> log;
   RecordFailures failures(log);
-  Element e(3, 2, 2, {10, 12, 14, 16, 20, 22, 24, 26, 15, 17, 19, 61});
+  AnalysedElement e(3, 2, 2, {10, 12, 14, 16, 20, 22, 24, 26, 15, 17, 19, 61});
   AnovaObserver observer;
   const RobustResult r = e.robust(observer);
 
@@ -87,7 +86,7 @@ TEST(RobustAnova, OutlierMovesToSamplingLevel) {
 // clipped: those whose residual from the pass's start location lies beyond
 // the bound. The 61 and its partner in sample (3, 2) are among them.
 TEST(RobustAnova, TraceNamesTheClippedValues) {
-  Element e(3, 2, 2, {10, 12, 14, 16, 20, 22, 24, 26, 15, 17, 19, 61});
+  AnalysedElement e(3, 2, 2, {10, 12, 14, 16, 20, 22, 24, 26, 15, 17, 19, 61});
   AnovaObserver observer;
   RobustTrace trace;
   const RobustResult r = robustAnova(e.design, e.ws, e.classical.meanSquares, observer, &trace);
@@ -118,7 +117,7 @@ TEST(RobustAnova, TraceNamesTheClippedValues) {
 TEST(RobustAnova, EveryAnalysisEqual) {
   std::vector<std::string> log;
   RecordFailures failures(log);
-  Element e(2, 2, 2, {10, 10, 14, 14, 20, 20, 24, 24});
+  AnalysedElement e(2, 2, 2, {10, 10, 14, 14, 20, 20, 24, 24});
   AnovaObserver observer;
   const RobustResult r = e.robust(observer);
 
@@ -138,7 +137,7 @@ TEST(RobustAnova, EveryAnalysisEqual) {
 TEST(RobustAnova, AllValuesEqual) {
   std::vector<std::string> log;
   RecordFailures failures(log);
-  Element e(2, 2, 2, std::vector<float>(8, 7.0f));
+  AnalysedElement e(2, 2, 2, std::vector<float>(8, 7.0f));
   log.clear();  // the classical analysis's own failures
   EventLog observer(log);
   const RobustResult r = e.robust(observer);
@@ -174,7 +173,7 @@ TEST(RobustAnova, LevelOfSingleValues) {
   for (const auto& c : cases) {
     std::vector<std::string> log;
     RecordFailures failures(log);
-    Element e(c.sites, c.samples, c.analyses, values);
+    AnalysedElement e(c.sites, c.samples, c.analyses, values);
     log.clear();
     AnovaObserver observer;
     const RobustResult r = e.robust(observer);
@@ -190,8 +189,8 @@ TEST(RobustAnova, IgnoresClassicalSiteMeans) {
   std::vector<std::string> log;
   RecordFailures failures(log);
   const std::vector<float> values = {10, 12, 14, 16, 20, 22, 24, 26, 15, 17, 19, 61};
-  Element clean(3, 2, 2, values);
-  Element poisoned(3, 2, 2, values);
+  AnalysedElement clean(3, 2, 2, values);
+  AnalysedElement poisoned(3, 2, 2, values);
   for (int32_t i = 0; i < 3; ++i) poisoned.ws.siteMeans()[i] = Real{1e30f};
   AnovaObserver observer;
   const RobustResult a = clean.robust(observer);
@@ -223,8 +222,8 @@ TEST(RobustAnova, FullPooledListScalesExactly) {
   }
   std::vector<std::string> log;
   RecordFailures failures(log);
-  Element e(240, 5, 5, values);
-  Element d(240, 5, 5, doubled);
+  AnalysedElement e(240, 5, 5, values);
+  AnalysedElement d(240, 5, 5, doubled);
   AnovaObserver observer;
   const RobustResult r = e.robust(observer);
   const RobustResult r2 = d.robust(observer);

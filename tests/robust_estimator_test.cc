@@ -16,7 +16,6 @@
 namespace nestanova {
 namespace {
 
-uint32_t bitsOf(Real r) { return std::bit_cast<uint32_t>(r.value); }
 
 std::vector<Real> reals(const std::vector<float>& values) {
   std::vector<Real> out;

@@ -14,11 +14,11 @@
 namespace {
 
 using nestanova_test::crlf;
+using nestanova_test::kConsolePrologue;
+using nestanova_test::reportFile;
 using nestanova_test::RedirectedResult;
 using RunResult = RedirectedResult;
 
-/// The report file of a run that wrote these records.
-std::string report(const std::vector<std::string>& records) { return nestanova_test::reportFile(records); }
 
 class RunTest : public nestanova_test::RedirectedRunTest {};
 
@@ -37,18 +37,11 @@ const std::vector<std::string> kFirstExampleBlock = {
     " ",
 };
 
-const std::string kConsolePrologue = crlf({
-    " Classical & Robust ANOVA: results in RESULTS.LIS",
-    " Enter file name of raw data  ",
-    " # elements ",
-    " #sites,#replicates samples per site,#replicate analyses per sample  ",
-});
-
 TEST_F(RunTest, WholeRunOfTheFirstExample) {
   data("two.dat", crlf({"10 12 14 16", "20 22 24 26"}));
   const RunResult r = run(crlf({"two.dat", "1", "2 2 2"}));
   EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(results(), report(kFirstExampleBlock));
+  EXPECT_EQ(results(), reportFile(kFirstExampleBlock));
   EXPECT_EQ(r.console, kConsolePrologue + crlf({" --- element           1"}));
   EXPECT_EQ(r.errors, "");
 }
@@ -99,7 +92,7 @@ TEST_F(RunTest, ElementCountZeroWritesNoRecord) {
   EXPECT_EQ(results(), "old report\r\n");
   // A run that writes a record replaces it entirely.
   r = run(crlf({"two.dat", "1", "2 2 2"}));
-  EXPECT_EQ(results(), report(kFirstExampleBlock));
+  EXPECT_EQ(results(), reportFile(kFirstExampleBlock));
 }
 
 TEST_F(RunTest, ElementsFollowEachOtherAndSitesMaySpanLines) {
@@ -113,7 +106,7 @@ TEST_F(RunTest, ElementsFollowEachOtherAndSitesMaySpanLines) {
   second[0] = " --- element           2";
   std::vector<std::string> both = kFirstExampleBlock;
   both.insert(both.end(), second.begin(), second.end());
-  EXPECT_EQ(results(), report(both));
+  EXPECT_EQ(results(), reportFile(both));
   EXPECT_EQ(r.console, kConsolePrologue + crlf({" --- element           1", " --- element           2"}));
 }
 
@@ -125,7 +118,7 @@ TEST_F(RunTest, SingleSiteStopsAtTheGeochemMeanSquare) {
   // 13 and 16 show the digits of the decimal steps: 13 + 0.0000005 rounds up
   // to 13.00000095, and 16 scaled to 0.16 by two truncating divisions by ten
   // is 0.15999999642.
-  EXPECT_EQ(results(), report({" --- element           1", " Classical results: Mean =   13.000001",
+  EXPECT_EQ(results(), reportFile({" --- element           1", " Classical results: Mean =   13.000001",
                                " Sums of Squares are -   0.0000000E+00  15.999999   4.000000"}));
   EXPECT_NE(r.errors.find("\r\n\r\nRuntime Error(s) detected --\r\n"
                           "Class 4 -- FLOATING POINT DOMAIN ERROR subclass 2\r\naddress "),

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,7 @@
 
 #include "anova/anova.h"
 #include "base/failure.h"
+#include "base/real.h"
 
 namespace nestanova {
 
@@ -24,6 +27,14 @@ inline std::ostream& operator<<(std::ostream& out, RuntimeErrorCode c) {
 }
 
 using Codes = std::vector<RuntimeErrorCode>;
+
+/// The bits of a value, for comparisons that tell -0 from +0 and one NaN from another.
+inline uint32_t bitsOf(float f) { return std::bit_cast<uint32_t>(f); }
+inline uint32_t bitsOf(Real r) { return bitsOf(r.value); }
+
+/// What a reader's target holds when no value was written to it.
+constexpr int32_t U = -77;
+constexpr float UR = -0x1.5p-7f;
 
 /// A temporary directory, removed with its files.
 class TempDir {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,14 @@
 namespace summary_testing {
 
 namespace fs = std::filesystem;
+
+/// A double's exact value in hexadecimal ("0x1.8p+1"), to tell apart values
+/// that print alike in decimal.
+inline std::string hex(double v) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%a", v);
+  return buffer;
+}
 
 inline std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

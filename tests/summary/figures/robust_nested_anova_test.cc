@@ -21,15 +21,12 @@
 #include "anova/workspace.h"
 #include "summary/figures/nested_components.h"
 #include "summary/figures/robust_intervals.h"
+#include "summary_support.h"
 
 namespace nestanova::summary {
 namespace {
 
-std::string hex(double v) {
-  std::ostringstream out;
-  out << std::hexfloat << v;
-  return out.str();
-}
+using summary_testing::hex;
 
 // ---------------------------------------------------------------------------
 // The oracle: nestanova's balanced robust analysis, step by step, in double.

@@ -21,12 +21,6 @@ using nestanova::Workspace;
 using nestanova::summary::ElementReader;
 using nestanova::summary::FailureRecorder;
 
-std::string hex(double v) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%a", v);
-  return buffer;
-}
-
 // --- elements and the end of the file ----------------------------------------
 
 TEST_F(SummaryTest, ReadsElementsUntilTheFileEnds) {

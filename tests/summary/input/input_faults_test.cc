@@ -120,7 +120,7 @@ TEST_F(InputFaultsTest, DevicesPipesAndLimits) {
 /// exit status 1, or (the limit of 300 MB) with the figures; never with an
 /// abort.
 TEST_F(InputFaultsTest, MemoryShortForALargeTable) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef NESTANOVA_SANITIZED
   GTEST_SKIP() << "a sanitizer build reserves far more address space than any limit here allows";
 #endif
   longTable();

@@ -23,7 +23,7 @@
 namespace nestanova::summary {
 namespace {
 
-TableSettings settings() {
+TableSettings labSettings() {
   TableSettings s;
   s.file = "lab.csv";
   return s;
@@ -106,68 +106,68 @@ TEST(OnePassTable, PointDecimalsReadAsTheGrammarReadsThem) {
 }
 
 TEST(OnePassTable, ChosenTables) {
-  TableSettings half = settings();
+  TableSettings half = labSettings();
   half.belowLimit = BelowLimit::half;
-  TableSettings single = settings();
+  TableSettings single = labSettings();
   single.single = true;
-  TableSettings tabs = settings();
+  TableSettings tabs = labSettings();
   tabs.tabs = true;
-  TableSettings comma = settings();
+  TableSettings comma = labSettings();
   comma.decimalComma = true;
-  TableSettings groups = settings();
+  TableSettings groups = labSettings();
   groups.thousands = Thousands::comma;
-  TableSettings limits = settings();
+  TableSettings limits = labSettings();
   limits.detectionLimits = *[] {
     std::string error;
     return DetectionLimits::parse("Pb=0.5", error);
   }();
   limits.belowLimit = BelowLimit::limit;
-  TableSettings byElement = settings();
+  TableSettings byElement = labSettings();
   byElement.elementColumn = "element";
   const struct {
     std::string bytes;
     TableSettings settings;
     bool onePass;
   } cases[] = {
-      {"site,S1A1,S1A2,S2A1,S2A2\nA,1,2,3,4\nB,5.5,-6,.5,7.\n", settings(), true},
-      {"\xEF\xBB\xBFsite,Cu.S1A1,Cu.S1A2,Zn.S1A1,Zn.S1A2\r\nA,1,2,3,4\r\nB,5,6,7,8\r\n", settings(), true},
-      {"sep=;\r\nsite;S1A1;S1A2\r\nA;1;2\r\nB;3;4", settings(), true},                  // no last line end
+      {"site,S1A1,S1A2,S2A1,S2A2\nA,1,2,3,4\nB,5.5,-6,.5,7.\n", labSettings(), true},
+      {"\xEF\xBB\xBFsite,Cu.S1A1,Cu.S1A2,Zn.S1A1,Zn.S1A2\r\nA,1,2,3,4\r\nB,5,6,7,8\r\n", labSettings(), true},
+      {"sep=;\r\nsite;S1A1;S1A2\r\nA;1;2\r\nB;3;4", labSettings(), true},                  // no last line end
       {"site\tS1A1\tS1A2\nA\t1\t2\nB\t3\t4\n C \t 1\t2 \n", tabs, true},                // blanks around fields
-      {"site,S1A1 , S1A2\nA,1,2\nB,3,4\n\tC\t,\t1 ,2\t\n\n , ,\r\rD,3,4\n", settings(), true},  // blank lines and rows
-      {"site,S1A1,S1A2\r,mg/kg,mg/kg\rA,1,2\rB,3,4\r", settings(), true},                // units row, CR alone
-      {"site,Cu.S1A1,Cu.S1A2\n,mg/kg,ppm\nA,1,2\n", settings(), true},                   // two units: message
-      {"site,S1A1,S1A2,S2A1\nA,NA,,3\nB,4\nC,-,n/a,6\nD,7\nE,NA,,9\n", settings(), true},  // tokens, short rows
+      {"site,S1A1 , S1A2\nA,1,2\nB,3,4\n\tC\t,\t1 ,2\t\n\n , ,\r\rD,3,4\n", labSettings(), true},  // blank lines and rows
+      {"site,S1A1,S1A2\r,mg/kg,mg/kg\rA,1,2\rB,3,4\r", labSettings(), true},                // units row, CR alone
+      {"site,Cu.S1A1,Cu.S1A2\n,mg/kg,ppm\nA,1,2\n", labSettings(), true},                   // two units: message
+      {"site,S1A1,S1A2,S2A1\nA,NA,,3\nB,4\nC,-,n/a,6\nD,7\nE,NA,,9\n", labSettings(), true},  // tokens, short rows
       {"site,S1A1,S1A2\nA,<0.5,2\nB,1,< 3\nC,1,2\nD,<0.5,<1\n", half, true},              // below the limit, noted
-      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,2\nD,<0.5,2\n", settings(), false},              // ... refused: a message
+      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,2\nD,<0.5,2\n", labSettings(), false},              // ... refused: a message
       {"site,Pb.S1A1,Pb.S1A2\nA,ND,2\nB,1,3\n", limits, true},
-      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1e3,+2\nD,1.5E-3,0000.25\nE,-0,-.5\n", settings(), true},  // other numbers
-      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,2\nD,\"1\",2\n", settings(), false},              // quoted
-      {"site,S1A1,S1A2\nA,1,2\nB,3,4\nC,1,2\nA,3,4\n", settings(), false},                // a site twice
-      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,2\nD,1,2,3\n", settings(), false},              // a field too many
-      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,2\n,1,2\n", settings(), false},                  // no label
-      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,x\nD,2,3e\n", settings(), false},               // not numbers
-      {"S1A1,S1A2\n1,2\n3,4\n", settings(), true},                                        // sites numbered
-      {"site,note,S1A1\nA,ok,1\nB,,2\n", settings(), true},                               // a column not read
-      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,2\nD,1,20000\n", settings(), true},             // implausible: warning
+      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1e3,+2\nD,1.5E-3,0000.25\nE,-0,-.5\n", labSettings(), true},  // other numbers
+      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,2\nD,\"1\",2\n", labSettings(), false},              // quoted
+      {"site,S1A1,S1A2\nA,1,2\nB,3,4\nC,1,2\nA,3,4\n", labSettings(), false},                // a site twice
+      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,2\nD,1,2,3\n", labSettings(), false},              // a field too many
+      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,2\n,1,2\n", labSettings(), false},                  // no label
+      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,x\nD,2,3e\n", labSettings(), false},               // not numbers
+      {"S1A1,S1A2\n1,2\n3,4\n", labSettings(), true},                                        // sites numbered
+      {"site,note,S1A1\nA,ok,1\nB,,2\n", labSettings(), true},                               // a column not read
+      {"site,S1A1,S1A2\nA,1,2\nB,1,2\nC,1,2\nD,1,20000\n", labSettings(), true},             // implausible: warning
       {"site,S1A1\nA,1000\nB,1000\nC,1000\nD,<0.0001\nE,1e-5\nF,0\n", half, true},        // ... by the cell's rules
       {"site,S1A1\nA,0.1\nB,16777217\nC,-0\nD,1e-50\nE,3.4028236e38\nF,0.1\n", single, false},  // nestanova's conversion
-      {"site,S1A1\nA,1\nB,2\nC,3\nD,1e-400\n", settings(), false},                         // out of range
-      {"site,S1A1\nA,1\nB,2\nC,3\nD," + std::string(400, '1') + "\n", settings(), false},
-      {"site,S1A1\nA,1\nB,2\nC,3\nD,0." + std::string(400, '0') + "1\n", settings(), false},
+      {"site,S1A1\nA,1\nB,2\nC,3\nD,1e-400\n", labSettings(), false},                         // out of range
+      {"site,S1A1\nA,1\nB,2\nC,3\nD," + std::string(400, '1') + "\n", labSettings(), false},
+      {"site,S1A1\nA,1\nB,2\nC,3\nD,0." + std::string(400, '0') + "1\n", labSettings(), false},
       {"site,S1A1,S1A2\nA,3.14,2\n", comma, false},                                       // decimal comma
       {"site,S1A1,S1A2\nA,\"1,234\",2\nB,1234,5\n", groups, false},
       {"site,S1A1\nA,1234\nB,5\nC,1,234\nD,\"1,234\"\n", groups, false},
       {"site,S1A1\nA,1234\nB,5\nC,6\nD,7.5\n", groups, true},
       {"element,site,S1A1\nCu,A,1\nZn,A,2\n", byElement, false},                          // a column of elements
-      {"site,unit,S1A1\nA,mg,1\n", settings(), false},                                    // a unit column
-      {"element,site,sample,analysis,value\nCu,A,1,1,3\n", settings(), false},            // long
-      {"site,S1A1,S1A1\nA,1,2\n", settings(), false},                                     // a header's mistake
-      {"site,S1A1\n", settings(), false},
-      {"", settings(), false},
-      {"site,S1A4000000\nA,1\nB,2\nC,3\n", settings(), false},                           // too many cells
-      {std::string("site,S1A1\nA,1\nB,1\nC\0D,1\nE,2\0\n", 28), settings(), false},        // NUL bytes
-      {"site,S1A1\nA,1\nB,1\nC,1\nD," + std::string(40000, ' ') + "1\n", settings(), false},  // a line too long
-      {"site,S1A1\nA,1\nB,1\nC,1\nD," + std::string(70000, '1') + "\n", settings(), false},  // a field too long
+      {"site,unit,S1A1\nA,mg,1\n", labSettings(), false},                                    // a unit column
+      {"element,site,sample,analysis,value\nCu,A,1,1,3\n", labSettings(), false},            // long
+      {"site,S1A1,S1A1\nA,1,2\n", labSettings(), false},                                     // a header's mistake
+      {"site,S1A1\n", labSettings(), false},
+      {"", labSettings(), false},
+      {"site,S1A4000000\nA,1\nB,2\nC,3\n", labSettings(), false},                           // too many cells
+      {std::string("site,S1A1\nA,1\nB,1\nC\0D,1\nE,2\0\n", 28), labSettings(), false},        // NUL bytes
+      {"site,S1A1\nA,1\nB,1\nC,1\nD," + std::string(40000, ' ') + "1\n", labSettings(), false},  // a line too long
+      {"site,S1A1\nA,1\nB,1\nC,1\nD," + std::string(70000, '1') + "\n", labSettings(), false},  // a field too long
   };
   for (const auto& c : cases) {
     bool onePass = false;
@@ -181,7 +181,7 @@ TEST(OnePassTable, ChosenTables) {
 /// and then a mistake.
 std::string generatedTable(std::mt19937& random, TableSettings& s) {
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  s = settings();
+  s = labSettings();
   s.single = pick(2) == 0;
   s.belowLimit = static_cast<BelowLimit>(pick(4));
   s.decimalComma = pick(6) == 0;
@@ -247,13 +247,13 @@ TEST(OnePassTable, GeneratedTables) {
 TEST(OnePassTable, ALargeFullTableReadsAMistypedIndexDoesNot) {
   std::string bytes = "S1A1,S1A2,S2A1,S2A2\n";
   for (int r = 0; r < 2200000; ++r) bytes += "1,2,3,4\n";
-  const TableOutcome full = readTable(bytes, settings());
+  const TableOutcome full = readTable(bytes, labSettings());
   ASSERT_TRUE(full.data) << full.error;
   EXPECT_EQ(full.data->elements.front().sites.size(), 2200000u);
   EXPECT_EQ(full.data->elements.front().sites.back().label, "2200000");
   bool onePass = false;
-  EXPECT_TRUE(sameReading("site,S1A1,S3000A3000\nA,1\n", settings(), onePass));
-  EXPECT_NE(readTable("site,S1A1,S3000A3000\nA,1\n", settings()).error.find("more than 8388608 cells"),
+  EXPECT_TRUE(sameReading("site,S1A1,S3000A3000\nA,1\n", labSettings(), onePass));
+  EXPECT_NE(readTable("site,S1A1,S3000A3000\nA,1\n", labSettings()).error.find("more than 8388608 cells"),
             std::string::npos);
 }
 

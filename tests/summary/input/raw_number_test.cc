@@ -14,15 +14,12 @@
 #include <string>
 
 #include "textio/free_form_reader.h"
+#include "summary_support.h"
 
 namespace nestanova::summary {
 namespace {
 
-std::string hex(double v) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%a", v);
-  return buffer;
-}
+using summary_testing::hex;
 
 /// The correctly rounded double of a plain decimal text, which from_chars
 /// takes whole.

@@ -14,9 +14,12 @@
 #include <string>
 
 #include "textio/free_form_reader.h"
+#include "summary_support.h"
 
 namespace nestanova::summary {
 namespace {
+
+using summary_testing::hex;
 
 constexpr NumberStyle Plain{};
 constexpr NumberStyle DecimalComma{Thousands::none, true, false};
@@ -24,12 +27,6 @@ constexpr NumberStyle GroupComma{Thousands::comma, false, false};
 constexpr NumberStyle GroupPoint{Thousands::point, false, false};
 constexpr NumberStyle GroupSpace{Thousands::space, false, false};
 constexpr NumberStyle GroupSpaceDecimalComma{Thousands::space, true, false};
-
-std::string hex(double v) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%a", v);
-  return buffer;
-}
 
 /// "= 0x1.03b8p+13" for a value, "! PROBLEM" for a refusal.
 std::string outcome(std::string_view text, const NumberStyle& style) {
