@@ -105,10 +105,12 @@ TEST_F(InputFaultsTest, DevicesPipesAndLimits) {
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, c.status == 0 ? file.out : "");
   }
-  // /dev/urandom stops at its first byte 0, wherever that falls.
-  const RunResult random = shell("$S --input csv /dev/urandom");
+  // Random bytes stop at their first byte 0, wherever that falls. (Without
+  // their bytes 26: one at a line's start ends the text, and the rest of an
+  // endless source is then read to the size limit.)
+  const RunResult random = shell("tr -d '\\032' </dev/urandom | $S --input csv /dev/stdin");
   EXPECT_EQ(random.status, 1);
-  EXPECT_TRUE(random.err.starts_with("/dev/urandom:") && random.err.ends_with(": " + zero)) << random.err;
+  EXPECT_TRUE(random.err.starts_with("/dev/stdin:") && random.err.ends_with(": " + zero)) << random.err;
   // The validation says why the expected file was not read.
   const RunResult certificate = shell("$S validate --format csv e");
   EXPECT_NE(certificate.out.find("z.expected:1:1: " + zero.substr(0, zero.size() - 1)), std::string::npos)

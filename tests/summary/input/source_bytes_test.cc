@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <thread>
 
 #include "summary/input/input_limits.h"
@@ -99,14 +100,14 @@ TEST_F(SourceBytesTest, WhatCannotBeOpened) {
   EXPECT_EQ(outcome(readSourceBytes("")), "1 0:0 No such file or directory");
 }
 
-/// The devices are stopped at their first bytes: zeros at once; random
-/// bytes at their first byte 0, within the first few kilobytes.
+/// The devices are stopped at their first bytes: zeros at once. (Random
+/// bytes are the pipe's case below: a byte 26 at a line's start ends the
+/// text, so /dev/urandom may be read on to the size limit.)
 TEST_F(SourceBytesTest, Devices) {
   const SourceBytes zero = readSourceBytes("/dev/zero");
   EXPECT_EQ(zero.fault, Fault::zeroByte);
   EXPECT_EQ(zero.line, 1);
   EXPECT_EQ(zero.column, 1);
-  EXPECT_EQ(readSourceBytes("/dev/urandom").fault, Fault::zeroByte);
   EXPECT_EQ(outcome(readSourceBytes("/dev/null")), "bytes 0");
 }
 
@@ -151,8 +152,22 @@ TEST_F(SourceBytesTest, FifosAndPipes) {
         }
       },
       limits(1 << 20));
+  // Endless random bytes (none of them 26) stop at their first byte 0.
+  const SourceBytes random = throughPipe(
+      [](int fd) {
+        std::mt19937_64 draw(26);
+        std::string block(4096, ' ');
+        do {
+          for (char& c : block) {
+            const auto b = static_cast<unsigned char>(draw());
+            c = static_cast<char>(b == 26 ? 27 : b);
+          }
+        } while (::write(fd, block.data(), block.size()) > 0);
+      },
+      InputLimits{});
   std::signal(SIGPIPE, previous);
   EXPECT_EQ(outcome(endless), "2 0:0 the file is larger than 1 MiB, the input limit");
+  EXPECT_EQ(random.fault, Fault::zeroByte) << random.reason;
 }
 
 TEST(InputLimits, ByteSizes) {
