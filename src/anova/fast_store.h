@@ -160,22 +160,65 @@ inline Real sumOfQuotient(Real a, Real b, int32_t n, double reciprocal) {
   return r;
 }
 
+// The store of a sum of two stored values without a branch on the
+// midpoint, which a sum of two values of one binade lies on half of the
+// time: s = a + b rounded away from zero (fastStore::roundedAway) is the
+// nearest binary32 where s is no midpoint, and the one away from zero where
+// s is a midpoint, which is then a true tie. For s ≠ a + b the two values
+// must lie 29 or more binades apart (two 24-bit significands fit in 53 bits
+// otherwise), and a + b is then within 1/32 of a binary32 unit of the larger
+// one, a binary32 value itself, and so is s: no midpoint lies that near.
+// The range tests are convert's: |s| above 2^-126 and the rounded magnitude
+// below 2^128 (the top midpoint 2^128 − 2^103 rounds to 2^128 both ways).
+//   1 + 2^-24    a tie: 1 + 2^-23
+//   2^128 − 2^103 rounded to 2^128: the formula's path, a range failure
+namespace fastStore {
+/// True, with the store of a + b in `rounded` (as a double), when the sum
+/// s = a + b of two stored values can be stored without the formula.
+inline bool storedSum(double s, double& rounded) {
+  rounded = roundedAway(s);
+  const double magnitude = s < 0 ? -s : s;
+  const double roundedMagnitude = rounded < 0 ? -rounded : rounded;
+  return (magnitude > FLT_MIN) & (roundedMagnitude < 0x1p128);
+}
+}  // namespace fastStore
+
 /// Real{a + b}, bit for bit and failure for failure.
 inline Real sumOf(Real a, Real b) {
   Real r;
-  const double s = static_cast<double>(a.value) + b.value;
-  if (!fastStore::convert(s, [&] { return fastStore::sumIsExact(a.value, b.value, s); }, r.value)) [[unlikely]]
+  double rounded;
+  if (fastStore::storedSum(static_cast<double>(a.value) + b.value, rounded)) [[likely]]
+    r.value = static_cast<float>(rounded);
+  else
     r = Wide(a) + b;
   return r;
 }
 /// Real{a − b}, bit for bit and failure for failure.
 inline Real differenceOf(Real a, Real b) {
   Real r;
-  const double s = static_cast<double>(a.value) - b.value;
-  if (!fastStore::convert(s, [&] { return fastStore::sumIsExact(a.value, -static_cast<double>(b.value), s); },
-                          r.value)) [[unlikely]]
+  double rounded;
+  if (fastStore::storedSum(static_cast<double>(a.value) - b.value, rounded)) [[likely]]
+    r.value = static_cast<float>(rounded);
+  else
     r = Wide(a) - b;
   return r;
+}
+
+/// Real{v[0] + v[1] + …} as acc = acc + v[k] stores it for k = 0 .. n − 1
+/// from acc = 0, bit for bit and failure for failure: sumOf step by step,
+/// the sum carried as the double of its stored value.
+inline Real sumOfValues(const Real* v, int32_t n) {
+  double acc = 0.0;
+  for (int32_t k = 0; k < n; ++k) {
+    double rounded;
+    if (fastStore::storedSum(acc + v[k].value, rounded)) [[likely]] {
+      acc = rounded;
+    } else {
+      const Real r{Wide(Real{static_cast<float>(acc)}) + v[k]};
+      acc = r.value;
+    }
+  }
+  return Real{static_cast<float>(acc)};
 }
 /// Real{a + b × b}, bit for bit and failure for failure.
 inline Real sumOfSquare(Real a, Real b) {
