@@ -526,5 +526,69 @@ TEST(HuberSweep, EveryPathFollowsTheExactFormulas) {
   }
 }
 
+// The same at the ends of the range, where a pass must not take the double
+// forms (one group of values just above 2^-126, whose residuals are
+// flushed; a value −0.0) or where they meet failures (squares whose sum
+// overflows, raised pass after pass): every path against the reference
+// passes, failures included.
+TEST(HuberSweep, EveryPathFollowsTheFormulasAtTheEnds) {
+  struct End {
+    const char* name;
+    float scale;  // applied to whole values k / 16
+    bool negativeZero, tinyGroup;
+  };
+  const End ends[] = {{"a group just above 2^-126", 1.0f, false, true},
+                      {"a value -0.0", 1.0f, true, false},
+                      {"squares beyond the range", 0x1p62f, false, false},
+                      {"sums beyond the range", 0x1p119f, false, false}};
+  std::mt19937 random(20261225);
+  for (const End& end : ends) {
+    SCOPED_TRACE(end.name);
+    const int32_t groups = 41, members = 4;
+    std::vector<float> values, means;
+    for (int32_t g = 0; g < groups; ++g) {
+      const int centre = std::uniform_int_distribution<int>(-64, 64)(random);
+      Real sum{};
+      for (int32_t m = 0; m < members; ++m) {
+        int k = centre + std::uniform_int_distribution<int>(-40, 40)(random);
+        if (std::uniform_int_distribution<int>(0, 20)(random) == 0) k *= 16;
+        float x = static_cast<float>(k) / 16 * end.scale;
+        if (end.negativeZero && (g + m) % 9 == 0) x = -0.0f;
+        if (end.tinyGroup && g == 7) x = std::ldexp(1.0625f, -126);
+        values.push_back(x);
+        sum = sum + Real{values.back()};
+      }
+      // The tiny group starts at 2^-126, 2^-130 below its values: each
+      // residual is flushed, and the group stays where it is.
+      means.push_back(end.tinyGroup && g == 7 ? std::ldexp(1.0f, -126) : Real{sum / members}.value);
+    }
+    const std::vector<Real> v = reals(values);
+    const Real start{4.0f * end.scale};
+    std::vector<RuntimeErrorCode> referenceCodes;
+    Reference reference;
+    {
+      RecordFailures failures;
+      reference = referenceIteration(v, members, {start, reals(means)}, StopRule::exactRepeat);
+      referenceCodes = failures.codes;
+    }
+    ASSERT_TRUE(reference.ruleHeld || reference.cycled);
+    for (SweepPath path : {SweepPath::scalar, SweepPath::avx2, SweepPath::avx512}) {
+      if (!sweepPathAvailable(path)) continue;
+      SCOPED_TRACE(path == SweepPath::scalar ? "scalar" : path == SweepPath::avx2 ? "avx2" : "avx512");
+      const SweepPathScope scope(path);
+      RecordFailures failures;
+      Iteration it(values, means);
+      Real scale = start;
+      const HuberGroups g{it.values.data(), groups, members, it.lanes.data()};
+      huberIterate(g, it.locations.data(), scale, StopRule::exactRepeat, it.history0.data(), it.history1.data(),
+                   nullptr);
+      EXPECT_EQ(bitsOf(scale), bitsOf(reference.states.back().scale)) << std::hexfloat << scale.value;
+      for (size_t k = 0; k < means.size(); ++k)
+        ASSERT_EQ(bitsOf(it.locations[k]), bitsOf(reference.states.back().locations[k])) << k;
+      EXPECT_EQ(failures.codes, referenceCodes);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nestanova

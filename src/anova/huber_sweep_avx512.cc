@@ -62,6 +62,10 @@ struct Avx512Lanes {
     units[0] = (lane[0] + lane[1]) + (lane[2] + lane[3]);
     units[1] = (lane[4] + lane[5]) + (lane[6] + lane[7]);
   }
+  /// One fused multiply-add: e × (e × p) is e² × p exactly, a 48-bit
+  /// square scaled by a power of two, so the one rounding is that of the
+  /// addition, as in the four-lane set's three operations.
+  static Vec halfUnitsUp(Vec e, Vec perUnit, Vec half) { return _mm512_fmadd_pd(e, mul(e, perUnit), half); }
   static Mask firstBlocks(int blocks) { return blocks == 2 ? 0xFF : 0x0F; }
   static void spill(Vec v, double* out) { _mm512_storeu_pd(out, v); }
 };

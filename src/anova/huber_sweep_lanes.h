@@ -18,6 +18,8 @@
 //   loadFloats(p)            kLanes consecutive floats, as doubles
 //   storeFloats(p, v, k)     the lanes of the first k blocks, as floats
 //   unitsOfBlocks(v, out)    per block, its four lanes summed (l0 + l1) + (l2 + l3)
+//   halfUnitsUp(e, p, h)     e × e × p + h, rounded once (p a power of two, so
+//                            that only the addition of h rounds)
 //   firstBlocks(k)           the mask of the lanes of the first k blocks
 //   spill(v, out)            the lanes into kLanes doubles
 // Everything here has internal linkage, so that each includer compiles its
@@ -124,7 +126,7 @@ struct SweepRule {
       // q = ⌊e² / u + 1/2⌋: e² is exact in double, the scaling by a power
       // of two too, and the half is added exactly (or without effect on the
       // floor) for every quotient below 2^52.
-      const Vec q = V::floor(V::add(V::mul(V::mul(e, e), c.perUnit), c.half));
+      const Vec q = V::floor(V::halfUnitsUp(e, c.perUnit, c.half));
       steps = V::add(steps, q);
     }
     return {sum, steps};
@@ -243,6 +245,7 @@ struct Avx2Lanes {
     _mm256_store_pd(lane, steps);
     units[0] = (lane[0] + lane[1]) + (lane[2] + lane[3]);
   }
+  static Vec halfUnitsUp(Vec e, Vec perUnit, Vec half) { return add(mul(mul(e, e), perUnit), half); }
   static Mask firstBlocks(int) { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
   static void spill(Vec v, double* out) { _mm256_storeu_pd(out, v); }
 };

@@ -236,15 +236,26 @@ struct Magnitudes {
   bool ordinary = true;
 };
 
-/// The magnitudes of values[0 .. count − 1].
+/// The magnitudes of values[0 .. count − 1]. Their bits are compared as
+/// whole numbers with the sign bit cleared, which orders magnitudes as
+/// their values do (an infinity above every finite one), so that the loop
+/// has no branch: a zero's bits less one wrap around to the largest whole
+/// number, which leaves the smallest as it is. Only a not-a-number would be
+/// ordered otherwise, and it makes the list not ordinary, where the
+/// extremes are never read.
 Magnitudes magnitudesOf(const Real* values, size_t count) {
-  Magnitudes m;
+  uint32_t belowSmallest = UINT32_MAX, largest = 0, odd = 0;
   for (size_t i = 0; i < count; ++i) {
-    const double a = std::fabs(static_cast<double>(values[i].value));
-    if (a != 0.0) m.smallest = std::min(m.smallest, a);
-    m.largest = std::max(m.largest, a);
-    m.ordinary &= a < INFINITY && std::bit_cast<uint32_t>(values[i].value) != 0x8000'0000u;
+    const uint32_t bits = std::bit_cast<uint32_t>(values[i].value);
+    const uint32_t magnitude = bits & 0x7FFF'FFFFu;
+    belowSmallest = std::min(belowSmallest, magnitude - 1u);
+    largest = std::max(largest, magnitude);
+    odd |= static_cast<uint32_t>(bits == 0x8000'0000u) | static_cast<uint32_t>(magnitude > 0x7F7F'FFFFu);
   }
+  Magnitudes m;
+  if (belowSmallest != UINT32_MAX) m.smallest = std::bit_cast<float>(belowSmallest + 1u);
+  m.largest = std::bit_cast<float>(largest);
+  m.ordinary = odd == 0;
   return m;
 }
 
