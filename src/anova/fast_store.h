@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 #if defined(__SSE2__) && !defined(__clang__)
@@ -40,7 +41,7 @@ inline bool convert(double s, Exact exact, float& out) {
   const uint64_t bits = std::bit_cast<uint64_t>(s);
   constexpr uint64_t belowBinary32 = (uint64_t{1} << 29) - 1;  // the 29 fraction bits binary32 lacks
   float y = static_cast<float>(s);
-  const double magnitude = s < 0 ? -s : s;
+  const double magnitude = std::fabs(s);
   if (!(magnitude > FLT_MIN) || !(y - y == 0.0f)) [[unlikely]]
     return false;
   if ((bits & belowBinary32) == (uint64_t{1} << 28)) {
@@ -127,7 +128,7 @@ inline bool quotientSumIsSafe(double t, double q) {
   const int64_t offset = static_cast<int64_t>(bits & belowBinary32) - midpoint;
   const int64_t distance = std::min(offset < 0 ? -offset : offset, int64_t{1} << 25);
   const double ulp = std::bit_cast<double>(bits & 0x7FF0'0000'0000'0000u) * 0x1p-52;
-  const double reach = (q < 0 ? -q : q) * 0x1p-50 + 2 * ulp;
+  const double reach = std::fabs(q) * 0x1p-50 + 2 * ulp;
   return static_cast<double>(distance) * ulp > reach;
 }
 }  // namespace fastStore
@@ -177,8 +178,10 @@ namespace fastStore {
 /// s = a + b of two stored values can be stored without the formula.
 inline bool storedSum(double s, double& rounded) {
   rounded = roundedAway(s);
-  const double magnitude = s < 0 ? -s : s;
-  const double roundedMagnitude = rounded < 0 ? -rounded : rounded;
+  // Magnitudes by clearing the sign bit: a comparison with 0 would be a
+  // branch, taken for half of the differences.
+  const double magnitude = std::fabs(s);
+  const double roundedMagnitude = std::fabs(rounded);
   return (magnitude > FLT_MIN) & (roundedMagnitude < 0x1p128);
 }
 }  // namespace fastStore
@@ -253,7 +256,7 @@ namespace fastStore {
 /// Whether |s| lies in [2^-125, the largest binary32] and more than `units`
 /// units of its last place from every binary32 midpoint.
 inline bool clearOfMidpoints(double s, int64_t units) {
-  const double magnitude = s < 0 ? -s : s;
+  const double magnitude = std::fabs(s);
   if (!(magnitude >= 0x1p-125 && magnitude <= 0x1.fffffep127)) return false;
   const int64_t offset = static_cast<int64_t>(std::bit_cast<uint64_t>(s) & belowBinary32) -
                          static_cast<int64_t>(halfBinary32Unit);
@@ -267,7 +270,7 @@ inline Real quotientOf(Real a, int32_t n) {
   Real r;
   if (n > 0) [[likely]] {
     const double q = static_cast<double>(a.value) / n;
-    const double magnitude = q < 0 ? -q : q;
+    const double magnitude = std::fabs(q);
     if (magnitude >= 0x1p-126 && !fastStore::isMidpoint(q)) [[likely]] {
       r.value = static_cast<float>(q);
       return r;
@@ -316,7 +319,7 @@ inline Real sumOfSquaredDifferences(Real acc, const Real* v, int32_t n, Real c) 
 /// magnitude alike whatever its sign, and a zero is +0.0 either way.
 inline Real magnitudeOfDifference(Real a, Real b) {
   Real r = differenceOf(a, b);
-  r.value = r.value < 0.0f ? -r.value : r.value;
+  r.value = std::fabs(r.value);  // the sign bit cleared, without a branch
   return r;
 }
 

@@ -317,6 +317,7 @@ struct Pass {
   bool fast;  ///< clear of the ends of the range
   double reciprocal;
   int32_t transposedGroups;  ///< the groups of whole blocks when the values are transposed in place, else 0
+  Real* scratch;             ///< n slots for a group gathered from its block (valuesOf)
   Real ss{};
   Magnitudes moved{};
 
@@ -342,7 +343,6 @@ struct Pass {
   /// Groups [first, last) one after the other, each operation in its order.
   void sweepInTurn(int32_t first, int32_t last) {
     const int32_t n = groups.members;
-    Real scratch[MaxTransposedMembers];
     for (int32_t g = first; g < last; ++g) {
       const Real* v = valuesOf(g, scratch);
       Real sum;
@@ -400,12 +400,14 @@ struct Pass {
 /// One pass over every group: moves each location and returns the new SS.
 /// `moved` enters with the magnitudes of the locations and leaves with those
 /// of the new ones. `lanes` holds the values transposed for the vector sweep,
-/// or is null for the scalar one.
-Real sweepAll(const HuberGroups& groups, const Magnitudes& values, Real* locations, Clamp clamp, Magnitudes& moved, const float* lanes) {
+/// or is null for the scalar one; `scratch` has room for one group of values
+/// transposed in place.
+Real sweepAll(const HuberGroups& groups, const Magnitudes& values, Real* locations, Clamp clamp, Magnitudes& moved,
+              const float* lanes, Real* scratch) {
   const int32_t n = groups.members;
   const bool inPlace = lanes != nullptr && static_cast<const void*>(lanes) == groups.values;
   Pass pass{groups, locations, clamp, clearOfTheEnds(values, moved, clamp.bound, n), 1.0 / n,
-            inPlace ? groups.groups / 4 * 4 : 0};
+            inPlace ? groups.groups / 4 * 4 : 0, scratch};
   const int32_t first = pass.fast && lanes != nullptr ? pass.sweepBlocks(lanes) : 0;
   pass.sweepInTurn(first, groups.groups);
   moved = pass.moved;
@@ -523,6 +525,8 @@ int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, St
   const Magnitudes values = magnitudesOf(groups.values, extent(g) * extent(n));
   Lanes transposed(groups);
   const float* lanes = transposed.lanes();
+  // Set to zero once here, not for each run of groups swept in turn.
+  Real scratch[MaxTransposedMembers];
 
   /// One pass from the state (`at`, `passScale`, `moved`): the locations
   /// move, and the new scale is returned; `bound` gets the pass's bound.
@@ -530,7 +534,7 @@ int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, St
     bound = Real{passScale * c};
     // The lower clip −bound as it is stored: a bound of 0 gives +0.0.
     const Clamp clamp{bound, Real{bound.value == 0.0f ? 0.0f : -bound.value}};
-    const Real ss = sweepAll(groups, values, at, clamp, moved, lanes);
+    const Real ss = sweepAll(groups, values, at, clamp, moved, lanes, scratch);
     return Real{sqrt(ss / (HuberBeta * Wide(g) * Wide(degrees)))};
   };
 
