@@ -112,12 +112,16 @@ struct SweepRule {
   // the sweep time, and they take and give whole vectors.
 
   /// The groups of the vector's blocks, at locations `at`, their n members
-  /// laid out as huber_sweep.h describes from `in` on.
+  /// laid out as huber_sweep.h describes from `in` on; kMembers is n when
+  /// it is known at compile time (the loop then unrolled), else 0.
+  template <int32_t kMembers>
   [[gnu::always_inline]] static Sums sweepMembers(const float* in, int32_t n, Vec at, const Lanes& c) {
     Vec sum = V::broadcast(0.0);
     Vec steps = V::broadcast(0.0);
-    for (int32_t m = 0; m < n; ++m) {
-      const Vec x = V::loadMember(in, n, m);
+    const int32_t members = kMembers > 0 ? kMembers : n;
+#pragma GCC unroll 8
+    for (int32_t m = 0; m < members; ++m) {
+      const Vec x = V::loadMember(in, members, m);
       const Vec r = roundedAway(V::sub(x, at));
       // max(lowest, min(bound, r)): MINPD gives its first operand when it
       // is the smaller, the second otherwise, as std::min(bound, r) does.
@@ -157,17 +161,30 @@ struct SweepRule {
   /// Sweeps the blocks [b, end) of `run`, kBlocks at a time, while SS stays
   /// below 2^(E+1); `units` is SS in units and grows block by block. Returns
   /// the first block not swept: `end`, or a block that would reach 2^(E+1)
-  /// (left untouched), or the first of fewer than kBlocks blocks left.
-  [[gnu::always_inline]] static int32_t sweep(BlockRun& run, int32_t b, int32_t end, double& units) {
+  /// (left untouched), or the first of fewer than kBlocks blocks left. The
+  /// usual group sizes have a copy of their own, with the members' loop
+  /// unrolled.
+  static int32_t sweep(BlockRun& run, int32_t b, int32_t end, double& units) {
+    switch (run.members) {
+      case 2: return sweepOf<2>(run, b, end, units);
+      case 3: return sweepOf<3>(run, b, end, units);
+      case 4: return sweepOf<4>(run, b, end, units);
+      case 5: return sweepOf<5>(run, b, end, units);
+      default: return sweepOf<0>(run, b, end, units);
+    }
+  }
+
+  template <int32_t kMembers>
+  [[gnu::always_inline]] static int32_t sweepOf(BlockRun& run, int32_t b, int32_t end, double& units) {
     const Lanes lanes{V::broadcast(run.bound), V::broadcast(run.lowest), V::broadcast(run.unitsPerValue),
                       V::broadcast(0.5)};
     const Vec reciprocal = V::broadcast(run.reciprocal);
     Vec smallest = V::broadcast(run.smallest), largest = V::broadcast(run.largest);
-    const int32_t n = run.members;
+    const int32_t n = kMembers > 0 ? kMembers : run.members;
     const bool powerOfTwo = (n & (n - 1)) == 0;
     for (; b + V::kBlocks <= end; b += V::kBlocks) {
       const Vec at = V::loadFloats(run.locations + 4 * b);
-      const Sums swept = sweepMembers(run.transposed + int64_t{4} * n * b, n, at, lanes);
+      const Sums swept = sweepMembers<kMembers>(run.transposed + int64_t{4} * n * b, n, at, lanes);
       double blockUnits[V::kBlocks];
       V::unitsOfBlocks(swept.steps, blockUnits);
       // The blocks one by one: SS takes each block's units while it stays
