@@ -280,5 +280,55 @@ TEST(FastStore, SquaredDifferencesChainAgreesWithTheFormula) {
   EXPECT_EQ(sumOfSquaredDifferences(Real{1.0f}, below, 1, Real{0x1p-49f}).value, 1.0f);
 }
 
+// The running sum of the means, carried in double between its stores,
+// against acc = acc + v stored step by step: values of one binade on a grid
+// (so that half the sums are ties, which go away from zero), values of
+// every binade, sums that cancel to zero or below 2^-126 (the flush), and
+// chains that overflow in the middle and go on from the substitute 0.0.
+TEST(FastStore, SumOfValuesAgreesWithTheFormula) {
+  std::mt19937 random(25);
+  RandomStored any;
+  const auto formula = [](const std::vector<Real>& v) {
+    Real acc{};
+    for (const Real x : v) acc = acc + x;
+    return acc;
+  };
+  for (int chain = 0; chain < 20000; ++chain) {
+    const int n = chain % 12;
+    std::vector<Real> v;
+    for (int k = 0; k < n; ++k) {
+      switch (chain % 5) {
+        case 0:  // one binade: 24-bit significands whose sums need 25 bits
+          v.push_back(Real{std::ldexp(static_cast<float>((1u << 23) + random() % (1u << 23)), -13)});
+          break;
+        case 1: v.push_back(Real{any.next()}); break;
+        case 2:  // near the top of the range, both signs
+          v.push_back(Real{(random() % 2 != 0 ? 1.0f : -1.0f) * std::ldexp(1.0f + static_cast<float>(random() % 256) / 256.0f, 127)});
+          break;
+        case 3:  // near the bottom, cancelling
+          v.push_back(Real{(k % 2 != 0 ? -1.0f : 1.0f) * std::ldexp(1.0f + static_cast<float>(random() % 8) / 8.0f, -126)});
+          break;
+        default:  // a few whole values, zeros among them
+          v.push_back(Real{static_cast<float>(static_cast<int>(random() % 5) - 2)});
+      }
+    }
+    ASSERT_TRUE(agree([&] { return sumOfValues(v.data(), n); }, [&] { return formula(v); })) << "chain " << chain;
+  }
+  // The single sums at the ends: the top midpoint rounds to 2^128 (a range
+  // failure), a tie goes away from zero, a sum below 2^-126 is flushed.
+  const Real pairs[][2] = {{Real{0x1.fffffep127f}, Real{0x1p103f}},
+                           {Real{1.0f}, Real{0x1p-24f}},
+                           {Real{-1.0f}, Real{-0x1p-24f}},
+                           {Real{0x1.8p-126f}, Real{-0x1p-126f}},
+                           {Real{0x1p-20f}, Real{0x1p100f}}};
+  for (const auto& p : pairs) {
+    ASSERT_TRUE(agree([&] { return sumOf(p[0], p[1]); }, [&] { return Real{p[0] + p[1]}; })) << std::hexfloat << p[0].value;
+    ASSERT_TRUE(agree([&] { return differenceOf(p[0], p[1]); }, [&] { return Real{p[0] - p[1]}; }))
+        << std::hexfloat << p[0].value;
+    ASSERT_TRUE(agree([&] { return sumOfValues(p, 2); }, [&] { return Real{Real{Wide(Real{}) + p[0]} + p[1]}; }))
+        << std::hexfloat << p[0].value;
+  }
+}
+
 }  // namespace
 }  // namespace nestanova

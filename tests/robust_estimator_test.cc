@@ -3,8 +3,11 @@
 // closed form, and the guard against a cycle of stored values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -97,6 +100,103 @@ TEST(Median, MatchesStraightInsertion) {
       ASSERT_EQ(work.back().value, -12345.0f) << "n " << n;
       for (size_t i = 0; i < values.size(); ++i) ASSERT_EQ(bitsOf(values[i]), bitsOf(before[i]));
     }
+  }
+}
+
+/// The median of a list without −0.0 or not-a-number by a whole sort.
+Real sortedMedian(std::vector<Real> values) {
+  std::sort(values.begin(), values.end(), [](Real a, Real b) { return a.value < b.value; });
+  const size_t h = values.size() / 2;
+  if (values.size() % 2 != 0) return values[h];
+  return Real{(values[h] + values[h - 1]) * Real{0.5f}};
+}
+
+// Long lists are narrowed by their bit patterns: every kind of list that
+// shapes the narrowing (both signs, whole binades apart, a dense cluster
+// that needs a second and third round, ties and a list of one value, the
+// ends of the range and infinities), at sizes about where the narrowing
+// starts and at the pooled list's, odd and even, against a whole sort.
+TEST(Median, LongListsMatchASort) {
+  std::mt19937 rng(20261225);
+  const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  const auto anyFloat = [&] {
+    const float v = std::ldexp(static_cast<float>(uniform(1.0, 2.0)), static_cast<int>(rng() % 120) - 60);
+    return rng() % 2 != 0 ? -v : v;
+  };
+  struct Kind {
+    const char* name;
+    std::function<float()> value;
+  };
+  const Kind kinds[] = {
+      {"any sign and binade", anyFloat},
+      {"deviations of one scale", [&] { return static_cast<float>(std::fabs(uniform(-3.0, 3.0) * uniform(0.5, 1.5))); }},
+      {"few whole values", [&] { return static_cast<float>(static_cast<int>(rng() % 5) - 2); }},
+      {"one value", [] { return 7.25f; }},
+      // Within 64 units of 1 but for a few values far off: the first round's
+      // buckets are wide, so the middle needs more rounds.
+      {"a cluster and far outliers",
+       [&] {
+         if (rng() % 50 == 0) return rng() % 2 != 0 ? 0x1p100f : -0x1p-100f;
+         return std::bit_cast<float>(std::bit_cast<uint32_t>(1.0f) + static_cast<uint32_t>(rng() % 64));
+       }},
+      {"ends of the range",
+       [&] {
+         const float ends[] = {0.0f, FLT_MIN, -FLT_MIN, FLT_MAX, -FLT_MAX, INFINITY, -INFINITY, 1.0f};
+         return rng() % 3 == 0 ? ends[rng() % 8] : anyFloat();
+       }},
+  };
+  for (const Kind& kind : kinds) {
+    for (int32_t n : {127, 128, 129, 130, 1001, 4096, MaxPooledValues - 1, MaxPooledValues}) {
+      std::vector<Real> values(static_cast<size_t>(n));
+      for (Real& v : values) v = Real{kind.value()};
+      const std::vector<Real> before = values;
+      std::vector<Real> work(values.size() + 1, Real{-12345.0f});
+      RecordFailures failures;
+      const Real got = median(values.data(), n, work.data());
+      const Real want = sortedMedian(values);
+      ASSERT_EQ(bitsOf(got), bitsOf(want)) << kind.name << ", n " << n << ": got " << std::hexfloat << got.value
+                                           << " want " << want.value;
+      ASSERT_EQ(work.back().value, -12345.0f) << kind.name << ", n " << n;
+      for (size_t i = 0; i < values.size(); ++i) ASSERT_EQ(bitsOf(values[i]), bitsOf(before[i]));
+      EXPECT_TRUE(failures.codes.empty()) << kind.name << ", n " << n;
+    }
+  }
+}
+
+// The two middle slots of an even list found apart: the lower one alone
+// far below the bucket of the upper one, the lower one the only value of
+// its bucket, and both in one bucket of equal values.
+TEST(Median, MiddlePairsApart) {
+  struct Case {
+    const char* name;
+    std::vector<float> values;
+  };
+  std::vector<float> farBelow(99, -1e20f), alone, together(100, 3.0f);
+  farBelow.push_back(-5.0f);
+  for (int i = 0; i < 100; ++i) farBelow.push_back(1000.0f + static_cast<float>(i));
+  for (int i = 0; i < 150; ++i) alone.push_back(static_cast<float>(i < 75 ? i : 1000 + i));
+  for (int i = 0; i < 100; ++i) together.push_back(i % 2 != 0 ? 1.0f : 9.0f);
+  const Case cases[] = {{"lower far below", farBelow}, {"lower alone", alone}, {"both in one bucket", together}};
+  for (const Case& c : cases) {
+    const std::vector<Real> values = reals(c.values);
+    std::vector<Real> work(values.size());
+    const Real got = median(values.data(), static_cast<int32_t>(values.size()), work.data());
+    EXPECT_EQ(bitsOf(got), bitsOf(sortedMedian(values))) << c.name << ": got " << std::hexfloat << got.value;
+  }
+}
+
+// A long list holding −0.0 or a not-a-number, whose order the bit patterns
+// would not give, is partitioned as a short one is: the value the
+// partition leaves in the middle slot.
+TEST(Median, LongListsWithoutAnOrderOfBits) {
+  for (const float odd : {-0.0f, NAN}) {
+    std::vector<Real> values;
+    for (int i = 0; i < 201; ++i) values.push_back(Real{i % 3 == 0 ? odd : (i % 2 != 0 ? 0.0f : -0.0f)});
+    std::vector<Real> work(values.size()), partitioned = values;
+    const auto below = [](Real a, Real b) { return a.value < b.value; };
+    std::nth_element(partitioned.begin(), partitioned.begin() + 100, partitioned.end(), below);
+    const Real got = median(values.data(), static_cast<int32_t>(values.size()), work.data());
+    EXPECT_EQ(bitsOf(got), bitsOf(partitioned[100])) << odd;
   }
 }
 
@@ -421,6 +521,70 @@ TEST(HuberSweep, EveryPathFollowsTheExactFormulas) {
         ASSERT_EQ(bitsOf(it.locations[g]), bitsOf(reference.states.back().locations[g]))
             << g << ": " << std::hexfloat << it.locations[g].value;
       EXPECT_TRUE(failures.codes.empty());
+    }
+  }
+}
+
+// The same at the ends of the range, where a pass must not take the double
+// forms (one group of values just above 2^-126, whose residuals are
+// flushed; a value −0.0) or where they meet failures (squares whose sum
+// overflows, raised pass after pass): every path against the reference
+// passes, failures included.
+TEST(HuberSweep, EveryPathFollowsTheFormulasAtTheEnds) {
+  struct End {
+    const char* name;
+    float scale;  // applied to whole values k / 16
+    bool negativeZero, tinyGroup;
+  };
+  const End ends[] = {{"a group just above 2^-126", 1.0f, false, true},
+                      {"a value -0.0", 1.0f, true, false},
+                      {"squares beyond the range", 0x1p62f, false, false},
+                      {"sums beyond the range", 0x1p119f, false, false}};
+  std::mt19937 random(20261225);
+  for (const End& end : ends) {
+    SCOPED_TRACE(end.name);
+    const int32_t groups = 41, members = 4;
+    std::vector<float> values, means;
+    for (int32_t g = 0; g < groups; ++g) {
+      const int centre = std::uniform_int_distribution<int>(-64, 64)(random);
+      Real sum{};
+      for (int32_t m = 0; m < members; ++m) {
+        int k = centre + std::uniform_int_distribution<int>(-40, 40)(random);
+        if (std::uniform_int_distribution<int>(0, 20)(random) == 0) k *= 16;
+        float x = static_cast<float>(k) / 16 * end.scale;
+        if (end.negativeZero && (g + m) % 9 == 0) x = -0.0f;
+        if (end.tinyGroup && g == 7) x = std::ldexp(1.0625f, -126);
+        values.push_back(x);
+        sum = sum + Real{values.back()};
+      }
+      // The tiny group starts at 2^-126, 2^-130 below its values: each
+      // residual is flushed, and the group stays where it is.
+      means.push_back(end.tinyGroup && g == 7 ? std::ldexp(1.0f, -126) : Real{sum / members}.value);
+    }
+    const std::vector<Real> v = reals(values);
+    const Real start{4.0f * end.scale};
+    std::vector<RuntimeErrorCode> referenceCodes;
+    Reference reference;
+    {
+      RecordFailures failures;
+      reference = referenceIteration(v, members, {start, reals(means)}, StopRule::exactRepeat);
+      referenceCodes = failures.codes;
+    }
+    ASSERT_TRUE(reference.ruleHeld || reference.cycled);
+    for (SweepPath path : {SweepPath::scalar, SweepPath::avx2, SweepPath::avx512}) {
+      if (!sweepPathAvailable(path)) continue;
+      SCOPED_TRACE(path == SweepPath::scalar ? "scalar" : path == SweepPath::avx2 ? "avx2" : "avx512");
+      const SweepPathScope scope(path);
+      RecordFailures failures;
+      Iteration it(values, means);
+      Real scale = start;
+      const HuberGroups g{it.values.data(), groups, members, it.lanes.data()};
+      huberIterate(g, it.locations.data(), scale, StopRule::exactRepeat, it.history0.data(), it.history1.data(),
+                   nullptr);
+      EXPECT_EQ(bitsOf(scale), bitsOf(reference.states.back().scale)) << std::hexfloat << scale.value;
+      for (size_t k = 0; k < means.size(); ++k)
+        ASSERT_EQ(bitsOf(it.locations[k]), bitsOf(reference.states.back().locations[k])) << k;
+      EXPECT_EQ(failures.codes, referenceCodes);
     }
   }
 }

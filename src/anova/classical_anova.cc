@@ -8,7 +8,7 @@
 //   acc = acc + (site − m) * (site − m);   // one rounding, not three
 // The order of the terms in each sum is the one of the sweep (site outermost,
 // analysis innermost) and is part of the result. The sums, means and sums
-// of squares go through their double forms (anova/fast_store.h: sumOf,
+// of squares go through their double forms (anova/fast_store.h: sumOfValues,
 // quotientOf, sumOfSquaredDifferences), which store what these formulas
 // store and fall back on them wherever a result could be in doubt.
 #include <cstddef>
@@ -31,10 +31,7 @@ void storeSampleMeans(const Design& design, const Real* x, Real* sampleMeans) {
   for (int32_t i = 0; i < design.sites; ++i) {
     for (int32_t j = 0; j < samples; ++j) {
       const size_t g = extent(i) * extent(samples) + extent(j);
-      const Real* values = x + g * extent(analyses);
-      Real acc{};
-      for (int32_t k = 0; k < analyses; ++k) acc = sumOf(acc, values[k]);
-      sampleMeans[g] = quotientOf(acc, analyses);
+      sampleMeans[g] = quotientOf(sumOfValues(x + g * extent(analyses), analyses), analyses);
     }
   }
 }
@@ -43,18 +40,13 @@ void storeSampleMeans(const Design& design, const Real* x, Real* sampleMeans) {
 void storeSiteMeans(const Design& design, const Real* sampleMeans, Real* siteMeans) {
   const int32_t samples = design.samples;
   for (int32_t i = 0; i < design.sites; ++i) {
-    const Real* means = sampleMeans + extent(i) * extent(samples);
-    Real acc{};
-    for (int32_t j = 0; j < samples; ++j) acc = sumOf(acc, means[j]);
-    siteMeans[i] = quotientOf(acc, samples);
+    siteMeans[i] = quotientOf(sumOfValues(sampleMeans + extent(i) * extent(samples), samples), samples);
   }
 }
 
 /// 3. Grand mean: the mean of the site means, not a sum over every value.
 Real grandMeanOf(const Real* siteMeans, int32_t sites) {
-  Real acc{};
-  for (int32_t i = 0; i < sites; ++i) acc = sumOf(acc, siteMeans[i]);
-  return quotientOf(acc, sites);
+  return quotientOf(sumOfValues(siteMeans, sites), sites);
 }
 
 /// 4. Geochem: r × (a × Σ (site mean − m)²), the inner product stored first.

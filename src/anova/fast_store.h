@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 #if defined(__SSE2__) && !defined(__clang__)
@@ -40,7 +41,7 @@ inline bool convert(double s, Exact exact, float& out) {
   const uint64_t bits = std::bit_cast<uint64_t>(s);
   constexpr uint64_t belowBinary32 = (uint64_t{1} << 29) - 1;  // the 29 fraction bits binary32 lacks
   float y = static_cast<float>(s);
-  const double magnitude = s < 0 ? -s : s;
+  const double magnitude = std::fabs(s);
   if (!(magnitude > FLT_MIN) || !(y - y == 0.0f)) [[unlikely]]
     return false;
   if ((bits & belowBinary32) == (uint64_t{1} << 28)) {
@@ -127,7 +128,7 @@ inline bool quotientSumIsSafe(double t, double q) {
   const int64_t offset = static_cast<int64_t>(bits & belowBinary32) - midpoint;
   const int64_t distance = std::min(offset < 0 ? -offset : offset, int64_t{1} << 25);
   const double ulp = std::bit_cast<double>(bits & 0x7FF0'0000'0000'0000u) * 0x1p-52;
-  const double reach = (q < 0 ? -q : q) * 0x1p-50 + 2 * ulp;
+  const double reach = std::fabs(q) * 0x1p-50 + 2 * ulp;
   return static_cast<double>(distance) * ulp > reach;
 }
 }  // namespace fastStore
@@ -160,22 +161,67 @@ inline Real sumOfQuotient(Real a, Real b, int32_t n, double reciprocal) {
   return r;
 }
 
+// The store of a sum of two stored values without a branch on the
+// midpoint, which a sum of two values of one binade lies on half of the
+// time: s = a + b rounded away from zero (fastStore::roundedAway) is the
+// nearest binary32 where s is no midpoint, and the one away from zero where
+// s is a midpoint, which is then a true tie. For s ≠ a + b the two values
+// must lie 29 or more binades apart (two 24-bit significands fit in 53 bits
+// otherwise), and a + b is then within 1/32 of a binary32 unit of the larger
+// one, a binary32 value itself, and so is s: no midpoint lies that near.
+// The range tests are convert's: |s| above 2^-126 and the rounded magnitude
+// below 2^128 (the top midpoint 2^128 − 2^103 rounds to 2^128 both ways).
+//   1 + 2^-24    a tie: 1 + 2^-23
+//   2^128 − 2^103 rounded to 2^128: the formula's path, a range failure
+namespace fastStore {
+/// True, with the store of a + b in `rounded` (as a double), when the sum
+/// s = a + b of two stored values can be stored without the formula.
+inline bool storedSum(double s, double& rounded) {
+  rounded = roundedAway(s);
+  // Magnitudes by clearing the sign bit: a comparison with 0 would be a
+  // branch, taken for half of the differences.
+  const double magnitude = std::fabs(s);
+  const double roundedMagnitude = std::fabs(rounded);
+  return (magnitude > FLT_MIN) & (roundedMagnitude < 0x1p128);
+}
+}  // namespace fastStore
+
 /// Real{a + b}, bit for bit and failure for failure.
 inline Real sumOf(Real a, Real b) {
   Real r;
-  const double s = static_cast<double>(a.value) + b.value;
-  if (!fastStore::convert(s, [&] { return fastStore::sumIsExact(a.value, b.value, s); }, r.value)) [[unlikely]]
+  double rounded;
+  if (fastStore::storedSum(static_cast<double>(a.value) + b.value, rounded)) [[likely]]
+    r.value = static_cast<float>(rounded);
+  else
     r = Wide(a) + b;
   return r;
 }
 /// Real{a − b}, bit for bit and failure for failure.
 inline Real differenceOf(Real a, Real b) {
   Real r;
-  const double s = static_cast<double>(a.value) - b.value;
-  if (!fastStore::convert(s, [&] { return fastStore::sumIsExact(a.value, -static_cast<double>(b.value), s); },
-                          r.value)) [[unlikely]]
+  double rounded;
+  if (fastStore::storedSum(static_cast<double>(a.value) - b.value, rounded)) [[likely]]
+    r.value = static_cast<float>(rounded);
+  else
     r = Wide(a) - b;
   return r;
+}
+
+/// Real{v[0] + v[1] + …} as acc = acc + v[k] stores it for k = 0 .. n − 1
+/// from acc = 0, bit for bit and failure for failure: sumOf step by step,
+/// the sum carried as the double of its stored value.
+inline Real sumOfValues(const Real* v, int32_t n) {
+  double acc = 0.0;
+  for (int32_t k = 0; k < n; ++k) {
+    double rounded;
+    if (fastStore::storedSum(acc + v[k].value, rounded)) [[likely]] {
+      acc = rounded;
+    } else {
+      const Real r{Wide(Real{static_cast<float>(acc)}) + v[k]};
+      acc = r.value;
+    }
+  }
+  return Real{static_cast<float>(acc)};
 }
 /// Real{a + b × b}, bit for bit and failure for failure.
 inline Real sumOfSquare(Real a, Real b) {
@@ -210,7 +256,7 @@ namespace fastStore {
 /// Whether |s| lies in [2^-125, the largest binary32] and more than `units`
 /// units of its last place from every binary32 midpoint.
 inline bool clearOfMidpoints(double s, int64_t units) {
-  const double magnitude = s < 0 ? -s : s;
+  const double magnitude = std::fabs(s);
   if (!(magnitude >= 0x1p-125 && magnitude <= 0x1.fffffep127)) return false;
   const int64_t offset = static_cast<int64_t>(std::bit_cast<uint64_t>(s) & belowBinary32) -
                          static_cast<int64_t>(halfBinary32Unit);
@@ -224,7 +270,7 @@ inline Real quotientOf(Real a, int32_t n) {
   Real r;
   if (n > 0) [[likely]] {
     const double q = static_cast<double>(a.value) / n;
-    const double magnitude = q < 0 ? -q : q;
+    const double magnitude = std::fabs(q);
     if (magnitude >= 0x1p-126 && !fastStore::isMidpoint(q)) [[likely]] {
       r.value = static_cast<float>(q);
       return r;
@@ -273,7 +319,7 @@ inline Real sumOfSquaredDifferences(Real acc, const Real* v, int32_t n, Real c) 
 /// magnitude alike whatever its sign, and a zero is +0.0 either way.
 inline Real magnitudeOfDifference(Real a, Real b) {
   Real r = differenceOf(a, b);
-  r.value = r.value < 0.0f ? -r.value : r.value;
+  r.value = std::fabs(r.value);  // the sign bit cleared, without a branch
   return r;
 }
 

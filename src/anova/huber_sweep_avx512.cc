@@ -56,12 +56,18 @@ struct Avx512Lanes {
     _mm256_mask_storeu_ps(p, blocks == 2 ? 0xFF : 0x0F, _mm512_cvtpd_ps(v));
   }
   static void unitsOfBlocks(Vec steps, double* units) {
-    // Whole numbers below 2^53, as in the four-lane set.
-    alignas(64) double lane[8];
-    _mm512_store_pd(lane, steps);
-    units[0] = (lane[0] + lane[1]) + (lane[2] + lane[3]);
-    units[1] = (lane[4] + lane[5]) + (lane[6] + lane[7]);
+    // Whole numbers below 2^53, as in the four-lane set, summed within the
+    // register: each lane with its neighbour (l0 + l1, l2 + l3, ...), then
+    // each pair with the other pair of its block.
+    const Vec pairs = _mm512_add_pd(steps, _mm512_permute_pd(steps, 0x55));
+    const Vec blocks = _mm512_add_pd(pairs, _mm512_permutex_pd(pairs, _MM_SHUFFLE(1, 0, 3, 2)));
+    units[0] = _mm512_cvtsd_f64(blocks);
+    units[1] = _mm256_cvtsd_f64(_mm512_extractf64x4_pd(blocks, 1));
   }
+  /// One fused multiply-add: e × (e × p) is e² × p exactly, a 48-bit
+  /// square scaled by a power of two, so the one rounding is that of the
+  /// addition, as in the four-lane set's three operations.
+  static Vec halfUnitsUp(Vec e, Vec perUnit, Vec half) { return _mm512_fmadd_pd(e, mul(e, perUnit), half); }
   static Mask firstBlocks(int blocks) { return blocks == 2 ? 0xFF : 0x0F; }
   static void spill(Vec v, double* out) { _mm512_storeu_pd(out, v); }
 };

@@ -18,6 +18,8 @@
 //   loadFloats(p)            kLanes consecutive floats, as doubles
 //   storeFloats(p, v, k)     the lanes of the first k blocks, as floats
 //   unitsOfBlocks(v, out)    per block, its four lanes summed (l0 + l1) + (l2 + l3)
+//   halfUnitsUp(e, p, h)     e × e × p + h, rounded once (p a power of two, so
+//                            that only the addition of h rounds)
 //   firstBlocks(k)           the mask of the lanes of the first k blocks
 //   spill(v, out)            the lanes into kLanes doubles
 // Everything here has internal linkage, so that each includer compiles its
@@ -110,12 +112,16 @@ struct SweepRule {
   // the sweep time, and they take and give whole vectors.
 
   /// The groups of the vector's blocks, at locations `at`, their n members
-  /// laid out as huber_sweep.h describes from `in` on.
+  /// laid out as huber_sweep.h describes from `in` on; kMembers is n when
+  /// it is known at compile time (the loop then unrolled), else 0.
+  template <int32_t kMembers>
   [[gnu::always_inline]] static Sums sweepMembers(const float* in, int32_t n, Vec at, const Lanes& c) {
     Vec sum = V::broadcast(0.0);
     Vec steps = V::broadcast(0.0);
-    for (int32_t m = 0; m < n; ++m) {
-      const Vec x = V::loadMember(in, n, m);
+    const int32_t members = kMembers > 0 ? kMembers : n;
+#pragma GCC unroll 8
+    for (int32_t m = 0; m < members; ++m) {
+      const Vec x = V::loadMember(in, members, m);
       const Vec r = roundedAway(V::sub(x, at));
       // max(lowest, min(bound, r)): MINPD gives its first operand when it
       // is the smaller, the second otherwise, as std::min(bound, r) does.
@@ -124,7 +130,7 @@ struct SweepRule {
       // q = ⌊e² / u + 1/2⌋: e² is exact in double, the scaling by a power
       // of two too, and the half is added exactly (or without effect on the
       // floor) for every quotient below 2^52.
-      const Vec q = V::floor(V::add(V::mul(V::mul(e, e), c.perUnit), c.half));
+      const Vec q = V::floor(V::halfUnitsUp(e, c.perUnit, c.half));
       steps = V::add(steps, q);
     }
     return {sum, steps};
@@ -155,17 +161,30 @@ struct SweepRule {
   /// Sweeps the blocks [b, end) of `run`, kBlocks at a time, while SS stays
   /// below 2^(E+1); `units` is SS in units and grows block by block. Returns
   /// the first block not swept: `end`, or a block that would reach 2^(E+1)
-  /// (left untouched), or the first of fewer than kBlocks blocks left.
-  [[gnu::always_inline]] static int32_t sweep(BlockRun& run, int32_t b, int32_t end, double& units) {
+  /// (left untouched), or the first of fewer than kBlocks blocks left. The
+  /// usual group sizes have a copy of their own, with the members' loop
+  /// unrolled.
+  static int32_t sweep(BlockRun& run, int32_t b, int32_t end, double& units) {
+    switch (run.members) {
+      case 2: return sweepOf<2>(run, b, end, units);
+      case 3: return sweepOf<3>(run, b, end, units);
+      case 4: return sweepOf<4>(run, b, end, units);
+      case 5: return sweepOf<5>(run, b, end, units);
+      default: return sweepOf<0>(run, b, end, units);
+    }
+  }
+
+  template <int32_t kMembers>
+  [[gnu::always_inline]] static int32_t sweepOf(BlockRun& run, int32_t b, int32_t end, double& units) {
     const Lanes lanes{V::broadcast(run.bound), V::broadcast(run.lowest), V::broadcast(run.unitsPerValue),
                       V::broadcast(0.5)};
     const Vec reciprocal = V::broadcast(run.reciprocal);
     Vec smallest = V::broadcast(run.smallest), largest = V::broadcast(run.largest);
-    const int32_t n = run.members;
+    const int32_t n = kMembers > 0 ? kMembers : run.members;
     const bool powerOfTwo = (n & (n - 1)) == 0;
     for (; b + V::kBlocks <= end; b += V::kBlocks) {
       const Vec at = V::loadFloats(run.locations + 4 * b);
-      const Sums swept = sweepMembers(run.transposed + int64_t{4} * n * b, n, at, lanes);
+      const Sums swept = sweepMembers<kMembers>(run.transposed + int64_t{4} * n * b, n, at, lanes);
       double blockUnits[V::kBlocks];
       V::unitsOfBlocks(swept.steps, blockUnits);
       // The blocks one by one: SS takes each block's units while it stays
@@ -243,6 +262,7 @@ struct Avx2Lanes {
     _mm256_store_pd(lane, steps);
     units[0] = (lane[0] + lane[1]) + (lane[2] + lane[3]);
   }
+  static Vec halfUnitsUp(Vec e, Vec perUnit, Vec half) { return add(mul(mul(e, e), perUnit), half); }
   static Mask firstBlocks(int) { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
   static void spill(Vec v, double* out) { _mm256_storeu_pd(out, v); }
 };

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "anova/anova.h"
@@ -44,24 +45,115 @@ void remember(const Real* locations, Real* snapshot, int32_t groups) {
 
 // The median is the one that sorting the list ascending would give: the
 // middle slot, or for an even count the two middle slots summed and halved
-// in one formula. Only those slots matter, so the work area is partitioned
-// around the upper middle one instead of being sorted whole: after
-// nth_element every slot before it holds a value no greater, and the largest
-// of them is the lower middle value. Equal values cannot be told apart (the
-// lists hold no −0.0, every stored zero being +0.0), so this is exactly the
-// value a sort would leave in those slots.
-//   2 2 1 2  ->  partitioned 1 2 | 2 | 2 ...  ->  (2 + 2) × 0.5 = 2
+// in one formula. Only those slots matter, so they are selected instead of
+// the list being sorted. Equal values cannot be told apart (the lists hold
+// no −0.0, every stored zero being +0.0), so any selection finds exactly
+// the values a sort would leave in those slots.
+//   2 2 1 2  ->  sorted 1 2 | 2 | 2  ->  (2 + 2) × 0.5 = 2
+//
+// A long list is narrowed by the order of its bit patterns (the key of
+// median_select.h: the sign bit set for a positive value, all bits turned
+// for a negative one), without a branch on the values: the keys' range is
+// split into at most 2^11 buckets, the bucket holding the middle slot is
+// found by counting, and only its values are kept, in the work area, for
+// the next round; when the lower middle slot falls just below that bucket,
+// it is the largest key below it. A bucket of one key, or a few values
+// left, ends it (the few by nth_element). A list with a −0.0 or a
+// not-a-number, whose order the keys would not give, is partitioned as a
+// short one is.
+//   keys 10 11 12 40 41 (five values), buckets of one key each: the middle
+//   slot (rank 2) is in the bucket of 12, which holds one value: 12
+namespace {
+
+/// Lists shorter than this are partitioned by nth_element at once.
+constexpr size_t SelectionFrom = 128;
+/// A round that leaves at most this many values ends the narrowing.
+constexpr size_t FewValues = 48;
+constexpr int BucketBits = 11;
+
+inline uint32_t orderKey(uint32_t bits) {
+  return bits ^ (static_cast<uint32_t>(static_cast<int32_t>(bits) >> 31) | 0x8000'0000u);
+}
+inline Real valueOfKey(uint32_t key) {
+  return Real{std::bit_cast<float>((key & 0x8000'0000u) != 0 ? key & 0x7FFF'FFFFu : ~key)};
+}
+
+/// The values of rank `rank` (ascending, from 0) and, when `wantLower`, of
+/// rank − 1 (rank ≥ 1) among values[0 .. count − 1], by the narrowing above;
+/// false, with nothing found, for a list with a −0.0 or a not-a-number.
+bool selectByKeys(const Real* values, size_t count, Real* work, size_t rank, bool wantLower, Real& upper,
+                  Real& lower) {
+  const Real* list = values;
+  bool lowerInList = wantLower;
+  while (count > FewValues) {
+    uint32_t lo = UINT32_MAX, hi = 0, odd = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t bits = std::bit_cast<uint32_t>(list[i].value);
+      const uint32_t key = orderKey(bits);
+      lo = std::min(lo, key);
+      hi = std::max(hi, key);
+      odd |= static_cast<uint32_t>(bits == 0x8000'0000u) | static_cast<uint32_t>((bits & 0x7FFF'FFFFu) > 0x7F80'0000u);
+    }
+    if (odd != 0) return false;
+    if (lo == hi) {  // every value the same
+      upper = list[0];
+      if (lowerInList) lower = list[0];
+      return true;
+    }
+    const int shift = std::max(0, static_cast<int>(std::bit_width(hi - lo)) - BucketBits);
+    uint32_t counts[size_t{1} << BucketBits] = {};
+    for (size_t i = 0; i < count; ++i) ++counts[(orderKey(std::bit_cast<uint32_t>(list[i].value)) - lo) >> shift];
+    size_t below = 0;
+    uint32_t bucket = 0;
+    while (below + counts[bucket] <= rank) below += counts[bucket++];
+    // The bucket's values into the work area (in place from the second
+    // round on: each is written at or before the slot it was read from),
+    // and the largest key below the bucket.
+    size_t kept = 0;
+    uint32_t largestBelow = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const Real v = list[i];
+      const uint32_t key = orderKey(std::bit_cast<uint32_t>(v.value));
+      const uint32_t at = (key - lo) >> shift;
+      work[kept] = v;
+      kept += at == bucket;
+      largestBelow = std::max(largestBelow, at < bucket ? key : 0u);
+    }
+    if (lowerInList && rank == below) {
+      lower = valueOfKey(largestBelow);
+      lowerInList = false;
+    }
+    rank -= below;
+    list = work;
+    count = kept;
+  }
+  if (list != work) std::copy(list, list + count, work);
+  const auto ascending = [](Real a, Real b) { return a.value < b.value; };
+  std::nth_element(work, work + rank, work + count, ascending);
+  upper = work[rank];
+  if (lowerInList) lower = *std::max_element(work, work + rank, ascending);
+  return true;
+}
+
+}  // namespace
+
 Real median(const Real* values, int32_t n, Real* workArea) {
   const TracedRoutine traced(place::Median);
   if (n <= 0) return Real{};
   const size_t count = extent(n);
-  std::copy(values, values + count, workArea);
   const size_t h = count / 2;
-  const auto below = [](Real a, Real b) { return a.value < b.value; };
-  std::nth_element(workArea, workArea + h, workArea + count, below);
-  const Real upper = workArea[h];
-  if (count % 2 != 0) return upper;
-  const Real lower = *std::max_element(workArea, workArea + h, below);
+  const bool even = count % 2 == 0;
+  Real upper, lower;
+  if (count < SelectionFrom || !selectByKeys(values, count, workArea, h, even, upper, lower)) {
+    // After nth_element every slot before the upper middle one holds a
+    // value no greater, and the largest of them is the lower middle value.
+    std::copy(values, values + count, workArea);
+    const auto below = [](Real a, Real b) { return a.value < b.value; };
+    std::nth_element(workArea, workArea + h, workArea + count, below);
+    upper = workArea[h];
+    if (even) lower = *std::max_element(workArea, workArea + h, below);
+  }
+  if (!even) return upper;
   return Real{(upper + lower) * Real{0.5f}};
 }
 
@@ -144,15 +236,26 @@ struct Magnitudes {
   bool ordinary = true;
 };
 
-/// The magnitudes of values[0 .. count − 1].
+/// The magnitudes of values[0 .. count − 1]. Their bits are compared as
+/// whole numbers with the sign bit cleared, which orders magnitudes as
+/// their values do (an infinity above every finite one), so that the loop
+/// has no branch: a zero's bits less one wrap around to the largest whole
+/// number, which leaves the smallest as it is. Only a not-a-number would be
+/// ordered otherwise, and it makes the list not ordinary, where the
+/// extremes are never read.
 Magnitudes magnitudesOf(const Real* values, size_t count) {
-  Magnitudes m;
+  uint32_t belowSmallest = UINT32_MAX, largest = 0, odd = 0;
   for (size_t i = 0; i < count; ++i) {
-    const double a = std::fabs(static_cast<double>(values[i].value));
-    if (a != 0.0) m.smallest = std::min(m.smallest, a);
-    m.largest = std::max(m.largest, a);
-    m.ordinary &= a < INFINITY && std::bit_cast<uint32_t>(values[i].value) != 0x8000'0000u;
+    const uint32_t bits = std::bit_cast<uint32_t>(values[i].value);
+    const uint32_t magnitude = bits & 0x7FFF'FFFFu;
+    belowSmallest = std::min(belowSmallest, magnitude - 1u);
+    largest = std::max(largest, magnitude);
+    odd |= static_cast<uint32_t>(bits == 0x8000'0000u) | static_cast<uint32_t>(magnitude > 0x7F7F'FFFFu);
   }
+  Magnitudes m;
+  if (belowSmallest != UINT32_MAX) m.smallest = std::bit_cast<float>(belowSmallest + 1u);
+  m.largest = std::bit_cast<float>(largest);
+  m.ordinary = odd == 0;
   return m;
 }
 
@@ -214,6 +317,7 @@ struct Pass {
   bool fast;  ///< clear of the ends of the range
   double reciprocal;
   int32_t transposedGroups;  ///< the groups of whole blocks when the values are transposed in place, else 0
+  Real* scratch;             ///< n slots for a group gathered from its block (valuesOf)
   Real ss{};
   Magnitudes moved{};
 
@@ -239,7 +343,6 @@ struct Pass {
   /// Groups [first, last) one after the other, each operation in its order.
   void sweepInTurn(int32_t first, int32_t last) {
     const int32_t n = groups.members;
-    Real scratch[MaxTransposedMembers];
     for (int32_t g = first; g < last; ++g) {
       const Real* v = valuesOf(g, scratch);
       Real sum;
@@ -297,12 +400,14 @@ struct Pass {
 /// One pass over every group: moves each location and returns the new SS.
 /// `moved` enters with the magnitudes of the locations and leaves with those
 /// of the new ones. `lanes` holds the values transposed for the vector sweep,
-/// or is null for the scalar one.
-Real sweepAll(const HuberGroups& groups, const Magnitudes& values, Real* locations, Clamp clamp, Magnitudes& moved, const float* lanes) {
+/// or is null for the scalar one; `scratch` has room for one group of values
+/// transposed in place.
+Real sweepAll(const HuberGroups& groups, const Magnitudes& values, Real* locations, Clamp clamp, Magnitudes& moved,
+              const float* lanes, Real* scratch) {
   const int32_t n = groups.members;
   const bool inPlace = lanes != nullptr && static_cast<const void*>(lanes) == groups.values;
   Pass pass{groups, locations, clamp, clearOfTheEnds(values, moved, clamp.bound, n), 1.0 / n,
-            inPlace ? groups.groups / 4 * 4 : 0};
+            inPlace ? groups.groups / 4 * 4 : 0, scratch};
   const int32_t first = pass.fast && lanes != nullptr ? pass.sweepBlocks(lanes) : 0;
   pass.sweepInTurn(first, groups.groups);
   moved = pass.moved;
@@ -420,6 +525,8 @@ int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, St
   const Magnitudes values = magnitudesOf(groups.values, extent(g) * extent(n));
   Lanes transposed(groups);
   const float* lanes = transposed.lanes();
+  // Set to zero once here, not for each run of groups swept in turn.
+  Real scratch[MaxTransposedMembers];
 
   /// One pass from the state (`at`, `passScale`, `moved`): the locations
   /// move, and the new scale is returned; `bound` gets the pass's bound.
@@ -427,7 +534,7 @@ int64_t huberIterate(const HuberGroups& groups, Real* locations, Real& scale, St
     bound = Real{passScale * c};
     // The lower clip −bound as it is stored: a bound of 0 gives +0.0.
     const Clamp clamp{bound, Real{bound.value == 0.0f ? 0.0f : -bound.value}};
-    const Real ss = sweepAll(groups, values, at, clamp, moved, lanes);
+    const Real ss = sweepAll(groups, values, at, clamp, moved, lanes, scratch);
     return Real{sqrt(ss / (HuberBeta * Wide(g) * Wide(degrees)))};
   };
 

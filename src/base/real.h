@@ -115,7 +115,7 @@ inline Real& Real::operator=(const Wide& w) {
   if (exponentBits >= (25u << Single::kFractionBits) && exponentBits < Single::kExponentMask) {
     const long double d = v - y;
     const long double half = Single::fromBits(exponentBits - (24u << Single::kFractionBits)).value();
-    const long double m = d < 0 ? -d : d;
+    const long double m = __builtin_fabsl(d);
     if (m != half && m + m != half) [[likely]] {
       value = y;
       return *this;

@@ -57,9 +57,17 @@ float plainValue(bool negative, uint32_t m, int fractionDigits) {
   // same exponent.
   bool outOfRange;
   const int shift = std::countl_zero(m);
-  const Single rounded(roundToBinary32(false, uint64_t{m} << (32 + shift), 158 - shift, outOfRange));
-  uint64_t s = uint64_t{rounded.significand()} << 8;
-  int e = rounded.biasedExponent();
+  uint64_t s;
+  int e = 158 - shift;
+  if (m < (uint32_t{1} << 24)) {
+    // At most 24 significant bits: the rounding keeps M as it is, and the
+    // working number is M with its top bit at bit 31.
+    s = uint64_t{m} << shift;
+  } else {
+    const Single rounded(roundToBinary32(false, uint64_t{m} << (32 + shift), e, outOfRange));
+    s = uint64_t{rounded.significand()} << 8;
+    e = rounded.biasedExponent();
+  }
   // scaleByTen(rounded, −fractionDigits): the steps down, then the one
   // rounding; 10^-9 ≤ the value < 10^9, far inside the range.
   for (int i = 0; i < fractionDigits; ++i) stepDown(s, e);
