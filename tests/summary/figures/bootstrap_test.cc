@@ -161,9 +161,20 @@ TEST(SummaryBootstrap, FailuresOfHelpers) {
     if (calls++ > 0) throw std::bad_alloc();
     return counting();
   };
+  // The calling thread's analysis waits (up to 10 s) until a helper has
+  // taken a resample, so that a helper's failure is met however the
+  // threads are scheduled.
+  std::atomic<bool> helperRan{false};
   const ResampleAnalysisMaker failing = [&]() -> ResampleAnalysis {
-    if (calls++ == 0) return counting();
-    return [](std::span<const uint32_t>) -> ResampleFigures { throw std::runtime_error("helper failed"); };
+    if (calls++ == 0)
+      return [&helperRan, own = counting()](std::span<const uint32_t> drawn) {
+        for (int i = 0; i < 10000 && !helperRan; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return own(drawn);
+      };
+    return [&helperRan](std::span<const uint32_t>) -> ResampleFigures {
+      helperRan = true;
+      throw std::runtime_error("helper failed");
+    };
   };
   SpareCores spare(4);
   const auto coresBack = [&spare] {
