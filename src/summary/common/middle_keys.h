@@ -4,7 +4,10 @@
 // falls, and once that group is small (or every bit is found) one more pass
 // gathers it and a selection among its keys ends the search. For doubles
 // of one sign, their bits are keys in the numbers' order; a median of
-// millions of values takes three or four passes and a few kilobytes.
+// millions of values takes three or four passes and a few kilobytes. A
+// list of at most 4096 keys (a bootstrap's resample, a small element) is
+// gathered in the first pass and the selection is made among its keys at
+// once, without the counts.
 //   keys {5, 1, 4, 2}    -> count 4, lower 2 (rank 1), upper 4 (rank 2)
 //   keys {3, 9, 3}       -> count 3, lower 3, upper 3 (rank 1)
 #pragma once
@@ -28,8 +31,26 @@ struct MiddleKeys {
 template <class ForEach>
 MiddleKeys middleKeys(const ForEach& forEach) {
   constexpr size_t Small = 4096;
-  std::vector<size_t> counts(size_t{1} << 16);
   MiddleKeys m;
+  // The middle keys of `keys`, all the keys given, by selection.
+  const auto ofAll = [&m](std::vector<uint64_t>& keys) {
+    m.count = keys.size();
+    if (keys.empty()) return m;
+    const auto h = static_cast<std::ptrdiff_t>(keys.size() / 2);
+    std::nth_element(keys.begin(), keys.begin() + h, keys.end());
+    m.upper = keys[static_cast<size_t>(h)];
+    m.lower = keys.size() % 2 == 1 ? m.upper : *std::max_element(keys.begin(), keys.begin() + h);
+    return m;
+  };
+  std::vector<uint64_t> few;
+  bool many = false;
+  forEach([&](uint64_t k) {
+    if (few.size() < Small) few.push_back(k);
+    else many = true;
+  });
+  if (!many) return ofAll(few);
+  few = {};
+  std::vector<size_t> counts(size_t{1} << 16);
   forEach([&](uint64_t k) { ++counts[k >> 48]; });
   for (const size_t c : counts) m.count += c;
   if (m.count == 0) return m;
