@@ -229,13 +229,31 @@ BootstrapIntervals bootstrapDouble(const NestedValues& sites, int32_t resamples,
                                    int32_t elementNumber, SpareCores* spare, double confidencePercent) {
   const ResampleAnalysisMaker maker = [&sites]() -> ResampleAnalysis {
     // The thread's resample, copied into the storage of the one before, so
-    // that after the first few resamples the copy allocates nothing.
-    auto scratch = std::make_shared<NestedValues>();
+    // that after the first few resamples the copy allocates nothing. The
+    // resample of values whose every site has the same samples and analyses
+    // (a balanced element) is held the same way, so its analyses take the
+    // sites and groups by their sizes alone.
+    struct Scratch {
+      NestedValues resample;
+      std::vector<Cell> cells;
+    };
+    auto scratch = std::make_shared<Scratch>();
     return [&sites, scratch](std::span<const uint32_t> drawn) {
-      NestedValues& resample = *scratch;
-      resample.clear();
-      resample.reserve(drawn.size());
-      for (const uint32_t site : drawn) resample.push_back(sites[site]);
+      NestedValues& resample = scratch->resample;
+      if (sites.regular()) {
+        const size_t perSite = sites.samplesPerSite() * sites.valuesPerSample();
+        std::vector<Cell>& cells = scratch->cells;
+        cells.clear();
+        for (const uint32_t site : drawn) {
+          const std::span<const Cell> of = sites.all().subspan(site * perSite, perSite);
+          cells.insert(cells.end(), of.begin(), of.end());
+        }
+        resample = NestedValues::ofCells(cells, drawn.size(), sites.samplesPerSite(), sites.valuesPerSample());
+      } else {
+        resample.clear();
+        resample.reserve(drawn.size());
+        for (const uint32_t site : drawn) resample.push_back(sites[site]);
+      }
       const UnbalancedAnova classical = unbalancedAnova(resample);
       const auto wide = [](std::optional<long double> v) -> std::optional<double> {
         if (!v) return std::nullopt;
