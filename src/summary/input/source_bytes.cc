@@ -170,10 +170,15 @@ SourceLines::SourceLines(const std::string& file, const InputLimits& limits, siz
     : maxBytes_(limits.maxBytes), blockBytes_(blockBytes), maxLine_(maxLine),
       check_(new Check(std::min(limits.maxLineBytes, maxLine))) {
   if (file.empty() || file.find('\0') != std::string::npos) return;
-  do {
-    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd_ < 0 && errno == EINTR);
+  // Only a regular file is opened here: opening a FIFO would wait for its
+  // writer, and closing it again would lose what the writer sent, which the
+  // whole reading then waits for in vain. The file is looked at by its name
+  // first, and opened without waiting in case it changed in between.
   struct stat info {};
+  if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  do {
+    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd_ < 0 && errno == EINTR);
   if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) ||
                    static_cast<uint64_t>(info.st_size) > maxBytes_)) {
     ::close(fd_);

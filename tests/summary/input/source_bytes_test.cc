@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using nestanova::summary::InputLimits;
 using nestanova::summary::readSourceBytes;
 using nestanova::summary::SourceBytes;
+using nestanova::summary::SourceLines;
 using Fault = SourceBytes::Fault;
 using namespace std::string_literals;
 
@@ -168,6 +169,22 @@ TEST_F(SourceBytesTest, FifosAndPipes) {
   std::signal(SIGPIPE, previous);
   EXPECT_EQ(outcome(endless), "2 0:0 the file is larger than 1 MiB, the input limit");
   EXPECT_EQ(random.fault, Fault::zeroByte) << random.reason;
+}
+
+/// The reading in blocks of lines takes regular files only: a FIFO is not
+/// opened for it (that would wait for a writer, and closing it would lose
+/// what the writer sent), so the whole reading gets every byte.
+TEST_F(SourceBytesTest, BlocksOfLinesLeaveAFifoAlone) {
+  const fs::path fifo = dir_ / "table-fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const SourceLines lines(fifo.string(), InputLimits{});  // no writer yet: it must not wait for one
+  EXPECT_FALSE(lines.open());
+  const std::string table = "site,S1A1,S1A2\nA,1,2\nB,3,4\n";
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << table; });
+  const SourceBytes read = readSourceBytes(fifo.string());
+  writer.join();
+  EXPECT_EQ(read.fault, Fault::none) << read.reason;
+  EXPECT_EQ(read.bytes, table);
 }
 
 TEST(InputLimits, ByteSizes) {
