@@ -7,7 +7,7 @@
 // millions of values takes three or four passes and a few kilobytes. A
 // list of at most 4096 keys (a bootstrap's resample, a small element) is
 // gathered in the first pass and the selection is made among its keys at
-// once, without the counts.
+// once, without the counts; a longer one is counted in that same pass.
 //   keys {5, 1, 4, 2}    -> count 4, lower 2 (rank 1), upper 4 (rank 2)
 //   keys {3, 9, 3}       -> count 3, lower 3, upper 3 (rank 1)
 #pragma once
@@ -42,16 +42,24 @@ MiddleKeys middleKeys(const ForEach& forEach) {
     m.lower = keys.size() % 2 == 1 ? m.upper : *std::max_element(keys.begin(), keys.begin() + h);
     return m;
   };
+  // The first pass gathers the keys while they are few; at the first key
+  // beyond, the counts by the top 16 bits take over, for those gathered
+  // and for the rest of the pass.
   std::vector<uint64_t> few;
-  bool many = false;
+  std::vector<size_t> counts;
   forEach([&](uint64_t k) {
-    if (few.size() < Small) few.push_back(k);
-    else many = true;
+    if (counts.empty()) {
+      if (few.size() < Small) {
+        few.push_back(k);
+        return;
+      }
+      counts.assign(size_t{1} << 16, 0);
+      for (const uint64_t f : few) ++counts[f >> 48];
+      few = {};
+    }
+    ++counts[k >> 48];
   });
-  if (!many) return ofAll(few);
-  few = {};
-  std::vector<size_t> counts(size_t{1} << 16);
-  forEach([&](uint64_t k) { ++counts[k >> 48]; });
+  if (counts.empty()) return ofAll(few);
   for (const size_t c : counts) m.count += c;
   if (m.count == 0) return m;
   const size_t h = m.count / 2;
