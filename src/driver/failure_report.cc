@@ -117,9 +117,8 @@ std::string formatFailureReport(const FailureState& state,
 
 std::vector<uint32_t> callTrace() {
   const CallTrace& trace = threadTrace();
-  std::vector<uint32_t> places(trace.places.begin(), trace.places.begin() + trace.kept());
-  if (places.empty()) places.push_back(place::MainProgram);
-  return places;
+  if (trace.kept() == 0) return {place::MainProgram};
+  return std::vector<uint32_t>(trace.places.begin(), trace.places.begin() + trace.kept());
 }
 
 bool askToContinue() {

@@ -18,8 +18,12 @@ namespace {
 
 constexpr size_t ChunkBytes = size_t{1} << 16;
 
+}  // namespace
+
 /// The checks of a text file's bytes, as they arrive: no byte 0, no line
 /// longer than the limit, and where each line and column is for the message.
+/// (Outside the anonymous namespace: SourceLines::Check, a class the header
+/// names, is one.)
 class TextCheck {
  public:
   explicit TextCheck(size_t maxLine) : maxLine_(maxLine) {}
@@ -100,6 +104,8 @@ class TextCheck {
   size_t lineBytes_ = 0;
   bool afterReturn_ = false, ended_ = false;
 };
+
+namespace {
 
 SourceBytes faulted(SourceBytes::Fault fault, std::string reason) {
   SourceBytes out;
@@ -184,7 +190,13 @@ SourceLines::SourceLines(const std::string& file, const InputLimits& limits, siz
     ::close(fd_);
     fd_ = -1;
   }
-  if (fd_ >= 0) size_ = static_cast<uint64_t>(info.st_size);
+  if (fd_ < 0) return;
+  size_ = static_cast<uint64_t>(info.st_size);
+  // A block need not be larger than the file and a byte: a small file is
+  // then read in one block, as before, into storage of its own size, not
+  // of the largest block. A file that grows while it is read is read on in
+  // blocks of that size (at least 64 KiB), which give the same lines.
+  blockBytes_ = static_cast<size_t>(std::min<uint64_t>(blockBytes_, std::max<uint64_t>(size_ + 1, uint64_t{1} << 16)));
 }
 
 SourceLines::~SourceLines() {

@@ -150,7 +150,7 @@ TEST(ValuePlausibility, MagnitudeRangeIsTheMedianOfACopy) {
   // narrows pass by pass before it gathers a group: even and odd counts.
   for (const size_t n : {20000, 20001, 9000}) {
     std::vector<double> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = 1000 + std::ldexp(static_cast<double>((i * 7919) % 6007), -40 + (i % 3) * 12);
+    for (size_t i = 0; i < n; ++i) v[i] = 1000 + std::ldexp(static_cast<double>((i * 7919) % 6007), -40 + static_cast<int>(i % 3) * 12);
     all.push_back(v);
   }
   for (const std::vector<double>& v : all) {

@@ -97,7 +97,9 @@ TEST(LogTicks, TicksStandAtTheValuesTheyName) {
     ASSERT_EQ(ticks.values.size(), ticks.labels.size());
     for (size_t i = 0; i < ticks.values.size(); ++i) {
       EXPECT_NEAR(ticks.values[i], std::log(std::stod(ticks.labels[i])), 1e-12) << ticks.labels[i];
-      if (i > 0) EXPECT_LT(ticks.values[i - 1], ticks.values[i]);
+      if (i > 0) {
+        EXPECT_LT(ticks.values[i - 1], ticks.values[i]);
+      }
     }
     EXPECT_LE(ticks.low, std::log(c.low));
     EXPECT_GE(ticks.high, std::log(c.high));

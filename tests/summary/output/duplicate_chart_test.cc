@@ -229,7 +229,9 @@ TEST(DuplicateChart, ScalesFromAFewSitesToManyWithoutOverlaps) {
     size_t numbered = 0;
     for (const auto& m : g.marks) {
       if (input.numbers[m.clipped] > 0) ++numbered;
-      if (input.clipped[m.clipped].level == Level::analysis) EXPECT_GT(m.radius, g.pointSize / 2 * 1.25);
+      if (input.clipped[m.clipped].level == Level::analysis) {
+        EXPECT_GT(m.radius, g.pointSize / 2 * 1.25);
+      }
       if (!m.label) continue;
       EXPECT_GT(input.numbers[m.clipped], 0u);
       for (const ChartBox& other : labels) EXPECT_FALSE(m.label->overlaps(other)) << input.numbers[m.clipped];
