@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -37,12 +38,15 @@ void readSite(InputSource& source, float* targets, int count) {
   endRead(request);
 }
 
-/// Where a source stands, for comparing two sources over the same bytes.
+/// Where a source stands, for comparing two sources over the same bytes
+/// at once (it looks into the sources' own line and buffer, without a copy
+/// of either: the comparison after every site would otherwise copy most of
+/// a 64 KiB buffer twice).
 struct SourceState {
   bool atEnd, lineFeedPending;
-  std::string line;
+  std::string_view line;
   int next, lineNumber, valueFirstColumn, valueLastColumn;
-  std::string rest;  ///< the bytes of the buffer not yet taken
+  std::string_view rest;  ///< the bytes of the buffer not yet taken
 
   explicit SourceState(const InputSource& s)
       : atEnd(s.atEnd),
