@@ -57,7 +57,7 @@ Reals readReals(std::string_view text, int count) {
   return {values, failures.codes};
 }
 
-std::string hex(const std::vector<float>& values) {
+std::string hexValues(const std::vector<float>& values) {
   std::string out;
   char buffer[40];
   for (float v : values) {
@@ -154,7 +154,7 @@ TEST(FreeForm, Repeats) {
       {"2*-3", {-3, -3}},
   });
   const auto reals = readReals("3*1.5 2*", 5);
-  EXPECT_TRUE(sameBits(reals.values, {0x1.8p0f, 0x1.8p0f, 0x1.8p0f, UR, UR})) << hex(reals.values);
+  EXPECT_TRUE(sameBits(reals.values, {0x1.8p0f, 0x1.8p0f, 0x1.8p0f, UR, UR})) << hexValues(reals.values);
 
   // A repeat never reaches into the next request.
   RecordFailures failures;
@@ -263,13 +263,13 @@ TEST(FreeForm, Reals) {
   for (const auto& row : rows) {
     const auto got = readReals(row.text, 1);
     EXPECT_TRUE(sameBits(got.values, {row.expected}))
-        << "'" << row.text << "': got " << hex(got.values) << "want " << hex({row.expected});
+        << "'" << row.text << "': got " << hexValues(got.values) << "want " << hexValues({row.expected});
     EXPECT_TRUE(got.codes.empty()) << "'" << row.text << "'";
   }
 
   // A sign and then a blank is a value of its own.
   const auto split = readReals("- 1.5", 2);
-  EXPECT_TRUE(sameBits(split.values, {0.0f, 0x1.8p0f})) << hex(split.values);
+  EXPECT_TRUE(sameBits(split.values, {0.0f, 0x1.8p0f})) << hexValues(split.values);
 
   const FailureRow failures[] = {
       {"abc", failure::InvalidRealCharacter},
@@ -301,7 +301,7 @@ TEST(FreeForm, ConvertRealAsTheReaderDoes) {
     const RealConversion got = convertReal(text);
     const auto read = readReals(text, 1);
     EXPECT_EQ(got.outcome, RealConversion::Outcome::value) << text;
-    EXPECT_TRUE(sameBits({got.value}, read.values)) << text << ": " << hex({got.value}) << "vs " << hex(read.values);
+    EXPECT_TRUE(sameBits({got.value}, read.values)) << text << ": " << hexValues({got.value}) << "vs " << hexValues(read.values);
     EXPECT_EQ(got.length, static_cast<int>(std::strlen(text))) << text;
     EXPECT_TRUE(got.hasDigits) << text;
   }
@@ -353,7 +353,7 @@ TEST(FreeForm, MantissaDigitsBeyondTheLimitAreDropped) {
     const auto got = readReals(row.text, 1);
     const float want = fromParts(row.mantissa, row.scale);
     EXPECT_TRUE(sameBits(got.values, {want}))
-        << "'" << row.text << "': got " << hex(got.values) << "want " << hex({want});
+        << "'" << row.text << "': got " << hexValues(got.values) << "want " << hexValues({want});
     EXPECT_TRUE(got.codes.empty());
   }
   // Keeping the late 0 (M = 2147483640, N = −4) would end one bit lower:

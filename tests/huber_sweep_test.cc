@@ -41,7 +41,8 @@ struct RunInput {
   double ssUnits;
 
   float value(int32_t group, int32_t member) const {
-    return transposed[(static_cast<size_t>(group / 4) * members + member) * 4 + group % 4];
+    return transposed[(static_cast<size_t>(group / 4) * static_cast<size_t>(members) + static_cast<size_t>(member)) * 4 +
+                      static_cast<size_t>(group % 4)];
   }
   double unit() const { return std::ldexp(1.0, exponent - 23); }
 };

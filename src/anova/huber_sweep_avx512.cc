@@ -6,7 +6,9 @@
 // another header with external linkage.
 // g++ 12 takes the placeholder operand of its own AVX-512 intrinsics (the
 // "undefined" vector a masked form starts from) for an uninitialised value.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "anova/huber_sweep_lanes.h"
 

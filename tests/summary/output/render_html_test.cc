@@ -431,6 +431,11 @@ size_t occurrences(const std::string& text, const std::string& what) {
 }
 
 TEST_F(HtmlReportTest, LoadsInChromiumWithoutErrorsAndIsPhotographed) {
+#ifdef NESTANOVA_SANITIZED
+  // The browser is not built with the sanitizers; the report it would load
+  // is the survey's, which the other tests here make under them.
+  GTEST_SKIP() << "the browser's checks are the normal build's";
+#endif
   const std::string browser = onPath("chromium");
   if (browser.empty()) GTEST_SKIP() << "chromium is not installed, so the report is not tried in a browser "
                                        "(.ci/run installs Debian's chromium)";
@@ -498,6 +503,11 @@ TEST_F(HtmlReportTest, ALargeSurveyPrintsToA4InFewPages) {
   const RunResult run = summary("--design 200x2x2 --format html survey30.dat");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_LT(run.out.size(), 2000000u);
+#ifdef NESTANOVA_SANITIZED
+  // The report was made under the sanitizers; the browser that prints it is
+  // not built with them.
+  GTEST_SKIP() << "printing is the normal build's check";
+#endif
   const fs::path out = fs::path(NESTANOVA_BUILD_DIR) / "html-report";
   fs::create_directories(out);
   const fs::path page = out / "survey-30x200.html", pdf = out / "survey-30x200.pdf";
