@@ -26,7 +26,7 @@ MiddleKeys bySorting(std::vector<uint64_t> keys) {
 // passes), with ties, agree with sorting.
 TEST(MiddleKeys, AgreeWithSortingOnEitherSideOfTheGatheredSize) {
   std::mt19937_64 draw(17);
-  for (const size_t size : {0, 1, 2, 3, 4, 4095, 4096, 4097, 4098, 30001}) {
+  for (const size_t size : std::vector<size_t>{0, 1, 2, 3, 4, 4095, 4096, 4097, 4098, 30001}) {
     for (const uint64_t spread : {~uint64_t{0}, uint64_t{0xffffffff}, uint64_t{7}}) {
       std::vector<uint64_t> keys(size);
       for (uint64_t& k : keys) k = (uint64_t{0x4010} << 48) | (draw() & spread);

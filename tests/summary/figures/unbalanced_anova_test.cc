@@ -203,7 +203,8 @@ TEST(UnbalancedAnova, BalancedIsTheClassicalAnalysis) {
   ws.fitDesign(design);
   for (int32_t i = 0; i < 3; ++i)
     for (int32_t j = 0; j < 2; ++j)
-      for (int32_t k = 0; k < 2; ++k) ws.observation(i, j, k) = Real(static_cast<float>(balanced[i][j][k]));
+      for (int32_t k = 0; k < 2; ++k) ws.observation(i, j, k) =
+            Real(static_cast<float>(balanced[static_cast<size_t>(i)][static_cast<size_t>(j)][static_cast<size_t>(k)]));
   AnovaObserver quiet;
   const ClassicalResult c = classicalAnova(design, ws, quiet);
   const MethodSummary s = unbalancedSummary(r, FigureSettings{});

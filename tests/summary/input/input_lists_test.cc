@@ -148,7 +148,7 @@ TEST(ValuePlausibility, MagnitudeRangeIsTheMedianOfACopy) {
   }
   // Long lists whose values share their top bits, so that the search
   // narrows pass by pass before it gathers a group: even and odd counts.
-  for (const size_t n : {20000, 20001, 9000}) {
+  for (const size_t n : {size_t{20000}, size_t{20001}, size_t{9000}}) {
     std::vector<double> v(n);
     for (size_t i = 0; i < n; ++i) v[i] = 1000 + std::ldexp(static_cast<double>((i * 7919) % 6007), -40 + static_cast<int>(i % 3) * 12);
     all.push_back(v);
