@@ -286,6 +286,30 @@ TEST(OnePassTable, ATableReadInBlocksOfAnySize) {
   }
 }
 
+// A small file gets blocks of its own size. One that grows after it was
+// opened, to many times that size, is read on in such blocks: the same data
+// set as the sheet's reading of all its bytes.
+TEST(OnePassTable, AFileThatGrowsAfterItWasOpenedReadsWhole) {
+  const std::string head = "site,S1A1,S1A2\nA,1,2\nB,3,4\nC,5,6\n";
+  std::string grown = head;
+  for (int r = 0; r < 20000; ++r) grown += "P" + std::to_string(r) + "," + std::to_string(r % 97) + ".5," + std::to_string(r % 89) + "\n";
+  ASSERT_GT(grown.size(), 4 * (size_t{1} << 16));
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("one_pass_grows_" + std::to_string(::getpid()) + ".csv");
+  std::ofstream(file, std::ios::binary) << head;
+  SourceLines lines(file.string(), InputLimits{});
+  ASSERT_TRUE(lines.open());
+  std::ofstream(file, std::ios::binary | std::ios::app) << grown.substr(head.size());
+  const std::string_view first = lines.next();
+  const std::optional<TableOutcome> blocks = readPlainWideLines(lines, first, labSettings());
+  std::filesystem::remove(file);
+  ASSERT_TRUE(blocks);
+  const TableOutcome sheet = readTableBySheet(grown, labSettings());
+  ASSERT_TRUE(sheet.data) << sheet.error;
+  EXPECT_EQ(sheet.data->elements.front().sites.size(), 20003u);
+  EXPECT_TRUE(sameOutcome(*blocks, sheet));
+}
+
 TEST(OnePassTable, FuzzCorpus) {
   const std::filesystem::path corpus = std::filesystem::path(NESTANOVA_SUMMARY_FIXTURES) / "../fuzz/corpus/table";
   size_t files = 0;
