@@ -276,10 +276,10 @@ TEST(OnePassTable, ATableReadInBlocksOfAnySize) {
       if (random() % 40 == 0) bytes += end;
     }
     if (t % 2 == 1) bytes.resize(bytes.size() - end.size());
-    const TableOutcome sheet = readTableBySheet(bytes, settings());
+    const TableOutcome sheet = readTableBySheet(bytes, labSettings());
     ASSERT_TRUE(sheet.data) << sheet.error;
     for (const size_t block : {size_t{128}, size_t{129}, size_t{200}, size_t{333}, size_t{4096}}) {
-      const std::optional<TableOutcome> blocks = readInBlocks(bytes, settings(), block);
+      const std::optional<TableOutcome> blocks = readInBlocks(bytes, labSettings(), block);
       ASSERT_TRUE(blocks) << "blocks of " << block << ", table " << t;
       EXPECT_TRUE(sameOutcome(*blocks, sheet)) << "blocks of " << block << ", table " << t;
     }
