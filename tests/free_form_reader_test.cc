@@ -301,7 +301,8 @@ TEST(FreeForm, ConvertRealAsTheReaderDoes) {
     const RealConversion got = convertReal(text);
     const auto read = readReals(text, 1);
     EXPECT_EQ(got.outcome, RealConversion::Outcome::value) << text;
-    EXPECT_TRUE(sameBits({got.value}, read.values)) << text << ": " << hexValues({got.value}) << "vs " << hexValues(read.values);
+    EXPECT_TRUE(sameBits({got.value}, read.values))
+        << text << ": " << hexValues({got.value}) << "vs " << hexValues(read.values);
     EXPECT_EQ(got.length, static_cast<int>(std::strlen(text))) << text;
     EXPECT_TRUE(got.hasDigits) << text;
   }

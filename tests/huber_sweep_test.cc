@@ -41,8 +41,8 @@ struct RunInput {
   double ssUnits;
 
   float value(int32_t group, int32_t member) const {
-    return transposed[(static_cast<size_t>(group / 4) * static_cast<size_t>(members) + static_cast<size_t>(member)) * 4 +
-                      static_cast<size_t>(group % 4)];
+    const auto g = static_cast<size_t>(group), m = static_cast<size_t>(member);
+    return transposed[(g / 4 * static_cast<size_t>(members) + m) * 4 + g % 4];
   }
   double unit() const { return std::ldexp(1.0, exponent - 23); }
 };

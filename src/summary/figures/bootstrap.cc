@@ -193,7 +193,8 @@ BootstrapIntervals resampleSites(int32_t sites, int32_t resamples, uint64_t seed
   for (size_t k = 0; k < 5; ++k) {
     const size_t kept = lists[k].size();
     if (kept != static_cast<size_t>(resamples))
-      intervals.notes.push_back(std::string(names[k]) + " interval: " + std::to_string(static_cast<size_t>(resamples) - kept) + " of " +
+      intervals.notes.push_back(std::string(names[k]) + " interval: " +
+                                std::to_string(static_cast<size_t>(resamples) - kept) + " of " +
                                 std::to_string(resamples) + " resamples left out (empty in those)");
   }
   intervals.sigmaGeochem = percentileInterval(lists[0], confidencePercent);

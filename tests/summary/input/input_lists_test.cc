@@ -150,7 +150,8 @@ TEST(ValuePlausibility, MagnitudeRangeIsTheMedianOfACopy) {
   // narrows pass by pass before it gathers a group: even and odd counts.
   for (const size_t n : {size_t{20000}, size_t{20001}, size_t{9000}}) {
     std::vector<double> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = 1000 + std::ldexp(static_cast<double>((i * 7919) % 6007), -40 + static_cast<int>(i % 3) * 12);
+    for (size_t i = 0; i < n; ++i)
+      v[i] = 1000 + std::ldexp(static_cast<double>((i * 7919) % 6007), -40 + static_cast<int>(i % 3) * 12);
     all.push_back(v);
   }
   for (const std::vector<double>& v : all) {

@@ -292,7 +292,8 @@ TEST(OnePassTable, ATableReadInBlocksOfAnySize) {
 TEST(OnePassTable, AFileThatGrowsAfterItWasOpenedReadsWhole) {
   const std::string head = "site,S1A1,S1A2\nA,1,2\nB,3,4\nC,5,6\n";
   std::string grown = head;
-  for (int r = 0; r < 20000; ++r) grown += "P" + std::to_string(r) + "," + std::to_string(r % 97) + ".5," + std::to_string(r % 89) + "\n";
+  for (int r = 0; r < 20000; ++r)
+    grown += "P" + std::to_string(r) + "," + std::to_string(r % 97) + ".5," + std::to_string(r % 89) + "\n";
   ASSERT_GT(grown.size(), 4 * (size_t{1} << 16));
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("one_pass_grows_" + std::to_string(::getpid()) + ".csv");
