@@ -65,10 +65,10 @@ class CompactPath {
  public:
   /// A path in whole tenths of a unit, or with `wholeUnits` in whole units
   /// (for marks a few units across, where a tenth is never seen).
-  explicit CompactPath(bool wholeUnits = false) : scale_(wholeUnits ? 1 : 10), unit_(static_cast<double>(scale_)) {}
+  explicit CompactPath(bool wholeUnits = false) : scale_(wholeUnits ? 1 : 10) {}
   /// Moves to x, y (rounded to the path's unit) for the next mark.
   void moveTo(double x, double y) {
-    const int64_t tx = std::llround(x * unit_), ty = std::llround(y * unit_);
+    const int64_t tx = std::llround(x * unit()), ty = std::llround(y * unit());
     d_ += d_.empty() ? "M" + pair(tx, ty) : "m" + pair(tx - x_, ty - y_);
     x_ = tx, y_ = ty;
   }
@@ -76,29 +76,31 @@ class CompactPath {
   void dot() { d_ += "h0"; }
   /// A circle of radius `r` whose leftmost point is where the path moved to.
   void arcs(double r) {
-    const std::string radius = number(std::llround(r * unit_)), across = number(std::llround(2 * r * unit_));
+    const std::string radius = number(std::llround(r * unit())), across = number(std::llround(2 * r * unit()));
     d_ += "a" + radius + "," + radius + " 0 1 0 " + across + ",0a" + radius + "," + radius + " 0 1 0 -" + across + ",0";
   }
   /// A vertical line from the current point by `dy`, which it ends at.
   void down(double dy) {
-    const int64_t t = std::llround(dy * unit_);
+    const int64_t t = std::llround(dy * unit());
     d_ += "v" + number(t);
     y_ += t;
   }
   /// A closed outline from the place moved to, by relative steps.
   void outline(std::initializer_list<std::pair<double, double>> steps) {
-    for (const auto& [dx, dy] : steps) d_ += "l" + pair(std::llround(dx * unit_), std::llround(dy * unit_));
+    for (const auto& [dx, dy] : steps) d_ += "l" + pair(std::llround(dx * unit()), std::llround(dy * unit()));
     d_ += "z";  // back to the start, where the next move begins
   }
   /// A closed rectangle `w` wide and `h` high from the place moved to (its top left).
   void box(double w, double h) {
-    const int64_t tw = std::llround(w * unit_), th = std::llround(h * unit_);
+    const int64_t tw = std::llround(w * unit()), th = std::llround(h * unit());
     d_ += "h" + number(tw) + "v" + number(th) + "h" + number(-tw) + "z";
   }
   const std::string& text() const { return d_; }
   bool empty() const { return d_.empty(); }
 
  private:
+  /// The path's unit, for the product with a coordinate.
+  double unit() const { return static_cast<double>(scale_); }
   /// A number of the path's units as SVG reads it: "13.4", "-2", "0.5".
   std::string number(int64_t t) const {
     const int64_t size = t < 0 ? -t : t;
@@ -111,7 +113,6 @@ class CompactPath {
   std::string pair(int64_t a, int64_t b) const { return number(a) + (b < 0 ? "" : ",") + number(b); }
 
   int64_t scale_;
-  double unit_;  ///< scale_, for the product with a coordinate
   std::string d_;
   int64_t x_ = 0, y_ = 0;
 };
